@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+
+namespace chaosplane {
+
+// The program's pseudo-random source: a permuted congruential generator
+// (PCG32, XSH-RR output) whose 32-bit output is shifted right by one to give
+// non-negative 31-bit values. Unlike the low bits of a plain power-of-two
+// congruential generator, every output bit is well mixed, so r mod 2, 4, 8 ...
+// has no short period. Always starts from the same fixed seed.
+class RandomGenerator {
+ public:
+  static constexpr std::uint64_t DefaultSeed = 0x853C49E6748FEA9BULL;
+
+  constexpr RandomGenerator() : RandomGenerator(DefaultSeed) {}
+  constexpr explicit RandomGenerator(std::uint64_t seed) : state_(0) {
+    Advance();
+    state_ += seed;
+    Advance();
+  }
+
+  // Next value in 0 .. 2,147,483,647.
+  constexpr std::int32_t Next() { return static_cast<std::int32_t>(NextRaw() >> 1); }
+
+  // Generators compare equal when they will yield the same sequence.
+  friend constexpr bool operator==(const RandomGenerator&, const RandomGenerator&) = default;
+
+ private:
+  static constexpr std::uint64_t kMultiplier = 6364136223846793005ULL;
+  static constexpr std::uint64_t kIncrement = 1442695040888963407ULL;
+
+  constexpr void Advance() { state_ = state_ * kMultiplier + kIncrement; }
+
+  constexpr std::uint32_t NextRaw() {
+    const std::uint64_t old = state_;
+    Advance();
+    const auto xorshifted = static_cast<std::uint32_t>(((old >> 18U) ^ old) >> 27U);
+    const auto rotation = static_cast<std::uint32_t>(old >> 59U);
+    return (xorshifted >> rotation) | (xorshifted << ((0U - rotation) & 31U));
+  }
+
+  std::uint64_t state_;
+};
+
+// Exact r mod n for r >= 0 and a fixed n >= 1 without a division: Lemire's
+// multiply-shift remainder, exact for all 32-bit r and n.
+class FastRemainder {
+ public:
+  constexpr explicit FastRemainder(std::uint32_t divisor)
+      : divisor_(divisor), magic_(UINT64_C(0xFFFFFFFFFFFFFFFF) / divisor + 1) {}
+
+  constexpr std::uint32_t Of(std::uint32_t value) const {
+    __extension__ using Wide = unsigned __int128;
+    const std::uint64_t fraction = magic_ * value;
+    return static_cast<std::uint32_t>((static_cast<Wide>(fraction) * divisor_) >> 64U);
+  }
+
+ private:
+  std::uint64_t divisor_;
+  std::uint64_t magic_;
+};
+
+// 0 when n is 0 (or negative), otherwise the next generator value mod n.
+// Only a non-zero n consumes a value.
+std::int32_t RandomIndex(RandomGenerator& generator, std::int32_t n);
+
+}  // namespace chaosplane

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace chaosplane {
+
+inline constexpr std::size_t SchemeCount = 11;
+
+// The scheme names in the order in which the renderer tests them; the window's
+// scheme group lists its items in the same order.
+inline constexpr std::array<std::string_view, SchemeCount> SchemeNames = {
+    "Blue to Red",        "Red to Blue",        "Black to White",
+    "White to Black",     "Faux Shadows",       "Log Blue to Red",
+    "Log Red to Blue",    "Log Black to White", "Log White to Black",
+    "Gray Neighbor Shadows", "Color Neighbor Shadows",
+};
+
+// The position of an exactly (case-sensitively) matching name, if any.
+constexpr std::optional<std::size_t> FindScheme(std::string_view name) {
+  for (std::size_t i = 0; i < SchemeNames.size(); ++i) {
+    if (SchemeNames[i] == name) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace chaosplane

@@ -1,0 +1,105 @@
+// Engine benchmarks: the full sweep, the floor set by the walker's
+// floating-point dependency chain, and each scheme's render.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/iteration_sweep.h"
+#include "render/image_surface.h"
+#include "render/scheme_names.h"
+#include "render/scheme_renderer.h"
+
+namespace chaosplane {
+namespace {
+
+constexpr double kFullFrom = 0.01;
+constexpr double kFullTo = 2.0;
+constexpr double kFullStep = 0.001;
+constexpr std::int64_t kFullSteps = 1991LL * StepsPerPass;
+
+std::unique_ptr<PlaneState> TriangleState() {
+  auto state = std::make_unique<PlaneState>();
+  AddVertex(*state, 10, 490);
+  AddVertex(*state, 490, 490);
+  AddVertex(*state, 250, 10);
+  state->TravelFrom = kFullFrom;
+  state->TravelTo = kFullTo;
+  state->TravelStep = kFullStep;
+  return state;
+}
+
+void BM_FullSweep(benchmark::State& bench) {
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    auto state = TriangleState();
+    RandomGenerator generator;
+    bench.ResumeTiming();
+    benchmark::DoNotOptimize(RunSweep(*state, generator));
+    benchmark::DoNotOptimize(state->Hits[250][250]);
+  }
+  bench.SetItemsProcessed(bench.iterations() * kFullSteps);
+}
+BENCHMARK(BM_FullSweep)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Only the walker's two updates over the same passes, with the vertex choices
+// read from a precomputed array: no generator and no counting.
+void BM_Floor(benchmark::State& bench) {
+  const std::array<double, 3> vertexX = {10.0, 490.0, 250.0};
+  const std::array<double, 3> vertexY = {490.0, 490.0, 10.0};
+  std::vector<std::uint8_t> choices(StepsPerPass);
+  RandomGenerator generator;
+  for (auto& choice : choices) {
+    choice = static_cast<std::uint8_t>(RandomIndex(generator, 3));
+  }
+  std::vector<double> multipliers;
+  for (double m = kFullFrom; m <= kFullTo; m = kFullStep + m) {
+    multipliers.push_back(m);
+  }
+  for (auto _ : bench) {
+    double x = 250.0;
+    double y = 250.0;
+    for (const double m : multipliers) {
+      for (const std::uint8_t choice : choices) {
+        x = (vertexX[choice] - x) * m + x;
+        y = (vertexY[choice] - y) * m + y;
+      }
+      benchmark::DoNotOptimize(x);
+      benchmark::DoNotOptimize(y);
+    }
+  }
+  bench.SetItemsProcessed(bench.iterations() * static_cast<std::int64_t>(multipliers.size()) *
+                          StepsPerPass);
+}
+BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+const PlaneState& SweptState() {
+  static const std::unique_ptr<PlaneState> state = [] {
+    auto swept = TriangleState();
+    RandomGenerator generator;
+    RunSweep(*swept, generator);
+    return swept;
+  }();
+  return *state;
+}
+
+void BM_Render(benchmark::State& bench) {
+  const PlaneState& state = SweptState();
+  const auto scheme = SchemeNames[static_cast<std::size_t>(bench.range(0))];
+  auto surface = std::make_unique<ImageSurface>();
+  bench.SetLabel(std::string(scheme));
+  for (auto _ : bench) {
+    RenderPlane(state, *surface, scheme);
+    benchmark::DoNotOptimize(surface->Pixels().data());
+    benchmark::ClobberMemory();
+  }
+  bench.SetItemsProcessed(bench.iterations() * PlaneSize * PlaneSize);
+}
+BENCHMARK(BM_Render)->DenseRange(0, SchemeCount - 1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace chaosplane
+
+BENCHMARK_MAIN();

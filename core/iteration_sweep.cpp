@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/landing.h"
 #include "core/trunc_to_int.h"
 
 namespace chaosplane {
@@ -57,12 +58,10 @@ void MoveWalker(HitGrid& hits, RandomGenerator& generator, const VertexTable& ve
     }
     x = (vertices.x[chosen] - x) * multiplier + x;
     y = (vertices.y[chosen] - y) * multiplier + y;
-    const bool inside = (x < 500.0) & (y < 500.0) & (x >= 0.0) & (y >= 0.0);
-    // Only an in-plane position is converted, so the conversion is always defined.
-    const auto cellX = static_cast<std::size_t>(static_cast<std::int32_t>(inside ? x : 0.0));
-    const auto cellY = static_cast<std::size_t>(static_cast<std::int32_t>(inside ? y : 0.0));
-    std::int32_t& cell = hits[cellX][cellY];
-    cell += static_cast<std::int32_t>(inside & (cell != CounterLimit));
+    const Landing landing = Land(x, y);
+    std::int32_t& cell = hits[landing.cellX][landing.cellY];
+    cell += static_cast<std::int32_t>(landing.inside &
+                                      static_cast<std::uint32_t>(cell != CounterLimit));
   }
   generator = local;
   walker = {x, y, chosen};
@@ -93,8 +92,8 @@ std::int32_t RunSweep(PlaneState& state, RandomGenerator& generator, const Progr
     state.Iterations = CountSteps(state.Iterations, StepsPerPass);
     if (moving > 0) {
       if (vertexCount > 0) {
-        MoveWalker<true>(state.Hits, generator, vertices, remainder, state.TravelMultiplier,
-                         moving, walker);
+        MoveWalker<true>(state.Hits, generator, vertices, remainder, state.TravelMultiplier, moving,
+                         walker);
       } else {
         walker.chosen = 0;
         MoveWalker<false>(state.Hits, generator, vertices, remainder, state.TravelMultiplier,

@@ -13,8 +13,8 @@ bool Inside(std::int64_t x, std::int64_t y) {
 // Whether the box spanned by two points misses the surface entirely, so a line
 // between them has nothing to draw.
 bool MissesSurface(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
-  return std::max(x0, x1) < 0 || std::min(x0, x1) >= ImageSurface::Size ||
-         std::max(y0, y1) < 0 || std::min(y0, y1) >= ImageSurface::Size;
+  return std::max(x0, x1) < 0 || std::min(x0, x1) >= ImageSurface::Size || std::max(y0, y1) < 0 ||
+         std::min(y0, y1) >= ImageSurface::Size;
 }
 
 }  // namespace

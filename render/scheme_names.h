@@ -11,10 +11,9 @@ inline constexpr std::size_t SchemeCount = 11;
 // The scheme names in the order in which the renderer tests them; the window's
 // scheme group lists its items in the same order.
 inline constexpr std::array<std::string_view, SchemeCount> SchemeNames = {
-    "Blue to Red",        "Red to Blue",        "Black to White",
-    "White to Black",     "Faux Shadows",       "Log Blue to Red",
-    "Log Red to Blue",    "Log Black to White", "Log White to Black",
-    "Gray Neighbor Shadows", "Color Neighbor Shadows",
+    "Blue to Red",        "Red to Blue",           "Black to White",         "White to Black",
+    "Faux Shadows",       "Log Blue to Red",       "Log Red to Blue",        "Log Black to White",
+    "Log White to Black", "Gray Neighbor Shadows", "Color Neighbor Shadows",
 };
 
 // The position of an exactly (case-sensitively) matching name, if any.

@@ -41,7 +41,8 @@ template <Ramp kRamp>
 void PaintScaled(const PlaneState& state, DrawingSurface& surface) {
   const std::int32_t cycle = TruncToInt(state.MaxHits);
   ForEachCell(0, kLast, [&](std::int32_t x, std::int32_t y) {
-    surface.SetPixel(x, y, kRamp(WrappingProduct(Count(state, x, y), state.ColorMultiplier), cycle));
+    surface.SetPixel(x, y,
+                     kRamp(WrappingProduct(Count(state, x, y), state.ColorMultiplier), cycle));
   });
 }
 
@@ -146,11 +147,16 @@ using Painter = void (*)(const PlaneState&, DrawingSurface&);
 
 // Indexed like SchemeNames.
 constexpr std::array<Painter, SchemeCount> kPainters = {
-    PaintScaled<RainbowColor>,       PaintScaledInverse<RainbowColor>,
-    PaintScaled<GrayColor>,          PaintScaledInverse<GrayColor>,
-    PaintFauxShadows,                PaintLog<RainbowColor>,
-    PaintLogInverse<RainbowColor>,   PaintLog<GrayColor>,
-    PaintLogInverse<GrayColor>,      PaintNeighborShadows<GrayColor>,
+    PaintScaled<RainbowColor>,
+    PaintScaledInverse<RainbowColor>,
+    PaintScaled<GrayColor>,
+    PaintScaledInverse<GrayColor>,
+    PaintFauxShadows,
+    PaintLog<RainbowColor>,
+    PaintLogInverse<RainbowColor>,
+    PaintLog<GrayColor>,
+    PaintLogInverse<GrayColor>,
+    PaintNeighborShadows<GrayColor>,
     PaintNeighborShadows<RainbowColor>,
 };
 

@@ -83,9 +83,8 @@ TEST_F(PlaneStateTest, ProbeOutsideThePlaneIsZero) {
   for (auto& column : state->Hits) {
     column.fill(5);
   }
-  const std::int32_t outside[][2] = {{-1, 0},   {0, -1},  {500, 0},
-                                     {0, 500},  {-1, -1}, {2147483647, 3},
-                                     {3, -2147483647 - 1}};
+  const std::int32_t outside[][2] = {
+      {-1, 0}, {0, -1}, {500, 0}, {0, 500}, {-1, -1}, {2147483647, 3}, {3, -2147483647 - 1}};
   for (const auto& point : outside) {
     EXPECT_EQ(ProbeHits(*state, point[0], point[1]), 0) << point[0] << "," << point[1];
   }

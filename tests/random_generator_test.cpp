@@ -47,7 +47,8 @@ TEST_P(ResidueTest, HasNoShortPeriod) {
       repeats += residues[i] == residues[i - period] ? 1U : 0U;
     }
     // A random sequence repeats about 1/n of the time at any lag.
-    const double share = static_cast<double>(repeats) / static_cast<double>(residues.size() - period);
+    const double share =
+        static_cast<double>(repeats) / static_cast<double>(residues.size() - period);
     ASSERT_LT(share, 1.0 / n + 0.1) << "period " << period;
   }
 }
@@ -84,7 +85,8 @@ TEST(RandomIndexTest, IsTheNextValueModuloN) {
 }
 
 TEST(FastRemainderTest, MatchesTheRemainderOperator) {
-  const std::uint32_t edges[] = {0U, 1U, 2U, 99U, 100U, 101U, 65535U, 65536U,
+  const std::uint32_t edges[] = {0U,          1U,          2U,          99U,
+                                 100U,        101U,        65535U,      65536U,
                                  2147483646U, 2147483647U, 2147483648U, 4294967295U};
   RandomGenerator generator;
   for (std::uint32_t divisor = 1; divisor <= 100; ++divisor) {

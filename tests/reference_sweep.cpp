@@ -18,18 +18,18 @@ std::int32_t ReferenceSweep(PlaneState& state, RandomGenerator& generator,
       }
       state.ChosenVertex = RandomIndex(generator, state.VertexCount);
       const auto slot = static_cast<std::size_t>(state.ChosenVertex);
-      state.WalkerX = (static_cast<double>(state.VertexX[slot]) - state.WalkerX) *
-                          state.TravelMultiplier +
-                      state.WalkerX;
+      state.WalkerX =
+          (static_cast<double>(state.VertexX[slot]) - state.WalkerX) * state.TravelMultiplier +
+          state.WalkerX;
       state.CellX = TruncToInt(state.WalkerX);
-      state.WalkerY = (static_cast<double>(state.VertexY[slot]) - state.WalkerY) *
-                          state.TravelMultiplier +
-                      state.WalkerY;
+      state.WalkerY =
+          (static_cast<double>(state.VertexY[slot]) - state.WalkerY) * state.TravelMultiplier +
+          state.WalkerY;
       state.CellY = TruncToInt(state.WalkerY);
-      if (state.WalkerX < 500 && state.WalkerY < 500 && state.WalkerX >= 0 &&
-          state.WalkerY >= 0) {
+      if (state.WalkerX < 500 && state.WalkerY < 500 && state.WalkerX >= 0 && state.WalkerY >= 0) {
         std::int32_t& cell =
-            state.Hits[static_cast<std::size_t>(state.CellX)][static_cast<std::size_t>(state.CellY)];
+            state
+                .Hits[static_cast<std::size_t>(state.CellX)][static_cast<std::size_t>(state.CellY)];
         if (cell < CounterLimit) {
           ++cell;
         }

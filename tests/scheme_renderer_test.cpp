@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "render/image_surface.h"
 #include "render/color_ramps.h"
+#include "render/image_surface.h"
 #include "render/scheme_names.h"
 
 namespace chaosplane {

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QLocale>
+
+#include "ui/readout_format.h"
+
+namespace chaosplane {
+
+// The locale's thousands and decimal separators; "," and "." under the C locale.
+ReadoutSeparators LocaleSeparators(const QLocale& locale);
+
+}  // namespace chaosplane

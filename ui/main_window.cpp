@@ -1,0 +1,292 @@
+#include "ui/main_window.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <algorithm>
+
+#include "core/iteration_sweep.h"
+#include "render/scheme_names.h"
+#include "render/scheme_renderer.h"
+#include "ui/locale_separators.h"
+#include "ui/paint_box.h"
+#include "ui/track_bar.h"
+#include "ui/window_font.h"
+
+namespace chaosplane {
+namespace {
+
+constexpr int kClientWidth = 857;
+constexpr int kClientHeight = 539;
+constexpr int kRedrawDelayMs = 1000;
+constexpr std::int32_t kToneFrequencyHz = 1000;
+constexpr std::int32_t kToneDurationMs = 50;
+
+// The captions of the scheme group's items, by index.
+constexpr std::array<const char*, SchemeCount> kSchemeCaptions = {
+    "Blue to Red",        "Red to Blue",        "Black to White",      "White to Black",
+    "Faux Shadows",       "Log Blue to Red",    "Log Red to Blue",     "Log Black to White",
+    "Log White to Black", "Gray Nabor Shadows", "Color Nabor Shadows",
+};
+constexpr int kItemsInFirstColumn = 6;
+
+void Place(QWidget* widget, int left, int top, int width, int height) {
+  widget->setGeometry(left, top, width, height);
+}
+
+// Labels size themselves to their text, so that no font clips them.
+QLabel* MakeLabel(const QString& text, QWidget* parent, int left, int top, int width, int height) {
+  auto* label = new QLabel(text, parent);
+  const QSize hint = label->sizeHint();
+  Place(label, left, top, std::max(width, hint.width()), std::max(height, hint.height()));
+  return label;
+}
+
+QLineEdit* MakeEdit(const QString& text, QWidget* parent, int left, int top, int width,
+                    int height) {
+  auto* edit = new QLineEdit(text, parent);
+  Place(edit, left, top, width, height);
+  return edit;
+}
+
+QPushButton* MakeButton(const QString& caption, QWidget* parent, int left, int top, int width,
+                        int height) {
+  auto* button = new QPushButton(caption, parent);
+  Place(button, left, top, width, height);
+  return button;
+}
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+void CopyToImage(const ImageSurface& surface, QImage& image) {
+  for (std::int32_t y = 0; y < ImageSurface::Size; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (std::int32_t x = 0; x < ImageSurface::Size; ++x) {
+      const TColor color = surface.Pixel(x, y);
+      line[x] = qRgb(static_cast<int>(RedOf(color)), static_cast<int>(GreenOf(color)),
+                     static_cast<int>(BlueOf(color)));
+    }
+  }
+}
+
+}  // namespace
+
+TForm1::TForm1(Tone& tone, QWidget* parent)
+    : QWidget(parent),
+      planeState_(std::make_unique<PlaneState>()),
+      tone_(tone),
+      plotImage_(ImageSurface::Size, ImageSurface::Size, QImage::Format_RGB32),
+      separators_(LocaleSeparators(QLocale())) {
+  setWindowTitle(QStringLiteral("chaosplane"));
+  setFont(WindowFont());
+  QPalette colors = palette();
+  colors.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+  colors.setColor(QPalette::WindowText, Qt::black);
+  setPalette(colors);
+  setAutoFillBackground(true);
+  resize(kClientWidth, kClientHeight);
+  DrawFrame(surface_);
+  CreateControls();
+  SetTabOrder();
+  ConnectHandlers();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::CreateControls() {
+  PaintBox1 = new PaintBox(this);
+  Place(PaintBox1, 16, 16, PlaneSize, PlaneSize);
+  PaintBox1->SetPaintHandler([this](QPainter& painter) { FormPaint(painter); });
+  ButtonRun = MakeButton(QStringLiteral("Run"), this, 545, 24, 75, 25);
+  ButtonReset = MakeButton(QStringLiteral("Reset"), this, 546, 64, 75, 25);
+  CreateReadouts();
+  CreateTravelControls();
+  CreateColorControls();
+  Timer1 = new QTimer(this);
+  Timer1->setSingleShot(true);
+  Timer1->setInterval(kRedrawDelayMs);
+}
+
+void TForm1::CreateReadouts() {
+  ProgressBar1 = new QProgressBar(this);
+  Place(ProgressBar1, 545, 104, 288, 17);
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setValue(0);
+  ProgressBar1->setTextVisible(false);
+  ProgressBar1->setStyleSheet(
+      QStringLiteral("QProgressBar { background: #808080; border: 1px solid #606060; }"
+                     "QProgressBar::chunk { background: #00FF00; }"));
+  Label7 = MakeLabel(QStringLiteral("Iterations"), this, 649, 32, 47, 13);
+  EditIterations = MakeEdit(QStringLiteral("0"), this, 702, 26, 130, 21);
+  Label6 = MakeLabel(QStringLiteral("Max Hits"), this, 649, 69, 41, 13);
+  EditMaxHits = MakeEdit(QStringLiteral("0"), this, 702, 66, 76, 21);
+  Label8 = MakeLabel(QStringLiteral("Probe:"), this, 658, 292, 32, 13);
+  EditProbe = MakeEdit(QStringLiteral("0"), this, 702, 289, 121, 21);
+}
+
+void TForm1::CreateTravelControls() {
+  Label1 = MakeLabel(QStringLiteral("Travel Multiplier:"), this, 550, 135, 79, 13);
+  Label2 = MakeLabel(QStringLiteral("from"), this, 550, 183, 22, 13);
+  EditFrom = MakeEdit(QStringLiteral("0.50"), this, 586, 163, 40, 21);
+  TrackBarFrom = new TrackBar(1, 200, 50, 10, this);
+  Place(TrackBarFrom, 632, 166, 200, 30);
+  Label3 = MakeLabel(QStringLiteral("to"), this, 550, 219, 10, 13);
+  EditTo = MakeEdit(QStringLiteral("0.50"), this, 586, 199, 40, 21);
+  TrackBarTo = new TrackBar(1, 200, 50, 10, this);
+  Place(TrackBarTo, 632, 202, 200, 30);
+  Label4 = MakeLabel(QStringLiteral("step"), this, 550, 258, 21, 13);
+  EditStep = MakeEdit(QStringLiteral("0.001"), this, 586, 238, 40, 21);
+  TrackBarStep = new TrackBar(1, 500, 1, 50, this);
+  Place(TrackBarStep, 632, 238, 200, 30);
+}
+
+void TForm1::CreateColorControls() {
+  Label5 = MakeLabel(QStringLiteral("Color Multiplier:  (not for Faux Shadows or Logs)"), this, 550,
+                     332, 232, 13);
+  TrackBarColorMultiplier = new TrackBar(1, 1000, 1, 50, this);
+  Place(TrackBarColorMultiplier, 550, 351, 243, 27);
+  EditColorScale = MakeEdit(QStringLiteral("1"), this, 799, 351, 33, 21);
+
+  RadioGroupColor = new QGroupBox(QStringLiteral(" Color "), this);
+  Place(RadioGroupColor, 554, 378, 278, 138);
+  RadioGroupColorItems = new QButtonGroup(RadioGroupColor);
+  auto* grid = new QGridLayout(RadioGroupColor);
+  grid->setContentsMargins(8, 2, 4, 2);
+  grid->setSpacing(0);
+  for (int index = 0; index < static_cast<int>(SchemeCount); ++index) {
+    auto* item = new QRadioButton(
+        QString::fromLatin1(kSchemeCaptions[static_cast<std::size_t>(index)]), RadioGroupColor);
+    RadioGroupColorItems->addButton(item, index);
+    grid->addWidget(item, index % kItemsInFirstColumn, index / kItemsInFirstColumn);
+  }
+  RadioGroupColorItems->button(0)->setChecked(true);
+}
+
+void TForm1::SetTabOrder() {
+  const std::array<QWidget*, 15> order = {
+      ButtonRun,      ButtonReset,    TrackBarColorMultiplier,
+      EditMaxHits,    EditColorScale, TrackBarFrom,
+      TrackBarTo,     TrackBarStep,   EditFrom,
+      EditTo,         EditStep,       RadioGroupColorItems->button(0),
+      EditIterations, ProgressBar1,   EditProbe};
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    QWidget::setTabOrder(order[i - 1], order[i]);
+  }
+}
+
+void TForm1::ConnectHandlers() {
+  connect(PaintBox1, &PaintBox::MouseDown, this, &TForm1::PaintBox1MouseDown);
+  connect(PaintBox1, &PaintBox::MouseMove, this, &TForm1::PaintBox1MouseMove);
+  connect(ButtonRun, &QPushButton::clicked, this, &TForm1::ButtonRunClick);
+  connect(ButtonReset, &QPushButton::clicked, this, &TForm1::ButtonResetClick);
+  connect(TrackBarColorMultiplier, &TrackBar::Change, this, &TForm1::TrackBarColorMultiplierChange);
+  connect(TrackBarStep, &TrackBar::Change, this, &TForm1::TrackBarStepChange);
+  connect(TrackBarTo, &TrackBar::Change, this, &TForm1::TrackBarToChange);
+  connect(TrackBarFrom, &TrackBar::Change, this, &TForm1::TrackBarFromChange);
+  // idClicked also fires for the item already selected; only a new selection counts.
+  connect(RadioGroupColorItems, &QButtonGroup::idToggled, this, [this](int /*id*/, bool checked) {
+    if (checked) {
+      RadioGroupColorClick();
+    }
+  });
+  connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+}
+
+void TForm1::RenderToPlot() {
+  RenderPlane(*planeState_, surface_, planeState_->ColorScheme);
+  PaintBox1->update();
+  emit PlaneRendered();
+}
+
+void TForm1::SetProgress(std::int32_t percent) {
+  ProgressBar1->setValue(std::clamp(percent, 0, 100));
+  ProgressBar1->repaint();
+}
+
+QString TForm1::Count(std::int64_t value) const { return Text(FormatCount(value, separators_)); }
+
+// The picture stays in the image; a repaint shows it with the frame on top.
+void TForm1::FormPaint(QPainter& painter) {
+  DrawFrame(surface_);
+  CopyToImage(surface_, plotImage_);
+  painter.drawImage(0, 0, plotImage_);
+}
+
+void TForm1::PaintBox1MouseDown(Qt::MouseButton /*button*/, Qt::KeyboardModifiers /*modifiers*/,
+                                std::int32_t x, std::int32_t y) {
+  if (AddVertex(*planeState_, x, y)) {
+    surface_.SetPixel(x, y, Black);
+    PaintBox1->update();
+  }
+}
+
+void TForm1::PaintBox1MouseMove(Qt::KeyboardModifiers /*modifiers*/, std::int32_t x,
+                                std::int32_t y) {
+  EditProbe->setText(Count(ProbeHits(*planeState_, x, y)));
+}
+
+void TForm1::ButtonRunClick() {
+  RunSweep(*planeState_, generator_, [this](std::int32_t percent) { SetProgress(percent); });
+  EditMaxHits->setText(Count(static_cast<std::int64_t>(planeState_->MaxHits)));
+  EditIterations->setText(Count(planeState_->Iterations));
+  tone_.Play(kToneFrequencyHz, kToneDurationMs);
+  RenderToPlot();
+  ProgressBar1->setValue(0);
+}
+
+void TForm1::ButtonResetClick() {
+  surface_.Fill(WindowColor);
+  PaintBox1->repaint();
+  ResetPlane(*planeState_);
+  EditIterations->setText(Text(FormatPlain(planeState_->Iterations)));
+  EditMaxHits->setText(Text(FormatPlain(0)));
+  ProgressBar1->setValue(0);
+  DrawFrame(surface_);
+  PaintBox1->update();
+}
+
+void TForm1::TrackBarColorMultiplierChange() {
+  planeState_->ColorMultiplier = TrackBarColorMultiplier->value();
+  EditColorScale->setText(Text(FormatPlain(planeState_->ColorMultiplier)));
+  // An interval already running is not restarted.
+  if (!Timer1->isActive()) {
+    Timer1->start();
+  }
+}
+
+void TForm1::Timer1Timer() {
+  RenderToPlot();
+  Timer1->stop();
+}
+
+void TForm1::TrackBarFromChange() {
+  planeState_->TravelFrom = TrackBarFrom->value() / 100.0;
+  EditFrom->setText(Text(FormatSlider(planeState_->TravelFrom, 2, separators_)));
+}
+
+void TForm1::TrackBarToChange() {
+  planeState_->TravelTo = TrackBarTo->value() / 100.0;
+  EditTo->setText(Text(FormatSlider(planeState_->TravelTo, 2, separators_)));
+}
+
+void TForm1::TrackBarStepChange() {
+  planeState_->TravelStep = TrackBarStep->value() / 1000.0;
+  EditStep->setText(Text(FormatSlider(planeState_->TravelStep, 3, separators_)));
+}
+
+void TForm1::RadioGroupColorClick() {
+  const int index = RadioGroupColorItems->checkedId();
+  if (index >= 0 && index < static_cast<int>(SchemeCount)) {
+    planeState_->ColorScheme = std::string(SchemeNames[static_cast<std::size_t>(index)]);
+  }
+  RenderToPlot();
+}
+
+}  // namespace chaosplane

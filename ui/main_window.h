@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+
+#include "core/plane_state.h"
+#include "core/random_generator.h"
+#include "render/image_surface.h"
+#include "ui/readout_format.h"
+#include "ui/tone.h"
+
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPainter;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace chaosplane {
+
+class PaintBox;
+class TrackBar;
+
+// The window colour, clGray.
+inline constexpr TColor WindowColor = 0x808080;
+
+// The main window. It owns the plane state and the generator; the plot's picture
+// lives in an image that survives repaints.
+class TForm1 final : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(Tone& tone, QWidget* parent = nullptr);
+  ~TForm1() override;
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+
+  const PlaneState& State() const { return *planeState_; }
+  const ImageSurface& PlotImage() const { return surface_; }
+
+  PaintBox* PaintBox1;
+  QPushButton* ButtonRun;
+  QPushButton* ButtonReset;
+  TrackBar* TrackBarColorMultiplier;
+  QLineEdit* EditMaxHits;
+  QLineEdit* EditColorScale;
+  QLabel* Label1;
+  QLabel* Label2;
+  QLabel* Label3;
+  TrackBar* TrackBarFrom;
+  TrackBar* TrackBarTo;
+  TrackBar* TrackBarStep;
+  QLabel* Label4;
+  QLineEdit* EditFrom;
+  QLineEdit* EditTo;
+  QLineEdit* EditStep;
+  QLabel* Label5;
+  QGroupBox* RadioGroupColor;
+  QButtonGroup* RadioGroupColorItems;
+  QLabel* Label6;
+  QLabel* Label7;
+  QLineEdit* EditIterations;
+  QProgressBar* ProgressBar1;
+  QTimer* Timer1;
+  QLineEdit* EditProbe;
+  QLabel* Label8;
+
+ public slots:
+  void PaintBox1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, std::int32_t x,
+                          std::int32_t y);
+  void FormPaint(QPainter& painter);
+  void ButtonRunClick();
+  void ButtonResetClick();
+  void TrackBarColorMultiplierChange();
+  void TrackBarStepChange();
+  void TrackBarToChange();
+  void TrackBarFromChange();
+  void RadioGroupColorClick();
+  void Timer1Timer();
+  void PaintBox1MouseMove(Qt::KeyboardModifiers modifiers, std::int32_t x, std::int32_t y);
+
+ signals:
+  // After every render of the plane into the plot.
+  void PlaneRendered();
+
+ private:
+  void CreateControls();
+  void CreateTravelControls();
+  void CreateColorControls();
+  void CreateReadouts();
+  void SetTabOrder();
+  void ConnectHandlers();
+  void RenderToPlot();
+  void SetProgress(std::int32_t percent);
+  QString Count(std::int64_t value) const;
+
+  std::unique_ptr<PlaneState> planeState_;
+  RandomGenerator generator_;
+  Tone& tone_;
+  ImageSurface surface_{WindowColor};
+  QImage plotImage_;
+  ReadoutSeparators separators_;
+};
+
+}  // namespace chaosplane

@@ -1,0 +1,79 @@
+#include "cli/option_values.h"
+
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace chaosplane::cli {
+namespace {
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether text looks like a decimal number, so that from_chars' words for the
+// infinities and NaN ("inf", "nan") are refused before conversion.
+bool StartsLikeNumber(std::string_view text) {
+  const std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
+  return !digits.empty() && (std::isdigit(static_cast<unsigned char>(digits.front())) != 0 ||
+                             (digits.front() == '.' && digits.size() > 1));
+}
+
+}  // namespace
+
+std::optional<std::int32_t> ParseWhole(std::string_view text) {
+  std::int32_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc{} || stop != end) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<double> ParseReal(std::string_view text) {
+  if (!StartsLikeNumber(text)) {
+    return std::nullopt;
+  }
+  double value = 0.0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc{} || stop != end || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<VertexPoint> ParseVertex(std::string_view text) {
+  const auto comma = text.find(',');
+  if (comma == std::string_view::npos) {
+    return std::nullopt;
+  }
+  const auto x = ParseWhole(text.substr(0, comma));
+  const auto y = ParseWhole(text.substr(comma + 1));
+  if (!x || !y) {
+    return std::nullopt;
+  }
+  return VertexPoint{*x, *y};
+}
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
+  if (text.size() < suffix.size()) {
+    return false;
+  }
+  const std::string_view tail = text.substr(text.size() - suffix.size());
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    if (LowerAscii(tail[i]) != LowerAscii(suffix[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string FormatShortest(double value) {
+  std::array<char, 32> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  return std::string(buffer.data(), result.ptr);
+}
+
+}  // namespace chaosplane::cli

@@ -1,0 +1,159 @@
+#include "cli/render_options.h"
+
+#include <CLI/CLI.hpp>
+#include <sstream>
+
+#include "core/plane_state.h"
+#include "render/scheme_names.h"
+
+namespace chaosplane::cli {
+namespace {
+
+constexpr const char* kProgramName = "chaosplane-render";
+
+// The options as text, as CLI11 collects them; converted once all are known.
+struct RawOptions {
+  std::vector<std::string> vertices;
+  std::string from = "0.50";
+  std::string to = "0.50";
+  std::string step = "0.001";
+  std::string runs = "1";
+  std::string scheme = "Blue to Red";
+  std::string colorMultiplier = "1";
+  std::string output;
+  std::string grid;
+  bool progress = false;
+};
+
+// A CLI11 check that refuses a value with "accepts <what>, got '<value>'";
+// CLI11 puts the option's name in front.
+CLI::Validator Accepts(std::string what, std::function<bool(const std::string&)> valid) {
+  return CLI::Validator(
+      [what = std::move(what), valid = std::move(valid)](std::string& value) {
+        return valid(value) ? std::string() : "accepts " + what + ", got '" + value + "'";
+      },
+      "");
+}
+
+CLI::Validator RealFromTo(double low, double high, const std::string& what) {
+  return Accepts(what, [low, high](const std::string& text) {
+    const auto value = ParseReal(text);
+    return value && *value >= low && *value <= high;
+  });
+}
+
+CLI::Validator WholeFromTo(std::int32_t low, std::int32_t high, const std::string& what) {
+  return Accepts(what, [low, high](const std::string& text) {
+    const auto value = ParseWhole(text);
+    return value && *value >= low && *value <= high;
+  });
+}
+
+std::string QuotedSchemeNames() {
+  std::string names;
+  for (const auto name : SchemeNames) {
+    names += (names.empty() ? "\"" : ", \"") + std::string(name) + "\"";
+  }
+  return names;
+}
+
+void AddOptions(CLI::App& app, RawOptions& raw) {
+  app.add_option("--vertex", raw.vertices,
+                 "Place a vertex at plot pixel X,Y (signed 32-bit); repeatable, at most 100")
+      ->type_name("X,Y")
+      ->allow_extra_args(false)
+      ->check(Accepts("X,Y with two whole numbers from -2147483648 to 2147483647",
+                      [](const std::string& text) { return ParseVertex(text).has_value(); }));
+  app.add_option("--from", raw.from, "First travel multiplier, 0.01 to 2.00 (default 0.50)")
+      ->type_name("F")
+      ->check(RealFromTo(0.01, 2.0, "a number from 0.01 to 2.00"));
+  app.add_option("--to", raw.to, "Last travel multiplier, 0.01 to 2.00 (default 0.50)")
+      ->type_name("T")
+      ->check(RealFromTo(0.01, 2.0, "a number from 0.01 to 2.00"));
+  app.add_option("--step", raw.step, "Sweep step, 0.001 to 0.500 (default 0.001)")
+      ->type_name("S")
+      ->check(RealFromTo(0.001, 0.5, "a number from 0.001 to 0.500"));
+  app.add_option("--runs", raw.runs, "Runs in a row without a reset, at least 1 (default 1)")
+      ->type_name("N")
+      ->check(WholeFromTo(1, CounterLimit, "a whole number from 1 to 2147483647"));
+  app.add_option("--scheme", raw.scheme, "Colour scheme (default \"Blue to Red\")")
+      ->type_name("NAME")
+      ->check(Accepts("one of " + QuotedSchemeNames(),
+                      [](const std::string& text) { return FindScheme(text).has_value(); }));
+  app.add_option("--color-multiplier", raw.colorMultiplier,
+                 "Colour multiplier, 1 to 1000 (default 1)")
+      ->type_name("K")
+      ->check(WholeFromTo(1, 1000, "a whole number from 1 to 1000"));
+  app.add_option("--output", raw.output, "Write the 500 x 500 picture, frame included")
+      ->type_name("FILE.png")
+      ->check(Accepts("a file name ending in .png",
+                      [](const std::string& text) { return EndsWithIgnoringCase(text, ".png"); }));
+  app.add_option("--grid", raw.grid, "Write the hit counts, row y then column x")
+      ->type_name("FILE.npy|FILE.csv")
+      ->check(Accepts("a file name ending in .npy or .csv", [](const std::string& text) {
+        return EndsWithIgnoringCase(text, ".npy") || EndsWithIgnoringCase(text, ".csv");
+      }));
+  app.add_flag("--progress", raw.progress,
+               "Show a progress bar on standard error when it is a terminal");
+  app.set_version_flag("--version", std::string(kProgramName) + " " + CHAOSPLANE_VERSION,
+                       "Show the program version and exit");
+}
+
+// Converts text the validators have accepted already.
+RenderOptions Convert(const RawOptions& raw) {
+  RenderOptions options;
+  for (const auto& vertex : raw.vertices) {
+    options.vertices.push_back(*ParseVertex(vertex));
+  }
+  options.travelFrom = *ParseReal(raw.from);
+  options.travelTo = *ParseReal(raw.to);
+  options.travelStep = *ParseReal(raw.step);
+  options.runs = *ParseWhole(raw.runs);
+  options.scheme = raw.scheme;
+  options.colorMultiplier = *ParseWhole(raw.colorMultiplier);
+  if (!raw.output.empty()) {
+    options.output = raw.output;
+  }
+  if (!raw.grid.empty()) {
+    options.grid = raw.grid;
+  }
+  options.progress = raw.progress;
+  return options;
+}
+
+ParseOutcome Refuse(const std::string& message) {
+  return {std::nullopt, ExitBadOption, {}, std::string(kProgramName) + ": " + message + "\n"};
+}
+
+}  // namespace
+
+GridFormat GridFormatOf(std::string_view path) {
+  return EndsWithIgnoringCase(path, ".csv") ? GridFormat::Csv : GridFormat::Npy;
+}
+
+ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
+  CLI::App app("Runs the chaos-game engine and writes its picture and hit counts.", kProgramName);
+  RawOptions raw;
+  AddOptions(app, raw);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ExtrasError&) {
+    return Refuse("unknown option or stray argument: " + CLI::detail::join(app.remaining(), " ") +
+                  " (see --help)");
+  } catch (const CLI::ParseError& error) {
+    if (error.get_exit_code() != static_cast<int>(CLI::ExitCodes::Success)) {
+      return Refuse(std::string(error.what()) + " (see --help)");
+    }
+    std::ostringstream out;
+    std::ostringstream ignored;
+    app.exit(error, out, ignored);
+    return {std::nullopt, ExitSuccess, out.str(), {}};
+  }
+  if (raw.vertices.size() > static_cast<std::size_t>(MaxVertices)) {
+    return Refuse("--vertex: accepts at most 100 vertices, got " +
+                  std::to_string(raw.vertices.size()));
+  }
+  return {Convert(raw), ExitSuccess, {}, {}};
+}
+
+}  // namespace chaosplane::cli

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/option_values.h"
+
+namespace chaosplane::cli {
+
+inline constexpr int ExitSuccess = 0;
+inline constexpr int ExitWriteFailure = 1;
+inline constexpr int ExitBadOption = 2;
+
+enum class GridFormat { Npy, Csv };
+
+// Everything one invocation asks for, checked and converted.
+struct RenderOptions {
+  std::vector<VertexPoint> vertices;
+  double travelFrom = 0.5;
+  double travelTo = 0.5;
+  double travelStep = 0.001;
+  std::int32_t runs = 1;
+  std::string scheme = "Blue to Red";
+  std::int32_t colorMultiplier = 1;
+  std::optional<std::string> output;
+  std::optional<std::string> grid;
+  bool progress = false;
+};
+
+// The grid file's format, chosen by its ending (the options are checked already).
+GridFormat GridFormatOf(std::string_view path);
+
+// What the command line asks for: either options to run with, or an exit
+// status with the text for standard output (help, version) or one error line
+// for standard error.
+struct ParseOutcome {
+  std::optional<RenderOptions> options;
+  int exitCode = ExitSuccess;
+  std::string out;
+  std::string error;
+};
+
+ParseOutcome ParseCommandLine(int argc, const char* const* argv);
+
+}  // namespace chaosplane::cli

@@ -19,12 +19,6 @@ bool MissesSurface(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64
 
 }  // namespace
 
-void ImageSurface::SetPixel(std::int32_t x, std::int32_t y, TColor color) {
-  if (Inside(x, y)) {
-    pixels_[Offset(x, y)] = color;
-  }
-}
-
 void ImageSurface::MoveTo(std::int32_t x, std::int32_t y) {
   penX_ = x;
   penY_ = y;

@@ -15,7 +15,11 @@ class ImageSurface final : public DrawingSurface {
 
   explicit ImageSurface(TColor background = Black) { Fill(background); }
 
-  void SetPixel(std::int32_t x, std::int32_t y, TColor color) override;
+  void SetPixel(std::int32_t x, std::int32_t y, TColor color) override {
+    if (x >= 0 && x < Size && y >= 0 && y < Size) {
+      pixels_[Offset(x, y)] = color;
+    }
+  }
   void MoveTo(std::int32_t x, std::int32_t y) override;
   void LineTo(std::int32_t x, std::int32_t y) override;
 

@@ -6,12 +6,16 @@
 
 #include "core/trunc_to_int.h"
 #include "render/color_ramps.h"
+#include "render/color_table.h"
+#include "render/image_surface.h"
 #include "render/scheme_names.h"
 
 namespace chaosplane {
 namespace {
 
 using Ramp = TColor (*)(std::int32_t, std::int32_t);
+using CountColumn = std::array<std::int32_t, PlaneSize>;
+using FloatColumn = std::array<float, PlaneSize>;
 constexpr std::int32_t kLast = PlaneSize - 1;
 
 std::int32_t Count(const PlaneState& state, std::int32_t x, std::int32_t y) {
@@ -36,135 +40,161 @@ void ForEachCell(std::int32_t first, std::int32_t last, Paint paint) {
   }
 }
 
-// Schemes 1 and 3: the count scaled by the colour multiplier.
-template <Ramp kRamp>
-void PaintScaled(const PlaneState& state, DrawingSurface& surface) {
-  const std::int32_t cycle = TruncToInt(state.MaxHits);
+// Every cell coloured by its own count alone, as in all the ramp schemes but
+// the neighbour ones.
+template <typename Surface, typename ColourOf>
+void PaintByCount(const PlaneState& state, Surface& surface, ColourOf colourOf) {
+  ColorTable colours(0, colourOf);
   ForEachCell(0, kLast, [&](std::int32_t x, std::int32_t y) {
-    surface.SetPixel(x, y,
-                     kRamp(WrappingProduct(Count(state, x, y), state.ColorMultiplier), cycle));
+    surface.SetPixel(x, y, colours(Count(state, x, y)));
   });
 }
 
-// Schemes 2 and 4: the distance below the largest count, scaled.
-template <Ramp kRamp>
-void PaintScaledInverse(const PlaneState& state, DrawingSurface& surface) {
+// "Blue to Red", "Black to White": the count scaled by the colour multiplier.
+template <Ramp kRamp, typename Surface>
+void PaintScaled(const PlaneState& state, Surface& surface) {
   const std::int32_t cycle = TruncToInt(state.MaxHits);
+  const std::int32_t k = state.ColorMultiplier;
+  PaintByCount(state, surface,
+               [cycle, k](std::int32_t h) { return kRamp(WrappingProduct(h, k), cycle); });
+}
+
+// "Red to Blue", "White to Black": the distance below the largest count, scaled.
+template <Ramp kRamp, typename Surface>
+void PaintScaledInverse(const PlaneState& state, Surface& surface) {
+  const double largest = state.MaxHits;
+  const std::int32_t cycle = TruncToInt(largest);
   const auto k = static_cast<double>(state.ColorMultiplier);
-  ForEachCell(0, kLast, [&](std::int32_t x, std::int32_t y) {
-    const double below = state.MaxHits - static_cast<double>(Count(state, x, y));
-    surface.SetPixel(x, y, kRamp(TruncToInt(below * k), cycle));
+  PaintByCount(state, surface, [largest, cycle, k](std::int32_t h) {
+    return kRamp(TruncToInt((largest - static_cast<double>(h)) * k), cycle);
   });
 }
 
-// Scheme 5: black where the upper-left neighbour has more hits, white elsewhere.
-void PaintFauxShadows(const PlaneState& state, DrawingSurface& surface) {
+// "Log Blue to Red", "Log Black to White": log of the count; no hits is black.
+template <Ramp kRamp, typename Surface>
+void PaintLog(const PlaneState& state, Surface& surface) {
+  const std::int32_t cycle = LogLevel(state.MaxHits);
+  PaintByCount(state, surface, [cycle](std::int32_t h) {
+    return h == 0 ? Black : kRamp(LogLevel(static_cast<double>(h)), cycle);
+  });
+}
+
+// "Log Red to Blue", "Log White to Black": log of the distance below the
+// largest count; the largest count is black.
+template <Ramp kRamp, typename Surface>
+void PaintLogInverse(const PlaneState& state, Surface& surface) {
+  const double largest = state.MaxHits;
+  const std::int32_t cycle = LogLevel(largest);
+  PaintByCount(state, surface, [largest, cycle](std::int32_t h) {
+    const auto count = static_cast<double>(h);
+    return count == largest ? Black : kRamp(LogLevel(largest - count), cycle);
+  });
+}
+
+// "Faux Shadows": black where the upper-left neighbour has more hits, white elsewhere.
+template <typename Surface>
+void PaintFauxShadows(const PlaneState& state, Surface& surface) {
   ForEachCell(1, kLast, [&](std::int32_t x, std::int32_t y) {
     surface.SetPixel(x, y, Count(state, x - 1, y - 1) > Count(state, x, y) ? Black : White);
   });
 }
 
-// Memoises L(value(h)) for the small counts that make up most of a picture,
-// since the logarithm dominates the cost of the log schemes.
-template <typename ValueOf>
-class LogTable {
- public:
-  explicit LogTable(ValueOf valueOf) : valueOf_(valueOf) {}
-
-  std::int32_t operator()(std::int32_t h) {
-    if (h < 0 || h >= kSize) {
-      return LogLevel(valueOf_(h));
-    }
-    const auto slot = static_cast<std::size_t>(h);
-    if (!known_[slot]) {
-      levels_[slot] = LogLevel(valueOf_(h));
-      known_[slot] = true;
-    }
-    return levels_[slot];
+// Column x of the grid converted to single precision, each count rounded once.
+void ConvertColumn(const PlaneState& state, std::int32_t x, FloatColumn& column) {
+  const CountColumn& counts = state.Hits[static_cast<std::size_t>(x)];
+  for (std::size_t y = 0; y < column.size(); ++y) {
+    column[y] = static_cast<float>(counts[y]);
   }
-
- private:
-  static constexpr std::int32_t kSize = 4096;
-  ValueOf valueOf_;
-  std::array<std::int32_t, kSize> levels_{};
-  std::array<bool, kSize> known_{};
-};
-
-// Schemes 6 and 8: log of the count; cells without hits are black.
-template <Ramp kRamp>
-void PaintLog(const PlaneState& state, DrawingSurface& surface) {
-  const std::int32_t cycle = LogLevel(state.MaxHits);
-  LogTable levels([](std::int32_t h) { return static_cast<double>(h); });
-  ForEachCell(0, kLast, [&](std::int32_t x, std::int32_t y) {
-    const std::int32_t h = Count(state, x, y);
-    surface.SetPixel(x, y, h == 0 ? Black : kRamp(levels(h), cycle));
-  });
 }
 
-// Schemes 7 and 9: log of the distance below the largest count; cells at the
-// largest count are black.
-template <Ramp kRamp>
-void PaintLogInverse(const PlaneState& state, DrawingSurface& surface) {
-  const double largest = state.MaxHits;
-  const std::int32_t cycle = LogLevel(largest);
-  LogTable levels([largest](std::int32_t h) { return largest - static_cast<double>(h); });
-  ForEachCell(0, kLast, [&](std::int32_t x, std::int32_t y) {
-    const std::int32_t h = Count(state, x, y);
-    surface.SetPixel(x, y, static_cast<double>(h) == largest ? Black : kRamp(levels(h), cycle));
-  });
+// A = one seventh of the single-precision sum of the eight neighbours, for
+// every cell y = 1 .. 498 of a column, summed with dx outer and dy inner from
+// 0, as ((0 + a) + b) + ... . Working on whole converted columns lets the
+// compiler do several cells at once while each keeps exactly that order.
+void NeighborMeans(const FloatColumn& left, const FloatColumn& centre, const FloatColumn& right,
+                   FloatColumn& means) {
+  for (std::size_t y = 1; y < means.size() - 1; ++y) {
+    float sum = 0.0F;
+    sum = sum + left[y - 1];
+    sum = sum + left[y];
+    sum = sum + left[y + 1];
+    sum = sum + centre[y - 1];
+    sum = sum + centre[y + 1];
+    sum = sum + right[y - 1];
+    sum = sum + right[y];
+    sum = sum + right[y + 1];
+    means[y] = sum / 7.0F;
+  }
 }
 
-// One seventh of the single-precision sum of the eight neighbours, summed with
-// dx outer and dy inner.
-float NeighborMean(const PlaneState& state, std::int32_t x, std::int32_t y) {
-  float sum = 0.0F;
-  for (std::int32_t dx = -1; dx <= 1; ++dx) {
-    for (std::int32_t dy = -1; dy <= 1; ++dy) {
-      if (dx != 0 || dy != 0) {
-        sum = sum + static_cast<float>(Count(state, x + dx, y + dy));
-      }
+// TruncToInt((A - h) / h) for every cell y = 1 .. 498 of a column, and 0 for
+// cells without hits (they are painted black). |A| < 2^32 and |h| >= 1, so the
+// quotient always fits in 64 bits and the plain conversion is defined.
+void ContrastLevels(const CountColumn& counts, const FloatColumn& means, CountColumn& levels) {
+  for (std::size_t y = 1; y < levels.size() - 1; ++y) {
+    const auto count = static_cast<double>(counts[y]);
+    const double numerator = counts[y] == 0 ? 0.0 : static_cast<double>(means[y]) - count;
+    const double divisor = counts[y] == 0 ? 1.0 : count;
+    const auto wide = static_cast<std::uint64_t>(static_cast<std::int64_t>(numerator / divisor));
+    levels[y] = static_cast<std::int32_t>(static_cast<std::uint32_t>(wide));
+  }
+}
+
+// The neighbour schemes: contrast to the neighbours, cycled by the multiplier.
+// The contrast is never below -1, so the colour table starts there.
+template <Ramp kRamp, typename Surface>
+void PaintNeighborShadows(const PlaneState& state, Surface& surface) {
+  const std::int32_t k = state.ColorMultiplier;
+  ColorTable colours(-1, [k](std::int32_t contrast) { return kRamp(contrast, k); });
+  std::array<FloatColumn, 3> columns{};  // x - 1, x and x + 1, in rotation
+  FloatColumn means{};
+  CountColumn levels{};
+  ConvertColumn(state, 0, columns[0]);
+  ConvertColumn(state, 1, columns[1]);
+  for (std::int32_t x = 1; x < kLast; ++x) {
+    const auto slot = static_cast<std::size_t>(x);
+    const CountColumn& counts = state.Hits[slot];
+    ConvertColumn(state, x + 1, columns[(slot + 1) % 3]);
+    NeighborMeans(columns[(slot - 1) % 3], columns[slot % 3], columns[(slot + 1) % 3], means);
+    ContrastLevels(counts, means, levels);
+    for (std::int32_t y = 1; y < kLast; ++y) {
+      const auto cell = static_cast<std::size_t>(y);
+      const TColor colour = colours(levels[cell]);
+      surface.SetPixel(x, y, counts[cell] == 0 ? Black : colour);
     }
   }
-  return sum / 7.0F;
 }
 
-// Schemes 10 and 11: relative contrast to the neighbours, cycled by the multiplier.
-template <Ramp kRamp>
-void PaintNeighborShadows(const PlaneState& state, DrawingSurface& surface) {
-  ForEachCell(1, kLast - 1, [&](std::int32_t x, std::int32_t y) {
-    const std::int32_t h = Count(state, x, y);
-    if (h == 0) {
-      surface.SetPixel(x, y, Black);
-      return;
-    }
-    const double count = h;
-    const double contrast = (static_cast<double>(NeighborMean(state, x, y)) - count) / count;
-    surface.SetPixel(x, y, kRamp(TruncToInt(contrast), state.ColorMultiplier));
-  });
-}
-
-using Painter = void (*)(const PlaneState&, DrawingSurface&);
+template <typename Surface>
+using Painter = void (*)(const PlaneState&, Surface&);
 
 // Indexed like SchemeNames.
-constexpr std::array<Painter, SchemeCount> kPainters = {
-    PaintScaled<RainbowColor>,
-    PaintScaledInverse<RainbowColor>,
-    PaintScaled<GrayColor>,
-    PaintScaledInverse<GrayColor>,
-    PaintFauxShadows,
-    PaintLog<RainbowColor>,
-    PaintLogInverse<RainbowColor>,
-    PaintLog<GrayColor>,
-    PaintLogInverse<GrayColor>,
-    PaintNeighborShadows<GrayColor>,
-    PaintNeighborShadows<RainbowColor>,
+template <typename Surface>
+constexpr std::array<Painter<Surface>, SchemeCount> kPainters = {
+    PaintScaled<RainbowColor, Surface>,
+    PaintScaledInverse<RainbowColor, Surface>,
+    PaintScaled<GrayColor, Surface>,
+    PaintScaledInverse<GrayColor, Surface>,
+    PaintFauxShadows<Surface>,
+    PaintLog<RainbowColor, Surface>,
+    PaintLogInverse<RainbowColor, Surface>,
+    PaintLog<GrayColor, Surface>,
+    PaintLogInverse<GrayColor, Surface>,
+    PaintNeighborShadows<GrayColor, Surface>,
+    PaintNeighborShadows<RainbowColor, Surface>,
 };
 
 }  // namespace
 
 void RenderPlane(const PlaneState& state, DrawingSurface& surface, std::string_view name) {
   if (const auto scheme = FindScheme(name)) {
-    kPainters[*scheme](state, surface);
+    // The in-memory surface is painted through direct, inlinable calls; any
+    // other surface through its virtual operations.
+    if (auto* image = dynamic_cast<ImageSurface*>(&surface)) {
+      kPainters<ImageSurface>[*scheme](state, *image);
+    } else {
+      kPainters<DrawingSurface>[*scheme](state, surface);
+    }
   }
   DrawFrame(surface);
 }

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "core/iteration_sweep.h"
+#include "reference_render.h"
 #include "render/color_ramps.h"
 #include "render/image_surface.h"
 #include "render/scheme_names.h"
@@ -205,6 +207,74 @@ TEST_F(NeighborTest, MultiplierOneBlackensEveryCountedCell) {
   state->ColorMultiplier = 7;
   EXPECT_EQ(Render("Gray Neighbor Shadows", 100, 100), GrayColor(2, 7));
 }
+
+}  // namespace
+}  // namespace chaosplane
+
+namespace chaosplane {
+namespace {
+
+// Grids on which every scheme must paint exactly what the direct per-cell
+// formulas give: a real swept picture, and random counts over the whole range.
+struct GridCase {
+  const char* name;
+  std::int32_t multiplier;
+  bool swept;
+};
+
+class RendererEquivalenceTest : public ::testing::TestWithParam<GridCase> {};
+
+std::unique_ptr<PlaneState> MakeGrid(const GridCase& c) {
+  auto state = std::make_unique<PlaneState>();
+  if (c.swept) {
+    AddVertex(*state, 10, 490);
+    AddVertex(*state, 490, 490);
+    AddVertex(*state, 250, 10);
+    state->TravelFrom = 0.3;
+    state->TravelTo = 1.5;
+    state->TravelStep = 0.2;
+    RandomGenerator generator;
+    RunSweep(*state, generator);
+  } else {
+    RandomGenerator values(99);
+    for (auto& column : state->Hits) {
+      for (auto& count : column) {
+        const std::int32_t draw = values.Next();
+        // Mostly small counts, some zeros, some anywhere up to the limit.
+        count = draw % 4 == 0 ? 0 : draw % 4 == 1 ? draw % 70000 : draw % 3 == 0 ? draw : draw % 50;
+      }
+    }
+    state->Hits[7][9] = CounterLimit;
+    state->MaxHits = CounterLimit;
+  }
+  state->ColorMultiplier = c.multiplier;
+  return state;
+}
+
+TEST_P(RendererEquivalenceTest, EverySchemeMatchesTheDirectFormulas) {
+  const auto state = MakeGrid(GetParam());
+  auto fast = std::make_unique<ImageSurface>(kPaper);
+  auto direct = std::make_unique<ImageSurface>(kPaper);
+  for (const std::string_view scheme : SchemeNames) {
+    fast->Fill(kPaper);
+    direct->Fill(kPaper);
+    RenderPlane(*state, *fast, scheme);
+    testing::ReferenceRender(*state, *direct, scheme);
+    int differing = 0;
+    for (std::size_t i = 0; i < fast->Pixels().size(); ++i) {
+      differing += fast->Pixels()[i] != direct->Pixels()[i] ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0) << scheme;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, RendererEquivalenceTest,
+                         ::testing::Values(GridCase{"swept_k1", 1, true},
+                                           GridCase{"swept_k7", 7, true},
+                                           GridCase{"swept_k1000", 1000, true},
+                                           GridCase{"random_k3", 3, false},
+                                           GridCase{"random_k1000", 1000, false}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace chaosplane

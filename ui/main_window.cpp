@@ -170,12 +170,13 @@ void TForm1::CreateColorControls() {
 }
 
 void TForm1::SetTabOrder() {
-  const std::array<QWidget*, 15> order = {
+  // The progress bar takes no focus; Tab goes from EditIterations to EditProbe.
+  const std::array<QWidget*, 14> order = {
       ButtonRun,      ButtonReset,    TrackBarColorMultiplier,
       EditMaxHits,    EditColorScale, TrackBarFrom,
       TrackBarTo,     TrackBarStep,   EditFrom,
       EditTo,         EditStep,       RadioGroupColorItems->button(0),
-      EditIterations, ProgressBar1,   EditProbe};
+      EditIterations, EditProbe};
   for (std::size_t i = 1; i < order.size(); ++i) {
     QWidget::setTabOrder(order[i - 1], order[i]);
   }
@@ -205,8 +206,13 @@ void TForm1::RenderToPlot() {
   emit PlaneRendered();
 }
 
+// Paints at once: the event loop is held until the sweep ends.
 void TForm1::SetProgress(std::int32_t percent) {
-  ProgressBar1->setValue(std::clamp(percent, 0, 100));
+  const int value = std::clamp(percent, 0, 100);
+  if (value == ProgressBar1->value()) {
+    return;
+  }
+  ProgressBar1->setValue(value);
   ProgressBar1->repaint();
 }
 

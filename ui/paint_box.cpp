@@ -25,8 +25,8 @@ void PaintBox::paintEvent(QPaintEvent* /*event*/) {
   }
 }
 
-// A double-click arrives as a second press (QWidget's default double-click
-// handling calls this again), so it places a second vertex at the same point.
+// The second press of a double-click arrives as a double-click event, which
+// QWidget hands on to this handler: a double-click places two vertices.
 void PaintBox::mousePressEvent(QMouseEvent* event) {
   const QPointF point = event->position();
   emit MouseDown(event->button(), event->modifiers(), PlotCoordinate(point.x()),

@@ -1,0 +1,83 @@
+#include "window_test_support.h"
+
+#include <QEvent>
+#include <QProgressBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+
+#include "ui/paint_box.h"
+
+namespace chaosplane {
+
+QImage PlotPicture(TForm1& form) {
+  return form.PaintBox1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+bool ShowsSurface(const QImage& picture, const ImageSurface& surface) {
+  if (picture.width() != ImageSurface::Size || picture.height() != ImageSurface::Size) {
+    return false;
+  }
+  for (int y = 0; y < ImageSurface::Size; ++y) {
+    for (int x = 0; x < ImageSurface::Size; ++x) {
+      const TColor color = surface.Pixel(x, y);
+      const QRgb expected = qRgb(static_cast<int>(RedOf(color)), static_cast<int>(GreenOf(color)),
+                                 static_cast<int>(BlueOf(color)));
+      if (picture.pixel(x, y) != expected) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool HasBlackFrame(const QImage& picture) {
+  const int last = picture.width() - 1;
+  for (int i = 0; i <= last; ++i) {
+    for (const QPoint point : {QPoint(i, 0), QPoint(i, last), QPoint(0, i), QPoint(last, i)}) {
+      if (picture.pixel(point) != qRgb(0, 0, 0)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool InsideIsAll(const QImage& picture, QRgb color) {
+  for (int y = 1; y < picture.height() - 1; ++y) {
+    for (int x = 1; x < picture.width() - 1; ++x) {
+      if (picture.pixel(x, y) != color) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+QPoint ThumbCenter(const QSlider& slider) {
+  QStyleOptionSlider option;
+  option.initFrom(&slider);
+  option.orientation = slider.orientation();
+  option.minimum = slider.minimum();
+  option.maximum = slider.maximum();
+  option.sliderPosition = slider.sliderPosition();
+  option.sliderValue = slider.value();
+  option.tickPosition = slider.tickPosition();
+  option.tickInterval = slider.tickInterval();
+  option.singleStep = slider.singleStep();
+  option.pageStep = slider.pageStep();
+  option.subControls = QStyle::SC_All;
+  return slider.style()
+      ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider)
+      .center();
+}
+
+PaintRecorder::PaintRecorder(QWidget& watched) { watched.installEventFilter(this); }
+
+bool PaintRecorder::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Paint) {
+    values_.push_back(static_cast<QProgressBar*>(watched)->value());
+  }
+  return false;
+}
+
+}  // namespace chaosplane

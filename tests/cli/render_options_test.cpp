@@ -1,0 +1,187 @@
+#include "cli/render_options.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace chaosplane::cli {
+namespace {
+
+ParseOutcome Parse(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "chaosplane-render");
+  std::vector<const char*> argv;
+  for (const auto& argument : arguments) {
+    argv.push_back(argument.c_str());
+  }
+  return ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+RenderOptions ParseGood(const std::vector<std::string>& arguments) {
+  const ParseOutcome outcome = Parse(arguments);
+  EXPECT_EQ(outcome.exitCode, ExitSuccess);
+  EXPECT_EQ(outcome.error, "");
+  return outcome.options.value_or(RenderOptions{});
+}
+
+TEST(RenderOptionsTest, DefaultsAreTheWindowsStartValues) {
+  const ParseOutcome outcome = Parse({});
+  ASSERT_TRUE(outcome.options);
+  const RenderOptions& options = *outcome.options;
+  EXPECT_TRUE(options.vertices.empty());
+  EXPECT_EQ(options.travelFrom, 0.5);
+  EXPECT_EQ(options.travelTo, 0.5);
+  EXPECT_EQ(options.travelStep, 0.001);
+  EXPECT_EQ(options.runs, 1);
+  EXPECT_EQ(options.scheme, "Blue to Red");
+  EXPECT_EQ(options.colorMultiplier, 1);
+  EXPECT_FALSE(options.output);
+  EXPECT_FALSE(options.grid);
+  EXPECT_FALSE(options.progress);
+}
+
+TEST(RenderOptionsTest, ConvertsEveryOption) {
+  const RenderOptions options = ParseGood({"--vertex",
+                                           "10,490",
+                                           "--vertex=-5,3",
+                                           "--vertex",
+                                           "2147483647,-2147483648",
+                                           "--from",
+                                           "0.01",
+                                           "--to",
+                                           "2.00",
+                                           "--step",
+                                           "0.5",
+                                           "--runs",
+                                           "3",
+                                           "--scheme",
+                                           "Log White to Black",
+                                           "--color-multiplier",
+                                           "1000",
+                                           "--output",
+                                           "a/b.PNG",
+                                           "--grid",
+                                           "c.csv",
+                                           "--progress"});
+  const std::vector<VertexPoint> vertices{{10, 490}, {-5, 3}, {2147483647, -2147483647 - 1}};
+  EXPECT_EQ(options.vertices, vertices);
+  EXPECT_EQ(options.travelFrom, 0.01);
+  EXPECT_EQ(options.travelTo, 2.0);
+  EXPECT_EQ(options.travelStep, 0.5);
+  EXPECT_EQ(options.runs, 3);
+  EXPECT_EQ(options.scheme, "Log White to Black");
+  EXPECT_EQ(options.colorMultiplier, 1000);
+  EXPECT_EQ(options.output, "a/b.PNG");
+  EXPECT_EQ(options.grid, "c.csv");
+  EXPECT_EQ(GridFormatOf(*options.grid), GridFormat::Csv);
+  EXPECT_TRUE(options.progress);
+}
+
+TEST(RenderOptionsTest, AcceptsTheLowerBoundsAndAHundredVertices) {
+  std::vector<std::string> arguments{
+      "--from", "0.01",   "--to", "0.01", "--step", "0.001", "--runs", "1", "--color-multiplier",
+      "1",      "--grid", "g.npy"};
+  for (int i = 0; i < 100; ++i) {
+    arguments.push_back("--vertex");
+    arguments.push_back(std::to_string(i) + "," + std::to_string(-i));
+  }
+  const RenderOptions options = ParseGood(arguments);
+  ASSERT_EQ(options.vertices.size(), 100U);
+  EXPECT_EQ(options.vertices[99], (VertexPoint{99, -99}));
+  EXPECT_EQ(GridFormatOf(*options.grid), GridFormat::Npy);
+}
+
+TEST(RenderOptionsTest, HelpAndVersionPrintAndExitWithoutRunning) {
+  const ParseOutcome help = Parse({"--help"});
+  EXPECT_FALSE(help.options);
+  EXPECT_EQ(help.exitCode, ExitSuccess);
+  for (const char* option :
+       {"--vertex", "--from", "--to", "--step", "--runs", "--scheme", "--color-multiplier",
+        "--output", "--grid", "--progress", "--version"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  const ParseOutcome version = Parse({"--version"});
+  EXPECT_FALSE(version.options);
+  EXPECT_EQ(version.exitCode, ExitSuccess);
+  EXPECT_EQ(version.out, std::string("chaosplane-render ") + CHAOSPLANE_VERSION + "\n");
+}
+
+struct BadCase {
+  std::vector<std::string> arguments;
+  std::string message;  // a part of the one error line
+};
+
+void PrintTo(const BadCase& badCase, std::ostream* out) {
+  for (const auto& argument : badCase.arguments) {
+    *out << argument << ' ';
+  }
+}
+
+class BadOptionTest : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadOptionTest, RefusesWithOneLineNamingTheOption) {
+  const ParseOutcome outcome = Parse(GetParam().arguments);
+  EXPECT_FALSE(outcome.options);
+  EXPECT_EQ(outcome.exitCode, ExitBadOption);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_TRUE(outcome.error.starts_with("chaosplane-render: ")) << outcome.error;
+  EXPECT_EQ(std::count(outcome.error.begin(), outcome.error.end(), '\n'), 1) << outcome.error;
+  EXPECT_TRUE(outcome.error.ends_with("\n"));
+  EXPECT_NE(outcome.error.find(GetParam().message), std::string::npos) << outcome.error;
+}
+
+const std::string kVertexAccepts =
+    "--vertex: accepts X,Y with two whole numbers from -2147483648 to 2147483647";
+const std::string kTravelAccepts = "accepts a number from 0.01 to 2.00";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadOptionTest,
+    ::testing::Values(
+        BadCase{{"--vertex", "1,2,3"}, kVertexAccepts + ", got '1,2,3'"},
+        BadCase{{"--vertex", "1.5,2"}, kVertexAccepts},
+        BadCase{{"--vertex", "1,2147483648"}, kVertexAccepts},
+        BadCase{{"--vertex", "1, 2"}, kVertexAccepts}, BadCase{{"--vertex"}, "--vertex"},
+        BadCase{{"--vertex", "1,2", "3,4"}, "stray argument: 3,4"},
+        BadCase{{"--from", "0.009"}, "--from: " + kTravelAccepts + ", got '0.009'"},
+        BadCase{{"--from", "2.001"}, "--from: " + kTravelAccepts},
+        BadCase{{"--from", "abc"}, "--from: " + kTravelAccepts},
+        BadCase{{"--from", "nan"}, "--from: " + kTravelAccepts},
+        BadCase{{"--from", "0.5x"}, "--from: " + kTravelAccepts}, BadCase{{"--from"}, "--from"},
+        BadCase{{"--from", "0.5", "--from", "0.6"}, "--from"},
+        BadCase{{"--to", "0"}, "--to: " + kTravelAccepts},
+        BadCase{{"--to", "-1"}, "--to: " + kTravelAccepts},
+        BadCase{{"--step", "0.0009"}, "--step: accepts a number from 0.001 to 0.500"},
+        BadCase{{"--step", "0.5001"}, "--step: accepts a number from 0.001 to 0.500"},
+        BadCase{{"--runs", "0"}, "--runs: accepts a whole number from 1 to 2147483647"},
+        BadCase{{"--runs", "2.5"}, "--runs: accepts a whole number from 1 to 2147483647"},
+        BadCase{{"--runs", "2147483648"}, "--runs: accepts a whole number"},
+        BadCase{{"--color-multiplier", "0"},
+                "--color-multiplier: accepts a whole number from 1 to 1000"},
+        BadCase{{"--color-multiplier", "1001"}, "--color-multiplier: accepts a whole number"},
+        BadCase{{"--scheme", "blue to red"},
+                "--scheme: accepts one of \"Blue to Red\", \"Red to Blue\", \"Black to White\", "
+                "\"White to Black\", \"Faux Shadows\", \"Log Blue to Red\", \"Log Red to Blue\", "
+                "\"Log Black to White\", \"Log White to Black\", \"Gray Neighbor Shadows\", "
+                "\"Color Neighbor Shadows\", got 'blue to red'"},
+        BadCase{{"--scheme", "Gray Nabor Shadows"}, "--scheme: accepts one of"},
+        BadCase{{"--output", "picture.jpg"}, "--output: accepts a file name ending in .png"},
+        BadCase{{"--output", "picture.png/"}, "--output: accepts a file name ending in .png"},
+        BadCase{{"--output", ""}, "--output: accepts a file name ending in .png"},
+        BadCase{{"--grid", "counts.txt"}, "--grid: accepts a file name ending in .npy or .csv"},
+        BadCase{{"--grid", "counts.npz"}, "--grid: accepts a file name ending in .npy or .csv"},
+        BadCase{{"--frm", "0.5"}, "unknown option or stray argument: --frm 0.5"},
+        BadCase{{"picture.png"}, "stray argument: picture.png"}));
+
+TEST(RenderOptionsTest, MoreThanAHundredVerticesAreRefused) {
+  std::vector<std::string> arguments;
+  for (int i = 0; i < 101; ++i) {
+    arguments.push_back("--vertex");
+    arguments.push_back("1,1");
+  }
+  const ParseOutcome outcome = Parse(arguments);
+  EXPECT_FALSE(outcome.options);
+  EXPECT_EQ(outcome.exitCode, ExitBadOption);
+  EXPECT_EQ(outcome.error, "chaosplane-render: --vertex: accepts at most 100 vertices, got 101\n");
+}
+
+}  // namespace
+}  // namespace chaosplane::cli

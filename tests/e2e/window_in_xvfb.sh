@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Drives the real program in a private X server: clicks three vertices onto the
+# plot, clicks Run, and checks a screenshot for the black frame and a picture.
+# Usage: window_in_xvfb.sh PATH/TO/chaosplane
+set -euo pipefail
+
+program=$1
+here=$(cd "$(dirname "$0")" && pwd)
+workdir=$(mktemp -d)
+xvfb_pid=
+program_pid=
+
+cleanup() {
+  local status=$?
+  set +e
+  for pid in $program_pid $xvfb_pid; do
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  if [[ -n ${CHAOSPLANE_KEEP_SHOT:-} && -f $workdir/shot.png ]]; then
+    cp "$workdir/shot.png" "$CHAOSPLANE_KEEP_SHOT"
+  fi
+  rm -rf "$workdir"
+  exit "$status"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "window_in_xvfb: $*" >&2
+  [[ -f $workdir/program.log ]] && sed 's/^/  program: /' "$workdir/program.log" >&2
+  exit 1
+}
+
+# Polls a command every 0.1 s until it succeeds or the seconds run out.
+wait_for() {
+  local seconds=$1
+  shift
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+
+# The server picks a free display itself and writes its number.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$workdir/display" 2>"$workdir/xvfb.log" &
+xvfb_pid=$!
+wait_for 30 test -s "$workdir/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$workdir/display")"
+unset WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$workdir
+# No sound server here: the Run must still end, without the tone.
+export PULSE_SERVER=unix:$workdir/no-such-socket
+
+"$program" >"$workdir/program.log" 2>&1 &
+program_pid=$!
+
+find_window() { xdotool search --onlyvisible --name '^chaosplane$' >"$workdir/window" 2>/dev/null; }
+wait_for 30 find_window || fail "the window did not appear"
+window=$(head -n1 "$workdir/window")
+eval "$(xdotool getwindowgeometry --shell "$window")"
+plot_left=$((X + 16))
+plot_top=$((Y + 16))
+
+shot() {
+  /usr/bin/import -window root "$workdir/shot.png" &&
+    /usr/bin/convert "$workdir/shot.png" "$workdir/shot.ppm"
+}
+plot_shows() {
+  shot && python3 "$here/plot_check.py" "$workdir/shot.ppm" "$plot_left" "$plot_top" "$@" \
+    >"$workdir/check.log"
+}
+wait_for 30 plot_shows || fail "the empty framed plot did not show: $(cat "$workdir/check.log")"
+
+click_at() {
+  xdotool mousemove --window "$window" "$1" "$2" click 1
+}
+# Three vertices of a triangle, in plot coordinates, then Run.
+click_at $((16 + 250)) $((16 + 20))
+click_at $((16 + 20)) $((16 + 480))
+click_at $((16 + 480)) $((16 + 480))
+click_at $((545 + 37)) $((24 + 12))
+
+wait_for 60 plot_shows --expect-picture ||
+  fail "no picture after Run: $(cat "$workdir/check.log")"
+kill -0 "$program_pid" 2>/dev/null || fail "the program ended"
+cat "$workdir/check.log"
+echo "window_in_xvfb: passed"

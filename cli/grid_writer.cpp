@@ -14,55 +14,82 @@ constexpr std::string_view kNpyMagic("\x93NUMPY\x01\x00", 8);
 constexpr std::size_t kNpyPreamble = kNpyMagic.size() + 2;
 // The data starts at a multiple of this, as NumPy itself writes it.
 constexpr std::size_t kNpyAlignment = 64;
+// Rows are handed on in pieces of about this size: large enough for few
+// system calls, small enough not to hold the whole file in memory.
+constexpr std::size_t kPieceSize = 64 * 1024;
 
 std::string NpyHeader() {
   std::string header = "{'descr': '<i4', 'fortran_order': False, 'shape': (500, 500), }";
   const std::size_t unpadded = kNpyPreamble + header.size() + 1;
   header.append((kNpyAlignment - unpadded % kNpyAlignment) % kNpyAlignment, ' ');
   header += '\n';
-  return header;
+  std::string preamble(kNpyMagic);
+  preamble += static_cast<char>(header.size() & 0xFFU);
+  preamble += static_cast<char>(header.size() >> 8U);
+  return preamble + header;
 }
 
-// Stores value as four little-endian bytes at out.
-void PutLittleEndian(char* out, std::uint32_t value) {
-  for (unsigned shift = 0; shift < 32; shift += 8) {
-    *out++ = static_cast<char>((value >> shift) & 0xFFU);
+void AppendLittleEndian(std::string& out, std::uint32_t value) {
+  const std::array<char, 4> bytes{
+      static_cast<char>(value & 0xFFU), static_cast<char>((value >> 8U) & 0xFFU),
+      static_cast<char>((value >> 16U) & 0xFFU), static_cast<char>((value >> 24U) & 0xFFU)};
+  out.append(bytes.data(), bytes.size());
+}
+
+void AppendCsvRow(const HitGrid& hits, std::size_t y, std::string& out) {
+  std::array<char, 16> digits{};
+  for (std::size_t x = 0; x < kSide; ++x) {
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), hits[x][y]).ptr;
+    out.append(digits.data(), end);
+    out += (x + 1 < kSide) ? ',' : '\n';
   }
+}
+
+void AppendNpyRow(const HitGrid& hits, std::size_t y, std::string& out) {
+  for (std::size_t x = 0; x < kSide; ++x) {
+    AppendLittleEndian(out, static_cast<std::uint32_t>(hits[x][y]));
+  }
+}
+
+// Hands the rows to the sink, collected into pieces.
+template <typename AppendRow>
+bool WriteRows(std::string piece, const ByteSink& sink, AppendRow appendRow) {
+  piece.reserve(kPieceSize + 8 * 1024);
+  for (std::size_t y = 0; y < kSide; ++y) {
+    appendRow(y, piece);
+    if (piece.size() >= kPieceSize || y + 1 == kSide) {
+      if (!sink(piece)) {
+        return false;
+      }
+      piece.clear();
+    }
+  }
+  return true;
+}
+
+std::string Collect(bool (*write)(const HitGrid&, const ByteSink&), const HitGrid& hits) {
+  std::string out;
+  write(hits, [&out](std::string_view bytes) {
+    out.append(bytes);
+    return true;
+  });
+  return out;
 }
 
 }  // namespace
 
-std::string EncodeNpy(const HitGrid& hits) {
-  const std::string header = NpyHeader();
-  std::string out(kNpyMagic);
-  out += static_cast<char>(header.size() & 0xFFU);
-  out += static_cast<char>(header.size() >> 8U);
-  out += header;
-  const std::size_t dataStart = out.size();
-  out.resize(dataStart + kSide * kSide * 4);
-  char* cell = out.data() + dataStart;
-  for (std::size_t y = 0; y < kSide; ++y) {
-    for (std::size_t x = 0; x < kSide; ++x) {
-      PutLittleEndian(cell, static_cast<std::uint32_t>(hits[x][y]));
-      cell += 4;
-    }
-  }
-  return out;
+bool WriteNpy(const HitGrid& hits, const ByteSink& sink) {
+  return WriteRows(NpyHeader(), sink,
+                   [&hits](std::size_t y, std::string& out) { AppendNpyRow(hits, y, out); });
 }
 
-std::string EncodeCsv(const HitGrid& hits) {
-  std::string out;
-  // Up to ten digits and a comma or line end per cell.
-  out.reserve(kSide * kSide * 4);
-  std::array<char, 16> digits{};
-  for (std::size_t y = 0; y < kSide; ++y) {
-    for (std::size_t x = 0; x < kSide; ++x) {
-      const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), hits[x][y]).ptr;
-      out.append(digits.data(), end);
-      out += (x + 1 < kSide) ? ',' : '\n';
-    }
-  }
-  return out;
+bool WriteCsv(const HitGrid& hits, const ByteSink& sink) {
+  return WriteRows({}, sink,
+                   [&hits](std::size_t y, std::string& out) { AppendCsvRow(hits, y, out); });
 }
+
+std::string EncodeNpy(const HitGrid& hits) { return Collect(WriteNpy, hits); }
+
+std::string EncodeCsv(const HitGrid& hits) { return Collect(WriteCsv, hits); }
 
 }  // namespace chaosplane::cli

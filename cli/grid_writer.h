@@ -2,15 +2,21 @@
 
 #include <string>
 
+#include "cli/staged_file.h"
 #include "core/plane_state.h"
 
 namespace chaosplane::cli {
 
 // The hit counts as a NumPy file (format 1.0, little-endian int32, shape
-// (500, 500), C order) in image order: row y, then column x.
-std::string EncodeNpy(const HitGrid& hits);
+// (500, 500), C order) in image order: row y, then column x. Returns false
+// when the sink refused a piece.
+bool WriteNpy(const HitGrid& hits, const ByteSink& sink);
 
 // The hit counts as 500 lines of 500 comma-separated integers, row y per line.
+bool WriteCsv(const HitGrid& hits, const ByteSink& sink);
+
+// The same files as whole texts.
+std::string EncodeNpy(const HitGrid& hits);
 std::string EncodeCsv(const HitGrid& hits);
 
 }  // namespace chaosplane::cli

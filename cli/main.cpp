@@ -1,6 +1,7 @@
 // chaosplane-render: runs the chaos-game engine without a window and writes
 // its picture and hit counts.
 #include <cstdio>
+#include <exception>
 
 #include "cli/render_command.h"
 #include "cli/render_options.h"
@@ -13,5 +14,10 @@ int main(int argc, char** argv) {
   if (!parsed.options) {
     return parsed.exitCode;
   }
-  return RunRenderCommand(*parsed.options, stdout, stderr);
+  try {
+    return RunRenderCommand(*parsed.options, stdout, stderr);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "chaosplane-render: %s\n", error.what());
+    return ExitWriteFailure;
+  }
 }

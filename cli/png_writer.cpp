@@ -1,7 +1,9 @@
 #include "cli/png_writer.h"
 
 #include <png.h>
+#include <zlib.h>
 
+#include <array>
 #include <cstring>
 
 #include "render/tcolor.h"
@@ -11,11 +13,12 @@ namespace {
 
 constexpr std::size_t kSide = ImageSurface::Size;
 constexpr std::size_t kRowBytes = kSide * 3;
-// Unfiltered rows at the fastest compression level: about 2 ms per picture,
-// where adaptive filtering at the default level takes over 20 ms for files
-// only about a third smaller.
+// Unfiltered rows, run-length matching at the fastest level: 2 to 6 ms per
+// picture, where adaptive filtering at the default level takes 25 to 30 ms
+// for files at most a third smaller.
 constexpr int kRowFilters = PNG_FILTER_NONE;
 constexpr int kCompressionLevel = 1;
+constexpr int kCompressionStrategy = Z_RLE;
 
 // Where libpng's callbacks leave the output and any error. Plain data, since
 // libpng leaves an error by a long jump.
@@ -62,22 +65,23 @@ class PngWriteHandle {
   png_infop info_;
 };
 
-// The surface as rows of red, green and blue bytes.
-std::vector<png_byte> RgbRows(const ImageSurface& surface) {
-  std::vector<png_byte> rgb(kSide * kRowBytes);
+using RowBytes = std::array<png_byte, kRowBytes>;
+
+// Row y of the surface as red, green and blue bytes.
+void ConvertRow(const ImageSurface& surface, std::int32_t y, RowBytes& row) {
   std::size_t at = 0;
-  for (const TColor color : surface.Pixels()) {
-    rgb[at++] = static_cast<png_byte>(RedOf(color));
-    rgb[at++] = static_cast<png_byte>(GreenOf(color));
-    rgb[at++] = static_cast<png_byte>(BlueOf(color));
+  for (std::int32_t x = 0; x < ImageSurface::Size; ++x) {
+    const TColor color = surface.Pixel(x, y);
+    row[at++] = static_cast<png_byte>(RedOf(color));
+    row[at++] = static_cast<png_byte>(GreenOf(color));
+    row[at++] = static_cast<png_byte>(BlueOf(color));
   }
-  return rgb;
 }
 
 // Everything that may long-jump happens here; this frame holds no objects
-// with destructors.
-bool WriteImage(png_structp png, png_infop info, png_bytepp rows, png_textp texts, int textCount,
-                PngOutput& output) {
+// with destructors. The rows go one at a time, converted into one buffer.
+bool WriteImage(png_structp png, png_infop info, const ImageSurface& surface, RowBytes& row,
+                png_textp texts, int textCount, PngOutput& output) {
   if (setjmp(png_jmpbuf(png)) != 0) {
     return false;
   }
@@ -87,8 +91,13 @@ bool WriteImage(png_structp png, png_infop info, png_bytepp rows, png_textp text
   png_set_text(png, info, texts, textCount);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, kRowFilters);
   png_set_compression_level(png, kCompressionLevel);
-  png_set_rows(png, info, rows);
-  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  png_set_compression_strategy(png, kCompressionStrategy);
+  png_write_info(png, info);
+  for (std::int32_t y = 0; y < ImageSurface::Size; ++y) {
+    ConvertRow(surface, y, row);
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, info);
   return true;
 }
 
@@ -123,11 +132,7 @@ EncodedPng EncodePng(const ImageSurface& surface, const std::vector<PngText>& te
   if (handle.info() == nullptr) {
     return {{}, "cannot start the PNG encoder"};
   }
-  std::vector<png_byte> rgb = RgbRows(surface);
-  std::vector<png_bytep> rows(kSide);
-  for (std::size_t y = 0; y < kSide; ++y) {
-    rows[y] = rgb.data() + y * kRowBytes;
-  }
+  RowBytes row{};
   std::vector<std::string> keys;
   std::vector<std::string> values;
   std::vector<png_text> chunks(texts.size());
@@ -142,7 +147,7 @@ EncodedPng EncodePng(const ImageSurface& surface, const std::vector<PngText>& te
     chunks[i].text = values[i].data();
     chunks[i].text_length = values[i].size();
   }
-  if (!WriteImage(handle.png(), handle.info(), rows.data(), chunks.data(),
+  if (!WriteImage(handle.png(), handle.info(), surface, row, chunks.data(),
                   static_cast<int>(chunks.size()), output)) {
     return {{}, std::string("PNG encoding failed: ") + output.error};
   }

@@ -42,8 +42,22 @@ EngineResult RunWithProgress(const RenderOptions& options, std::FILE* err) {
   return result;
 }
 
-std::string EncodeGrid(const PlaneState& state, const std::string& path) {
-  return GridFormatOf(path) == GridFormat::Csv ? EncodeCsv(state.Hits) : EncodeNpy(state.Hits);
+std::string WriteGrid(const PlaneState& state, const std::string& path, const ByteSink& sink) {
+  if (GridFormatOf(path) == GridFormat::Csv) {
+    WriteCsv(state.Hits, sink);
+  } else {
+    WriteNpy(state.Hits, sink);
+  }
+  return {};
+}
+
+std::string WritePicture(const PlaneState& state, const RenderOptions& options,
+                         const ByteSink& sink) {
+  const EncodedPng png = EncodePng(*PaintPicture(state), SettingsText(options));
+  if (png.error.empty()) {
+    sink(png.bytes);
+  }
+  return png.error;
 }
 
 }  // namespace
@@ -57,16 +71,17 @@ int RunRenderCommand(const RenderOptions& options, std::FILE* out, std::FILE* er
   }
   const EngineResult result = RunWithProgress(options, err);
 
-  std::vector<FileContent> files;
+  const PlaneState& state = *result.state;
+  std::vector<PendingFile> files;
   if (options.output) {
-    const EncodedPng png = EncodePng(*PaintPicture(*result.state), SettingsText(options));
-    if (!png.error.empty()) {
-      return Report(err, "cannot write '" + *options.output + "': " + png.error);
-    }
-    files.push_back({*options.output, png.bytes});
+    files.push_back({*options.output, [&state, &options](const ByteSink& sink) {
+                       return WritePicture(state, options, sink);
+                     }});
   }
   if (options.grid) {
-    files.push_back({*options.grid, EncodeGrid(*result.state, *options.grid)});
+    files.push_back({*options.grid, [&state, &options](const ByteSink& sink) {
+                       return WriteGrid(state, *options.grid, sink);
+                     }});
   }
   if (const auto error = WriteFilesInPlace(files)) {
     return Report(err, *error);

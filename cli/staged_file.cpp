@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
+#include <future>
+#include <set>
+#include <system_error>
 #include <utility>
 
 namespace chaosplane::cli {
@@ -33,7 +35,7 @@ std::string TemporaryPattern(const std::string& target) {
 std::string DescribeFailure(const std::string& target, const std::string& what, int error) {
   std::string message = "cannot write " + Quoted(target) + ": " + what;
   if (error != 0) {
-    message += ": " + std::string(std::strerror(error));
+    message += ": " + std::error_code(error, std::generic_category()).message();
   }
   return message;
 }
@@ -50,8 +52,13 @@ mode_t FinalMode(const std::string& target) {
   if (::stat(target.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
     return status.st_mode & 07777;
   }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
+  // Reading the mask means setting it, so it is read once, before any thread
+  // of WriteFilesInPlace could race on it.
+  static const mode_t mask = [] {
+    const mode_t current = ::umask(0);
+    ::umask(current);
+    return current;
+  }();
   return 0666 & ~mask;
 }
 
@@ -111,6 +118,13 @@ WriteError StagedFile::Fail(const std::string& what) {
 }
 
 WriteError StagedFile::Stage(std::string_view content) {
+  return Stage([content](const ByteSink& sink) {
+    sink(content);
+    return std::string();
+  });
+}
+
+WriteError StagedFile::Stage(const FileWriter& writer) {
   errno = 0;
   if (IsDirectory(target_)) {
     return Fail("it is a directory");
@@ -121,8 +135,20 @@ WriteError StagedFile::Stage(std::string_view content) {
     return Fail("no file can be created in " + Quoted(DirectoryOf(target_)));
   }
   temporary_ = pattern;
-  if (!WriteAll(descriptor_, content)) {
+  int writeError = 0;
+  const std::string problem = writer([this, &writeError](std::string_view bytes) {
+    if (writeError == 0 && !WriteAll(descriptor_, bytes)) {
+      writeError = errno != 0 ? errno : EIO;
+    }
+    return writeError == 0;
+  });
+  if (writeError != 0) {
+    errno = writeError;
     return Fail("writing failed");
+  }
+  if (!problem.empty()) {
+    errno = 0;
+    return Fail(problem);
   }
   if (::fchmod(descriptor_, FinalMode(target_)) != 0 || ::fsync(descriptor_) != 0) {
     return Fail("flushing to disk failed");
@@ -143,7 +169,6 @@ WriteError StagedFile::Commit() {
     return Fail(directory ? "it is a directory" : "renaming into place failed");
   }
   temporary_.clear();
-  SyncDirectory(DirectoryOf(target_));
   return std::nullopt;
 }
 
@@ -165,19 +190,39 @@ WriteError CheckWritable(const std::string& target) {
   return DescribeFailure(target, problem, errno);
 }
 
-WriteError WriteFilesInPlace(const std::vector<FileContent>& files) {
+WriteError WriteFilesInPlace(const std::vector<PendingFile>& files) {
   std::vector<StagedFile> staged;
   staged.reserve(files.size());
   for (const auto& file : files) {
     staged.emplace_back(file.path);
-    if (auto error = staged.back().Stage(file.content)) {
-      return error;
+  }
+  // Each file is produced and flushed in its own thread, so that encoding
+  // one overlaps waiting for the disk with another.
+  std::vector<std::future<WriteError>> work;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    work.push_back(
+        std::async(std::launch::async | std::launch::deferred,
+                   [&file = files[i], &target = staged[i]] { return target.Stage(file.write); }));
+  }
+  WriteError firstError;
+  for (auto& done : work) {
+    WriteError error = done.get();
+    if (error && !firstError) {
+      firstError = std::move(error);
     }
   }
+  if (firstError) {
+    return firstError;
+  }
+  std::set<std::string> directories;
   for (auto& file : staged) {
     if (auto error = file.Commit()) {
       return error;
     }
+    directories.insert(DirectoryOf(file.Target()));
+  }
+  for (const auto& directory : directories) {
+    SyncDirectory(directory);
   }
   return std::nullopt;
 }

@@ -28,6 +28,13 @@ mode_t CurrentUmask() {
   return mask;
 }
 
+PendingFile Pending(const std::string& path, const std::string& content) {
+  return {path, [content](const ByteSink& sink) {
+            sink(content);
+            return std::string();
+          }};
+}
+
 struct UnwritableCase {
   std::string target;   // "@" stands for the scratch directory
   std::string message;  // here too
@@ -116,12 +123,12 @@ TEST(StagedFileTest, UncommittedStageLeavesTheTargetAsItWas) {
   EXPECT_EQ(directory.Entries(), std::vector<std::string>{"picture.png"});
 }
 
-TEST(StagedFileTest, FailureOfALaterFileLeavesEarlierTargetsUntouched) {
+TEST(StagedFileTest, FailureOfOneFileLeavesEveryTargetUntouched) {
   const ScratchDirectory directory;
   WriteFile(directory.File("a.png"), "old a");
   fs::create_directory(directory.File("b.npy"));
-  const WriteError error =
-      WriteFilesInPlace({{directory.File("a.png"), "new a"}, {directory.File("b.npy"), "new b"}});
+  const WriteError error = WriteFilesInPlace(
+      {Pending(directory.File("a.png"), "new a"), Pending(directory.File("b.npy"), "new b")});
 
   ASSERT_TRUE(error);
   EXPECT_EQ(*error, "cannot write '" + directory.File("b.npy") + "': it is a directory");
@@ -132,11 +139,29 @@ TEST(StagedFileTest, FailureOfALaterFileLeavesEarlierTargetsUntouched) {
 TEST(StagedFileTest, AllFilesAreWrittenWhenAllCanBe) {
   const ScratchDirectory directory;
   WriteFile(directory.File("a.png"), "old a");
-  ASSERT_EQ(WriteFilesInPlace({{directory.File("a.png"), "new a"}, {directory.File("b.csv"), ""}}),
+  ASSERT_EQ(WriteFilesInPlace(
+                {Pending(directory.File("a.png"), "new a"), Pending(directory.File("b.csv"), "")}),
             std::nullopt);
   EXPECT_EQ(ReadFile(directory.File("a.png")), "new a");
   EXPECT_TRUE(fs::is_regular_file(directory.File("b.csv")));
   EXPECT_EQ(directory.Entries(), (std::vector<std::string>{"a.png", "b.csv"}));
+}
+
+// A writer that gives up half-way, after part of its file is on the disk.
+TEST(StagedFileTest, WriterFailingHalfWayLeavesNoPartialFile) {
+  const ScratchDirectory directory;
+  WriteFile(directory.File("a.npy"), "old a");
+  const WriteError error =
+      WriteFilesInPlace({Pending(directory.File("a.npy"), "new a"),
+                         PendingFile{directory.File("b.png"), [](const ByteSink& sink) {
+                                       sink(std::string(100000, 'x'));
+                                       return std::string("PNG encoding failed: test");
+                                     }}});
+
+  ASSERT_TRUE(error);
+  EXPECT_EQ(*error, "cannot write '" + directory.File("b.png") + "': PNG encoding failed: test");
+  EXPECT_EQ(ReadFile(directory.File("a.npy")), "old a");
+  EXPECT_EQ(directory.Entries(), std::vector<std::string>{"a.npy"});
 }
 
 TEST(StagedFileTest, CheckFindsUnwritableTargetsWithoutLeavingFiles) {

@@ -7,8 +7,8 @@
 namespace chaosplane::cli {
 namespace {
 
-std::unique_ptr<PlaneState> PreparePlane(const RenderOptions& options) {
-  auto state = std::make_unique<PlaneState>();
+HugePagePtr<PlaneState> PreparePlane(const RenderOptions& options) {
+  auto state = MakeOnHugePages<PlaneState>();
   for (const auto& vertex : options.vertices) {
     AddVertex(*state, vertex.x, vertex.y);
   }
@@ -38,8 +38,8 @@ EngineResult RunEngine(const RenderOptions& options, const RunProgress& progress
   return result;
 }
 
-std::unique_ptr<ImageSurface> PaintPicture(const PlaneState& state) {
-  auto surface = std::make_unique<ImageSurface>(WindowGray);
+HugePagePtr<ImageSurface> PaintPicture(const PlaneState& state) {
+  auto surface = MakeOnHugePages<ImageSurface>(WindowGray);
   DrawFrame(*surface);
   RenderPlane(state, *surface, state.ColorScheme);
   return surface;

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 
+#include "cli/huge_page_object.h"
 #include "cli/render_options.h"
 #include "core/plane_state.h"
 #include "render/image_surface.h"
@@ -17,7 +17,7 @@ inline constexpr TColor WindowGray = 0x808080;
 using RunProgress = std::function<void(std::int32_t run, std::int32_t percent)>;
 
 struct EngineResult {
-  std::unique_ptr<PlaneState> state;
+  HugePagePtr<PlaneState> state;
   std::int64_t passes = 0;
 };
 
@@ -28,6 +28,6 @@ EngineResult RunEngine(const RenderOptions& options, const RunProgress& progress
 
 // The plot area as the window shows it once the plane has been rendered in
 // the state's scheme: every cell painted, frame included.
-std::unique_ptr<ImageSurface> PaintPicture(const PlaneState& state);
+HugePagePtr<ImageSurface> PaintPicture(const PlaneState& state);
 
 }  // namespace chaosplane::cli

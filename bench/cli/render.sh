@@ -21,8 +21,10 @@ png, npy, csv = (os.path.join(work, name) for name in ("p.png", "g.npy", "g.csv"
 
 
 def run_ms(arguments):
+    """Wall time of one run of the program; None runs /bin/true instead."""
+    command = ["/bin/true"] if arguments is None else [program] + arguments
     start = time.perf_counter()
-    subprocess.run([program] + arguments, stdout=subprocess.DEVNULL, check=True)
+    subprocess.run(command, stdout=subprocess.DEVNULL, check=True)
     return (time.perf_counter() - start) * 1000
 
 
@@ -38,6 +40,7 @@ def engine_full_sweep_ms():
 # The variants take turns round by round, so that a change in the machine's
 # load falls on all of them alike; each figure is a median over the rounds.
 cheap = {
+    "spawn": None,
     "idle": ["--from", "0.6", "--to", "0.5"],
     "bare": triangle,
     "npy": triangle + ["--output", png, "--grid", npy],
@@ -47,7 +50,7 @@ times = {name: [] for name in cheap}
 for _ in range(41):
     for name, arguments in cheap.items():
         times[name].append(run_ms(arguments))
-idle, bare, with_npy, with_csv = (statistics.median(times[name]) for name in cheap)
+spawn, idle, bare, with_npy, with_csv = (statistics.median(times[name]) for name in cheap)
 
 engine_runs, program_runs = [], []
 for _ in range(5):
@@ -57,6 +60,7 @@ engine = statistics.median(engine_runs)
 program_full = statistics.median(program_runs)
 one_pass = engine / 1991
 
+print(f"starting /bin/true (the floor):      {spawn:6.1f} ms")
 print(f"start-up, no pass, no files:         {idle:6.1f} ms")
 print(f"one pass, no files:                  {bare:6.1f} ms")
 print(f"one pass, PNG + .npy grid:           {with_npy:6.1f} ms  (files add {with_npy - bare:.1f} ms)")

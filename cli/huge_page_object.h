@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <utility>
+
+namespace chaosplane::cli {
+
+// Memory of at least size bytes, aligned to and asked for on transparent huge
+// pages where the system offers them. Touching a fresh megabyte page by page
+// costs milliseconds of page faults; one huge page costs a fraction of that.
+// Release it with std::free. Throws std::bad_alloc when there is no memory.
+void* AllocateOnHugePages(std::size_t size);
+
+template <typename T>
+struct HugePageDelete {
+  void operator()(T* object) const {
+    object->~T();
+    std::free(object);
+  }
+};
+
+template <typename T>
+using HugePagePtr = std::unique_ptr<T, HugePageDelete<T>>;
+
+// A large object (the plane, the picture) that is written all over at once.
+template <typename T, typename... Arguments>
+HugePagePtr<T> MakeOnHugePages(Arguments&&... arguments) {
+  void* memory = AllocateOnHugePages(sizeof(T));
+  try {
+    return HugePagePtr<T>(new (memory) T(std::forward<Arguments>(arguments)...));
+  } catch (...) {
+    std::free(memory);
+    throw;
+  }
+}
+
+}  // namespace chaosplane::cli

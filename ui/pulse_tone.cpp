@@ -41,11 +41,11 @@ void PulseTone::Play(std::int32_t frequencyHz, std::int32_t durationMs) {
   if (samples.empty()) {
     return;
   }
-  const pa_sample_spec spec{PA_SAMPLE_S16LE, SampleRate, 1};
+  const pa_sample_spec format{PA_SAMPLE_S16LE, SampleRate, 1};
   int error = 0;
   // With no server this fails at once; the Run then simply ends without the tone.
   std::unique_ptr<pa_simple, SimpleCloser> stream(
-      pa_simple_new(nullptr, "chaosplane", PA_STREAM_PLAYBACK, nullptr, "end of run", &spec,
+      pa_simple_new(nullptr, "chaosplane", PA_STREAM_PLAYBACK, nullptr, "end of run", &format,
                     nullptr, nullptr, &error));
   if (!stream) {
     return;

@@ -3,6 +3,8 @@
 # sink, records the sink's monitor and checks that about 50 ms of about 1,000 Hz
 # were heard. Usage: tone_sounds.sh PATH/TO/tone_probe
 set -euo pipefail
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
 
 probe=$1
 workdir=$(mktemp -d)
@@ -12,10 +14,7 @@ recorder_pid=
 cleanup() {
   local status=$?
   set +e
-  for pid in $recorder_pid $server_pid; do
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-  done
+  stop_processes "$recorder_pid" "$server_pid"
   rm -rf "$workdir"
   exit "$status"
 }
@@ -25,16 +24,6 @@ fail() {
   echo "tone_sounds: $*" >&2
   [[ -f $workdir/pulse.log ]] && tail -n 20 "$workdir/pulse.log" | sed 's/^/  pulseaudio: /' >&2
   exit 1
-}
-
-wait_for() {
-  local seconds=$1
-  shift
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
 }
 
 # Everything the server and its clients keep lives in the temporary directory.

@@ -3,6 +3,8 @@
 # plot, clicks Run, and checks a screenshot for the black frame and a picture.
 # Usage: window_in_xvfb.sh PATH/TO/chaosplane
 set -euo pipefail
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
 
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,10 +15,7 @@ program_pid=
 cleanup() {
   local status=$?
   set +e
-  for pid in $program_pid $xvfb_pid; do
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-  done
+  stop_processes "$program_pid" "$xvfb_pid"
   if [[ -n ${CHAOSPLANE_KEEP_SHOT:-} && -f $workdir/shot.png ]]; then
     cp "$workdir/shot.png" "$CHAOSPLANE_KEEP_SHOT"
   fi
@@ -29,17 +28,6 @@ fail() {
   echo "window_in_xvfb: $*" >&2
   [[ -f $workdir/program.log ]] && sed 's/^/  program: /' "$workdir/program.log" >&2
   exit 1
-}
-
-# Polls a command every 0.1 s until it succeeds or the seconds run out.
-wait_for() {
-  local seconds=$1
-  shift
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
 }
 
 # The server picks a free display itself and writes its number.

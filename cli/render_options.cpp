@@ -18,7 +18,7 @@ struct RawOptions {
   std::string to = "0.50";
   std::string step = "0.001";
   std::string runs = "1";
-  std::string scheme = "Blue to Red";
+  std::string scheme{SchemeNames.front()};  // the window's start scheme
   std::string colorMultiplier = "1";
   std::string output;
   std::string grid;

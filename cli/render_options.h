@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/option_values.h"
+#include "render/scheme_names.h"
 
 namespace chaosplane::cli {
 
@@ -23,7 +24,7 @@ struct RenderOptions {
   double travelTo = 0.5;
   double travelStep = 0.001;
   std::int32_t runs = 1;
-  std::string scheme = "Blue to Red";
+  std::string scheme{SchemeNames.front()};  // the window's start scheme
   std::int32_t colorMultiplier = 1;
   std::optional<std::string> output;
   std::optional<std::string> grid;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/iteration_sweep.h"
@@ -43,6 +44,41 @@ void BM_FullSweep(benchmark::State& bench) {
   bench.SetItemsProcessed(bench.iterations() * kFullSteps);
 }
 BENCHMARK(BM_FullSweep)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The Sierpinski workload: 1991 Runs at 0.50 without a reset, each a single
+// pass in which every step lands. With a side, the landings count in a grid of
+// that side instead of the plane's own (500 x 500) grid.
+void BM_RunsAtHalf(benchmark::State& bench) {
+  const auto side = static_cast<std::int32_t>(bench.range(0));
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    auto state = TriangleState();
+    state->TravelFrom = state->TravelTo = 0.5;
+    std::unique_ptr<CountGrid> grid;
+    if (side != 0) {
+      grid = std::make_unique<CountGrid>(side);
+    }
+    RandomGenerator generator;
+    bench.ResumeTiming();
+    for (int run = 0; run < 1991; ++run) {
+      if (grid) {
+        RunSweep(*state, *grid, generator);
+      } else {
+        RunSweep(*state, generator);
+      }
+    }
+    benchmark::DoNotOptimize(state->MaxHits);
+  }
+  bench.SetItemsProcessed(bench.iterations() * kFullSteps);
+  bench.SetLabel(side == 0 ? "plane grid" : "count grid " + std::to_string(side));
+}
+BENCHMARK(BM_RunsAtHalf)
+    ->Arg(0)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(8192)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // Only the walker's two updates over the same passes, with the vertex choices
 // read from a precomputed array: no generator and no counting.

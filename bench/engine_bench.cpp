@@ -10,6 +10,7 @@
 
 #include "core/iteration_sweep.h"
 #include "render/image_surface.h"
+#include "render/picture_surface.h"
 #include "render/scheme_names.h"
 #include "render/scheme_renderer.h"
 
@@ -134,6 +135,37 @@ void BM_Render(benchmark::State& bench) {
   bench.SetItemsProcessed(bench.iterations() * PlaneSize * PlaneSize);
 }
 BENCHMARK(BM_Render)->DenseRange(0, SchemeCount - 1)->Unit(benchmark::kMicrosecond);
+
+// The grid of 1991 Runs at 0.50 counted at side 8192, rendered into a
+// picture of that side in each scheme.
+const CountGrid& LargeGrid() {
+  static const std::unique_ptr<CountGrid> grid = [] {
+    auto counted = std::make_unique<CountGrid>(8192);
+    auto state = TriangleState();
+    state->TravelFrom = state->TravelTo = 0.5;
+    RandomGenerator generator;
+    for (int run = 0; run < 1991; ++run) {
+      RunSweep(*state, *counted, generator);
+    }
+    return counted;
+  }();
+  return *grid;
+}
+
+void BM_RenderLarge(benchmark::State& bench) {
+  const CountGrid& grid = LargeGrid();
+  const auto scheme = SchemeNames[static_cast<std::size_t>(bench.range(0))];
+  PictureSurface picture(grid.Side(), Black);
+  const CountView counts{grid.Cells(), grid.Side(), grid.MaxHits, 1};
+  bench.SetLabel(std::string(scheme));
+  for (auto _ : bench) {
+    RenderCounts(counts, picture, scheme);
+    benchmark::DoNotOptimize(picture.Row(0));
+    benchmark::ClobberMemory();
+  }
+  bench.SetItemsProcessed(bench.iterations() * grid.Side() * grid.Side());
+}
+BENCHMARK(BM_RenderLarge)->DenseRange(0, SchemeCount - 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace chaosplane

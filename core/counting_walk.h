@@ -33,9 +33,15 @@ struct Walker {
 };
 
 // The plane's own grid: cell (x, y) of a landing is its truncated position.
+//
+// Each landing's cell is counted `delay` steps after the landing, and fetched
+// into the cache as soon as it is known: the counts of several steps are then
+// in flight at once instead of each waiting for its cache line. The plane's
+// 1 MB grid mostly sits in the cache; a big grid waits on main memory longer.
 struct PlaneCells {
   static constexpr std::int32_t side = PlaneSize;
   static constexpr bool scaled = false;
+  static constexpr std::size_t delay = 8;
   std::int32_t* cells;
   double scale;  // unused, 1
 };
@@ -44,6 +50,7 @@ struct PlaneCells {
 struct ScaledCells {
   std::int32_t side;
   static constexpr bool scaled = true;
+  static constexpr std::size_t delay = 16;
   std::int32_t* cells;
   double scale;
 };
@@ -59,11 +66,7 @@ inline std::int32_t CountOne(std::int32_t* cell) {
 // one pass of counts leaves it negative, out of the way of the largest count.
 inline constexpr std::int32_t kSinkStart = -2147483647 - 1;
 
-// Each landing's cell is counted kDelay steps after the landing, and fetched
-// into the cache as soon as it is known: the counts of several steps are then
-// in flight at once instead of each waiting for its cache line. A landing
-// outside the plane counts in a sink that nobody reads.
-inline constexpr int kDelay = 8;
+// A landing outside the plane counts in a sink that nobody reads.
 
 #if defined(__SSE2__)
 
@@ -99,6 +102,7 @@ void MoveWalker(const Cells& grid, RandomGenerator& generator, const VertexPairs
                 FastRemainder remainder, double multiplier, std::int32_t steps, Walker& walker) {
   std::int32_t sink = kSinkStart;
   const auto sinkAddress = reinterpret_cast<std::uintptr_t>(&sink);
+  constexpr std::size_t kDelay = Cells::delay;
   std::array<std::uintptr_t, kDelay> pending{};
   pending.fill(sinkAddress);
   __m128d position = _mm_set_pd(walker.y, walker.x);
@@ -119,14 +123,16 @@ void MoveWalker(const Cells& grid, RandomGenerator& generator, const VertexPairs
     pending[slot] = target;
   };
 
+  constexpr auto kBatch = static_cast<std::int32_t>(kDelay);
   std::int32_t done = 0;
-  for (; done + kDelay <= steps; done += kDelay) {
+  for (; done + kBatch <= steps; done += kBatch) {
     for (std::size_t slot = 0; slot < kDelay; ++slot) {
       step(slot);
     }
   }
+  const auto rest = static_cast<std::size_t>(steps - done);
   std::size_t next = 0;
-  for (; done < steps; ++done, ++next) {
+  for (; next < rest && next < kDelay; ++next) {
     step(next);
   }
   for (std::size_t i = 0; i < kDelay; ++i) {

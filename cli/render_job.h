@@ -3,12 +3,15 @@
 #include <cstdint>
 #include <functional>
 
-#include "cli/huge_page_object.h"
 #include "cli/render_options.h"
 #include "core/plane_state.h"
 #include "render/image_surface.h"
+#include "session/huge_page_object.h"
 
 namespace chaosplane::cli {
+
+using session::HugePagePtr;
+using session::MakeOnHugePages;
 
 // The plot area's colour before anything is painted on it.
 inline constexpr TColor WindowGray = 0x808080;

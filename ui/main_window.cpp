@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <algorithm>
+#include <vector>
 
 #include "core/iteration_sweep.h"
 #include "render/scheme_names.h"
@@ -64,6 +65,14 @@ QPushButton* MakeButton(const QString& caption, QWidget* parent, int left, int t
 }
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// Tab reaches the checked item only; the others take focus from a click or from
+// the arrow keys, which select as they move (the toolkit's radio-group keys).
+void MakeCheckedItemTheTabStop(const QButtonGroup& group) {
+  for (QAbstractButton* item : group.buttons()) {
+    item->setFocusPolicy(item->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+  }
+}
 
 void CopyToImage(const ImageSurface& surface, QImage& image) {
   for (std::int32_t y = 0; y < ImageSurface::Size; ++y) {
@@ -171,15 +180,21 @@ void MainWindow::CreateColorControls() {
 
 void MainWindow::SetTabOrder() {
   // The progress bar takes no focus; Tab goes from EditIterations to EditProbe.
-  const std::array<QWidget*, 14> order = {
-      ButtonRun,      ButtonReset,    TrackBarColorMultiplier,
-      EditMaxHits,    EditColorScale, TrackBarFrom,
-      TrackBarTo,     TrackBarStep,   EditFrom,
-      EditTo,         EditStep,       RadioGroupColorItems->button(0),
-      EditIterations, EditProbe};
+  // The scheme items sit together in the chain, and only the checked one is a
+  // tab stop, so the group is one stop entered at its checked item.
+  std::vector<QWidget*> order = {ButtonRun,   ButtonReset,    TrackBarColorMultiplier,
+                                 EditMaxHits, EditColorScale, TrackBarFrom,
+                                 TrackBarTo,  TrackBarStep,   EditFrom,
+                                 EditTo,      EditStep};
+  for (QAbstractButton* item : RadioGroupColorItems->buttons()) {
+    order.push_back(item);
+  }
+  order.push_back(EditIterations);
+  order.push_back(EditProbe);
   for (std::size_t i = 1; i < order.size(); ++i) {
     QWidget::setTabOrder(order[i - 1], order[i]);
   }
+  MakeCheckedItemTheTabStop(*RadioGroupColorItems);
 }
 
 void MainWindow::ConnectHandlers() {
@@ -195,6 +210,7 @@ void MainWindow::ConnectHandlers() {
   // idClicked also fires for the item already selected; only a new selection counts.
   connect(RadioGroupColorItems, &QButtonGroup::idToggled, this, [this](int /*id*/, bool checked) {
     if (checked) {
+      MakeCheckedItemTheTabStop(*RadioGroupColorItems);
       RadioGroupColorClick();
     }
   });

@@ -26,6 +26,8 @@ class WindowInputTest final : public QObject {
   void SliderNotifiesOnlyForItsOwnInteractions_data();
   void SliderNotifiesOnlyForItsOwnInteractions();
   void TabIntoColorSliderLeavesThePlotAlone();
+  void SchemeGroupIsOneTabStopAtItsCheckedItem();
+  void ArrowKeysSelectSchemesAsTheyMove();
 
  private:
   TrackBar* Slider(const QString& name) const;
@@ -206,6 +208,56 @@ void WindowInputTest::TabIntoColorSliderLeavesThePlotAlone() {
     expected.SetPixel(vertex.x(), vertex.y(), Black);
   }
   QVERIFY(ShowsSurface(PlotPicture(*form_), expected));
+}
+
+void WindowInputTest::SchemeGroupIsOneTabStopAtItsCheckedItem() {
+  QAbstractButton* whiteToBlack = form_->RadioGroupColorItems->button(3);
+  Mouse(QTest::MousePress, Qt::LeftButton, whiteToBlack, QPoint(5, 5));
+  Mouse(QTest::MouseRelease, Qt::LeftButton, whiteToBlack, QPoint(5, 5));
+  QCOMPARE(form_->RadioGroupColorItems->checkedId(), 3);
+  form_->EditStep->setFocus();
+  Key(Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), whiteToBlack);
+  Key(Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), form_->EditIterations);
+  Key(Qt::Key_Backtab, Qt::ShiftModifier);
+  QCOMPARE(QApplication::focusWidget(), whiteToBlack);
+  Key(Qt::Key_Backtab, Qt::ShiftModifier);
+  QCOMPARE(QApplication::focusWidget(), form_->EditStep);
+  QCOMPARE(form_->RadioGroupColorItems->checkedId(), 3);
+}
+
+// Items 0-5 fill the first column and 6-10 the second; each arrow moves to the
+// neighbouring item, selects it and renders it.
+void WindowInputTest::ArrowKeysSelectSchemesAsTheyMove() {
+  QSignalSpy renders(form_.get(), &MainWindow::PlaneRendered);
+  form_->EditStep->setFocus();
+  Key(Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), form_->RadioGroupColorItems->button(0));
+  struct Move {
+    Qt::Key key;
+    int item;
+    const char* scheme;
+  };
+  const std::array<Move, 5> moves = {{{Qt::Key_Down, 1, "Red to Blue"},
+                                      {Qt::Key_Down, 2, "Black to White"},
+                                      {Qt::Key_Right, 8, "Log White to Black"},
+                                      {Qt::Key_Up, 7, "Log Black to White"},
+                                      {Qt::Key_Left, 1, "Red to Blue"}}};
+  int rendered = 0;
+  for (const Move& move : moves) {
+    Key(move.key);
+    QAbstractButton* item = form_->RadioGroupColorItems->button(move.item);
+    QCOMPARE(QApplication::focusWidget(), item);
+    QCOMPARE(form_->RadioGroupColorItems->checkedId(), move.item);
+    QCOMPARE(form_->State().ColorScheme, std::string(move.scheme));
+    QCOMPARE(renders.count(), ++rendered);
+  }
+  // The new selection is now the group's one tab stop.
+  Key(Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), form_->EditIterations);
+  Key(Qt::Key_Backtab, Qt::ShiftModifier);
+  QCOMPARE(QApplication::focusWidget(), form_->RadioGroupColorItems->button(1));
 }
 
 }  // namespace chaosplane

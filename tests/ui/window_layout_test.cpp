@@ -198,20 +198,20 @@ void WindowLayoutTest::NoTextIsClipped() {
   }
 }
 
-// The progress bar takes no focus, so Tab passes over it.
+// Tab goes once round the controls: the progress bar takes no focus, and the
+// scheme group is one stop at its checked item.
 void WindowLayoutTest::TabOrderFollowsTheLayout() {
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
   const std::vector<QWidget*> order = {
       form_->ButtonRun,      form_->ButtonReset,    form_->TrackBarColorMultiplier,
       form_->EditMaxHits,    form_->EditColorScale, form_->TrackBarFrom,
       form_->TrackBarTo,     form_->TrackBarStep,   form_->EditFrom,
       form_->EditTo,         form_->EditStep,       form_->RadioGroupColorItems->button(0),
-      form_->EditIterations, form_->EditProbe};
-  QWidget* widget = order.front();
+      form_->EditIterations, form_->EditProbe,      form_->ButtonRun};
+  QCOMPARE(QApplication::focusWidget(), order.front());
   for (std::size_t i = 1; i < order.size(); ++i) {
-    do {
-      widget = widget->nextInFocusChain();
-    } while (std::find(order.begin(), order.end(), widget) == order.end());
-    QCOMPARE(widget, order[i]);
+    QTest::keyClick(form_->windowHandle(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), order[i]);
   }
 }
 

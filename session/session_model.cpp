@@ -146,6 +146,7 @@ std::int32_t SessionModel::Run(const ProgressSink& progress) {
   renderPending_ = false;
   const std::int32_t passes = RunSweep(*state_, generator_, progress);
   passes_ += passes;
+  ++runsSinceReset_;
   countsShown_ = true;
   undoable_.clear();
   RequestRender();
@@ -160,6 +161,7 @@ void SessionModel::Reset() {
   ResetPlane(*state_);
   DrawFrame(*picture_);
   countsShown_ = false;
+  runsSinceReset_ = 0;
   undoable_.clear();
   Record(session::Reset{});
 }

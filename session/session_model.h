@@ -45,6 +45,8 @@ class SessionModel {
   // Whether the Iterations and Max Hits read-outs show the counts of a Run
   // (true from the end of a Run to the next Reset); otherwise they read "0".
   bool CountsShown() const { return countsShown_; }
+  // Runs since start or the last Reset.
+  std::int32_t RunsSinceReset() const { return runsSinceReset_; }
   // Whether UndoVertex has a vertex to remove.
   bool CanUndo() const { return !undoable_.empty(); }
 
@@ -105,6 +107,7 @@ class SessionModel {
   Recipe history_;
   std::vector<PlacedVertex> undoable_;
   std::int64_t passes_ = 0;
+  std::int32_t runsSinceReset_ = 0;
   std::uint64_t pictureIndex_ = 0;
   mutable bool renderPending_ = false;
   bool countsShown_ = false;

@@ -16,6 +16,7 @@
 #include "core/iteration_sweep.h"
 #include "render/scheme_names.h"
 #include "render/scheme_renderer.h"
+#include "ui/busy_cursor.h"
 #include "ui/locale_separators.h"
 #include "ui/paint_box.h"
 #include "ui/plot_pointer_hold.h"
@@ -266,6 +267,7 @@ void MainWindow::PlotMouseMove(Qt::KeyboardModifiers /*modifiers*/, std::int32_t
 }
 
 void MainWindow::ButtonRunClick() {
+  const BusyCursor busy;
   RunSweep(*planeState_, generator_, [this](std::int32_t percent) { SetProgress(percent); });
   EditMaxHits->setText(Count(static_cast<std::int64_t>(planeState_->MaxHits)));
   EditIterations->setText(Count(planeState_->Iterations));

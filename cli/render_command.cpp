@@ -7,14 +7,19 @@
 #include <vector>
 
 #include "cli/grid_writer.h"
-#include "cli/png_writer.h"
 #include "cli/progress_bar.h"
 #include "cli/render_job.h"
 #include "cli/run_summary.h"
-#include "cli/staged_file.h"
+#include "cli/settings_text.h"
+#include "files/png_writer.h"
+#include "files/staged_file.h"
 
 namespace chaosplane::cli {
 namespace {
+
+using files::ByteSink;
+using files::EncodedPng;
+using files::PendingFile;
 
 int Report(std::FILE* err, const std::string& message) {
   std::fprintf(err, "chaosplane-render: %s\n", message.c_str());
@@ -53,7 +58,7 @@ std::string WriteGrid(const PlaneState& state, const std::string& path, const By
 
 std::string WritePicture(const PlaneState& state, const RenderOptions& options,
                          const ByteSink& sink) {
-  const EncodedPng png = EncodePng(*PaintPicture(state), SettingsText(options));
+  const EncodedPng png = files::EncodePng(*PaintPicture(state), SettingsText(options));
   if (png.error.empty()) {
     sink(png.bytes);
   }
@@ -65,7 +70,7 @@ std::string WritePicture(const PlaneState& state, const RenderOptions& options,
 int RunRenderCommand(const RenderOptions& options, std::FILE* out, std::FILE* err) {
   // Refuse an unwritable target before spending a sweep on it.
   for (const auto& target : Targets(options)) {
-    if (const auto error = CheckWritable(target)) {
+    if (const auto error = files::CheckWritable(target)) {
       return Report(err, *error);
     }
   }
@@ -83,7 +88,7 @@ int RunRenderCommand(const RenderOptions& options, std::FILE* out, std::FILE* er
                        return WriteGrid(state, *options.grid, sink);
                      }});
   }
-  if (const auto error = WriteFilesInPlace(files)) {
+  if (const auto error = files::WriteFilesInPlace(files)) {
     return Report(err, *error);
   }
 

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "cli/option_values.h"
-#include "cli/png_writer.h"
 #include "cli/render_job.h"
 #include "core/iteration_sweep.h"
+#include "files/png_writer.h"
 #include "png_reader.h"
 #include "program_runner.h"
 #include "render/scheme_renderer.h"
@@ -71,7 +71,7 @@ TEST(PictureTest, EncodedSurfaceDecodesToTheSamePixels) {
   }
   ASSERT_TRUE(redDiffersFromBlue);
 
-  const EncodedPng png = EncodePng(*surface, {{"Title", "triangle"}});
+  const files::EncodedPng png = files::EncodePng(*surface, {{"Title", "triangle"}});
   ASSERT_EQ(png.error, "");
   const DecodedPng decoded = DecodePng(png.bytes);
   ExpectSamePixels(decoded, *surface);

@@ -1,6 +1,6 @@
 // A target is either left as it was or replaced by a complete file; no
 // temporary stays behind.
-#include "cli/staged_file.h"
+#include "files/staged_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,6 +15,7 @@ namespace chaosplane::cli::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace chaosplane::files;
 
 mode_t PermissionsOf(const std::string& path) {
   struct stat status {};

@@ -1,4 +1,4 @@
-#include "cli/staged_file.h"
+#include "files/staged_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <system_error>
 #include <utility>
 
-namespace chaosplane::cli {
+namespace chaosplane::files {
 namespace {
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
@@ -227,4 +227,4 @@ WriteError WriteFilesInPlace(const std::vector<PendingFile>& files) {
   return std::nullopt;
 }
 
-}  // namespace chaosplane::cli
+}  // namespace chaosplane::files

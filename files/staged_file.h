@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace chaosplane::cli {
+namespace chaosplane::files {
 
 // A message saying why a file could not be written; empty optional on success.
 using WriteError = std::optional<std::string>;
@@ -62,4 +62,4 @@ struct PendingFile {
 // place only once all are complete, so a failure leaves every target untouched.
 WriteError WriteFilesInPlace(const std::vector<PendingFile>& files);
 
-}  // namespace chaosplane::cli
+}  // namespace chaosplane::files

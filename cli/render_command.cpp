@@ -2,8 +2,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cli/grid_writer.h"
@@ -11,6 +14,7 @@
 #include "cli/render_job.h"
 #include "cli/run_summary.h"
 #include "cli/settings_text.h"
+#include "cli/signal_notice.h"
 #include "files/png_writer.h"
 #include "files/staged_file.h"
 
@@ -20,6 +24,12 @@ namespace {
 using files::ByteSink;
 using files::EncodedPng;
 using files::PendingFile;
+using files::WriteError;
+
+std::string ErrorText(int error) {
+  return error == 0 ? std::string("write error")
+                    : std::error_code(error, std::generic_category()).message();
+}
 
 int Report(std::FILE* err, const std::string& message) {
   std::fprintf(err, "chaosplane-render: %s\n", message.c_str());
@@ -47,22 +57,33 @@ EngineResult RunWithProgress(const RenderOptions& options, std::FILE* err) {
   return result;
 }
 
+constexpr const char* kNoMemoryForPlane =
+    "out of memory: no room for the plane (the 500 x 500 hit grid and the vertices)";
+
 std::string WriteGrid(const PlaneState& state, const std::string& path, const ByteSink& sink) {
-  if (GridFormatOf(path) == GridFormat::Csv) {
-    WriteCsv(state.Hits, sink);
-  } else {
-    WriteNpy(state.Hits, sink);
+  try {
+    if (GridFormatOf(path) == GridFormat::Csv) {
+      WriteCsv(state.Hits, sink);
+    } else {
+      WriteNpy(state.Hits, sink);
+    }
+  } catch (const std::bad_alloc&) {
+    return "out of memory: no room for the grid's text";
   }
   return {};
 }
 
 std::string WritePicture(const PlaneState& state, const RenderOptions& options,
                          const ByteSink& sink) {
-  const EncodedPng png = files::EncodePng(*PaintPicture(state), SettingsText(options));
-  if (png.error.empty()) {
-    sink(png.bytes);
+  try {
+    const EncodedPng png = files::EncodePng(*PaintPicture(state), SettingsText(options));
+    if (png.error.empty()) {
+      sink(png.bytes);
+    }
+    return png.error;
+  } catch (const std::bad_alloc&) {
+    return "out of memory: no room for the 500 x 500 picture or its PNG encoding";
   }
-  return png.error;
 }
 
 }  // namespace
@@ -74,7 +95,12 @@ int RunRenderCommand(const RenderOptions& options, std::FILE* out, std::FILE* er
       return Report(err, *error);
     }
   }
-  const EngineResult result = RunWithProgress(options, err);
+  EngineResult result;
+  try {
+    result = RunWithProgress(options, err);
+  } catch (const std::bad_alloc&) {
+    return Report(err, kNoMemoryForPlane);
+  }
 
   const PlaneState& state = *result.state;
   std::vector<PendingFile> files;
@@ -88,15 +114,29 @@ int RunRenderCommand(const RenderOptions& options, std::FILE* out, std::FILE* er
                        return WriteGrid(state, *options.grid, sink);
                      }});
   }
-  if (const auto error = files::WriteFilesInPlace(files)) {
-    return Report(err, *error);
-  }
-
+  // The summary goes out once every file is staged and before any replaces
+  // its target, so that exit 1 for an unwritable standard output leaves the
+  // targets as they were.
   const std::string summary = RunSummary(*result.state, result.passes) + "\n";
-  if (std::fputs(summary.c_str(), out) < 0 || std::fflush(out) != 0) {
-    return Report(err, "cannot write the summary to standard output");
+  const auto writeSummary = [&summary, out]() -> files::WriteError {
+    errno = 0;
+    if (std::fputs(summary.c_str(), out) < 0 || std::fflush(out) != 0) {
+      return "cannot write the summary to standard output: " + ErrorText(errno) +
+             "; no file was written";
+    }
+    return std::nullopt;
+  };
+  // A signal while files are staged removes them before the process ends.
+  WriteError error;
+  {
+    const SignalNotice notice;
+    error = files::WriteFilesInPlace(files,
+                                     {[] { return SignalNotice::Arrived() != 0; }, writeSummary});
+    if (SignalNotice::Arrived() != 0) {
+      SignalNotice::EndBySignal();
+    }
   }
-  return ExitSuccess;
+  return error ? Report(err, *error) : ExitSuccess;
 }
 
 }  // namespace chaosplane::cli

@@ -3,12 +3,15 @@
 #include <CLI/CLI.hpp>
 #include <sstream>
 
-#include "cli/printable_text.h"
 #include "core/plane_state.h"
+#include "files/printable_text.h"
 #include "render/scheme_names.h"
 
 namespace chaosplane::cli {
 namespace {
+
+using files::PrintableText;
+using files::QuotedText;
 
 constexpr const char* kProgramName = "chaosplane-render";
 

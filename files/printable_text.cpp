@@ -1,9 +1,9 @@
-#include "cli/printable_text.h"
+#include "files/printable_text.h"
 
 #include <array>
 #include <cstddef>
 
-namespace chaosplane::cli {
+namespace chaosplane::files {
 namespace {
 
 void AppendHexEscape(std::string& out, unsigned char byte) {
@@ -98,4 +98,4 @@ std::string QuotedText(std::string_view text) {
   return quoted;
 }
 
-}  // namespace chaosplane::cli
+}  // namespace chaosplane::files

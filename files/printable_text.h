@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace chaosplane::cli {
+namespace chaosplane::files {
 
 // The text as one printable line: control characters, DEL, the C1 controls and
 // bytes that are not valid UTF-8 become escapes ("\n", "\t", "\x1b"), and a
@@ -14,4 +14,4 @@ std::string PrintableText(std::string_view text);
 // PrintableText in single quotes, with a quote inside written as "\'".
 std::string QuotedText(std::string_view text);
 
-}  // namespace chaosplane::cli
+}  // namespace chaosplane::files

@@ -2,10 +2,12 @@
 
 #include <string>
 
-#include "cli/staged_file.h"
 #include "core/plane_state.h"
+#include "files/staged_file.h"
 
 namespace chaosplane::cli {
+
+using files::ByteSink;
 
 // The hit counts as a NumPy file (format 1.0, little-endian int32, shape
 // (500, 500), C order) in image order: row y, then column x. Returns false

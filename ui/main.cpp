@@ -8,8 +8,8 @@ int main(int argc, char** argv) {
   chaosplane::Application application(argc, argv);
   try {
     chaosplane::PulseTone tone;
-    chaosplane::TForm1 Form1(tone);
-    Form1.show();
+    chaosplane::MainWindow window(tone);
+    window.show();
     chaosplane::Application::exec();
   } catch (const std::exception& error) {
     chaosplane::ShowException(QString::fromLocal8Bit(error.what()));

@@ -11,12 +11,15 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <algorithm>
+#include <vector>
 
 #include "core/iteration_sweep.h"
 #include "render/scheme_names.h"
 #include "render/scheme_renderer.h"
+#include "ui/busy_cursor.h"
 #include "ui/locale_separators.h"
 #include "ui/paint_box.h"
+#include "ui/plot_pointer_hold.h"
 #include "ui/track_bar.h"
 #include "ui/window_font.h"
 
@@ -65,6 +68,14 @@ QPushButton* MakeButton(const QString& caption, QWidget* parent, int left, int t
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
+// Tab reaches the checked item only; the others take focus from a click or from
+// the arrow keys, which select as they move (the toolkit's radio-group keys).
+void MakeCheckedItemTheTabStop(const QButtonGroup& group) {
+  for (QAbstractButton* item : group.buttons()) {
+    item->setFocusPolicy(item->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+  }
+}
+
 void CopyToImage(const ImageSurface& surface, QImage& image) {
   for (std::int32_t y = 0; y < ImageSurface::Size; ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -78,7 +89,7 @@ void CopyToImage(const ImageSurface& surface, QImage& image) {
 
 }  // namespace
 
-TForm1::TForm1(Tone& tone, QWidget* parent)
+MainWindow::MainWindow(Tone& tone, QWidget* parent)
     : QWidget(parent),
       planeState_(std::make_unique<PlaneState>()),
       tone_(tone),
@@ -98,58 +109,65 @@ TForm1::TForm1(Tone& tone, QWidget* parent)
   ConnectHandlers();
 }
 
-TForm1::~TForm1() = default;
+MainWindow::~MainWindow() = default;
 
-void TForm1::CreateControls() {
-  PaintBox1 = new PaintBox(this);
-  Place(PaintBox1, 16, 16, PlaneSize, PlaneSize);
-  PaintBox1->SetPaintHandler([this](QPainter& painter) { FormPaint(painter); });
+// The window system's window exists once the window is shown.
+void MainWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  pointerHold_->Watch(windowHandle());
+}
+
+void MainWindow::CreateControls() {
+  plot = new PaintBox(this);
+  Place(plot, 16, 16, PlaneSize, PlaneSize);
+  plot->SetPaintHandler([this](QPainter& painter) { FormPaint(painter); });
+  pointerHold_ = new PlotPointerHold(*plot, this);
   ButtonRun = MakeButton(QStringLiteral("Run"), this, 545, 24, 75, 25);
   ButtonReset = MakeButton(QStringLiteral("Reset"), this, 546, 64, 75, 25);
   CreateReadouts();
   CreateTravelControls();
   CreateColorControls();
-  Timer1 = new QTimer(this);
-  Timer1->setSingleShot(true);
-  Timer1->setInterval(kRedrawDelayMs);
+  redrawTimer = new QTimer(this);
+  redrawTimer->setSingleShot(true);
+  redrawTimer->setInterval(kRedrawDelayMs);
 }
 
-void TForm1::CreateReadouts() {
-  ProgressBar1 = new QProgressBar(this);
-  Place(ProgressBar1, 545, 104, 288, 17);
-  ProgressBar1->setRange(0, 100);
-  ProgressBar1->setValue(0);
-  ProgressBar1->setTextVisible(false);
-  ProgressBar1->setStyleSheet(
+void MainWindow::CreateReadouts() {
+  progressBar = new QProgressBar(this);
+  Place(progressBar, 545, 104, 288, 17);
+  progressBar->setRange(0, 100);
+  progressBar->setValue(0);
+  progressBar->setTextVisible(false);
+  progressBar->setStyleSheet(
       QStringLiteral("QProgressBar { background: #808080; border: 1px solid #606060; }"
                      "QProgressBar::chunk { background: #00FF00; }"));
-  Label7 = MakeLabel(QStringLiteral("Iterations"), this, 649, 32, 47, 13);
+  iterationsLabel = MakeLabel(QStringLiteral("Iterations"), this, 649, 32, 47, 13);
   EditIterations = MakeEdit(QStringLiteral("0"), this, 702, 26, 130, 21);
-  Label6 = MakeLabel(QStringLiteral("Max Hits"), this, 649, 69, 41, 13);
+  maxHitsLabel = MakeLabel(QStringLiteral("Max Hits"), this, 649, 69, 41, 13);
   EditMaxHits = MakeEdit(QStringLiteral("0"), this, 702, 66, 76, 21);
-  Label8 = MakeLabel(QStringLiteral("Probe:"), this, 658, 292, 32, 13);
+  probeLabel = MakeLabel(QStringLiteral("Probe:"), this, 658, 292, 32, 13);
   EditProbe = MakeEdit(QStringLiteral("0"), this, 702, 289, 121, 21);
 }
 
-void TForm1::CreateTravelControls() {
-  Label1 = MakeLabel(QStringLiteral("Travel Multiplier:"), this, 550, 135, 79, 13);
-  Label2 = MakeLabel(QStringLiteral("from"), this, 550, 183, 22, 13);
+void MainWindow::CreateTravelControls() {
+  travelMultiplierLabel = MakeLabel(QStringLiteral("Travel Multiplier:"), this, 550, 135, 79, 13);
+  fromLabel = MakeLabel(QStringLiteral("from"), this, 550, 183, 22, 13);
   EditFrom = MakeEdit(QStringLiteral("0.50"), this, 586, 163, 40, 21);
   TrackBarFrom = new TrackBar(1, 200, 50, 10, this);
   Place(TrackBarFrom, 632, 166, 200, 30);
-  Label3 = MakeLabel(QStringLiteral("to"), this, 550, 219, 10, 13);
+  toLabel = MakeLabel(QStringLiteral("to"), this, 550, 219, 10, 13);
   EditTo = MakeEdit(QStringLiteral("0.50"), this, 586, 199, 40, 21);
   TrackBarTo = new TrackBar(1, 200, 50, 10, this);
   Place(TrackBarTo, 632, 202, 200, 30);
-  Label4 = MakeLabel(QStringLiteral("step"), this, 550, 258, 21, 13);
+  stepLabel = MakeLabel(QStringLiteral("step"), this, 550, 258, 21, 13);
   EditStep = MakeEdit(QStringLiteral("0.001"), this, 586, 238, 40, 21);
   TrackBarStep = new TrackBar(1, 500, 1, 50, this);
   Place(TrackBarStep, 632, 238, 200, 30);
 }
 
-void TForm1::CreateColorControls() {
-  Label5 = MakeLabel(QStringLiteral("Color Multiplier:  (not for Faux Shadows or Logs)"), this, 550,
-                     332, 232, 13);
+void MainWindow::CreateColorControls() {
+  colorMultiplierLabel = MakeLabel(
+      QStringLiteral("Color Multiplier:  (not for Faux Shadows or Logs)"), this, 550, 332, 232, 13);
   TrackBarColorMultiplier = new TrackBar(1, 1000, 1, 50, this);
   Place(TrackBarColorMultiplier, 550, 351, 243, 27);
   EditColorScale = MakeEdit(QStringLiteral("1"), this, 799, 351, 33, 21);
@@ -169,125 +187,136 @@ void TForm1::CreateColorControls() {
   RadioGroupColorItems->button(0)->setChecked(true);
 }
 
-void TForm1::SetTabOrder() {
+void MainWindow::SetTabOrder() {
   // The progress bar takes no focus; Tab goes from EditIterations to EditProbe.
-  const std::array<QWidget*, 14> order = {
-      ButtonRun,      ButtonReset,    TrackBarColorMultiplier,
-      EditMaxHits,    EditColorScale, TrackBarFrom,
-      TrackBarTo,     TrackBarStep,   EditFrom,
-      EditTo,         EditStep,       RadioGroupColorItems->button(0),
-      EditIterations, EditProbe};
+  // The scheme items sit together in the chain, and only the checked one is a
+  // tab stop, so the group is one stop entered at its checked item.
+  std::vector<QWidget*> order = {ButtonRun,   ButtonReset,    TrackBarColorMultiplier,
+                                 EditMaxHits, EditColorScale, TrackBarFrom,
+                                 TrackBarTo,  TrackBarStep,   EditFrom,
+                                 EditTo,      EditStep};
+  for (QAbstractButton* item : RadioGroupColorItems->buttons()) {
+    order.push_back(item);
+  }
+  order.push_back(EditIterations);
+  order.push_back(EditProbe);
   for (std::size_t i = 1; i < order.size(); ++i) {
     QWidget::setTabOrder(order[i - 1], order[i]);
   }
+  MakeCheckedItemTheTabStop(*RadioGroupColorItems);
 }
 
-void TForm1::ConnectHandlers() {
-  connect(PaintBox1, &PaintBox::MouseDown, this, &TForm1::PaintBox1MouseDown);
-  connect(PaintBox1, &PaintBox::MouseMove, this, &TForm1::PaintBox1MouseMove);
-  connect(ButtonRun, &QPushButton::clicked, this, &TForm1::ButtonRunClick);
-  connect(ButtonReset, &QPushButton::clicked, this, &TForm1::ButtonResetClick);
-  connect(TrackBarColorMultiplier, &TrackBar::Change, this, &TForm1::TrackBarColorMultiplierChange);
-  connect(TrackBarStep, &TrackBar::Change, this, &TForm1::TrackBarStepChange);
-  connect(TrackBarTo, &TrackBar::Change, this, &TForm1::TrackBarToChange);
-  connect(TrackBarFrom, &TrackBar::Change, this, &TForm1::TrackBarFromChange);
+void MainWindow::ConnectHandlers() {
+  connect(plot, &PaintBox::MouseDown, this, &MainWindow::PlotMouseDown);
+  connect(plot, &PaintBox::MouseMove, this, &MainWindow::PlotMouseMove);
+  connect(ButtonRun, &QPushButton::clicked, this, &MainWindow::ButtonRunClick);
+  connect(ButtonReset, &QPushButton::clicked, this, &MainWindow::ButtonResetClick);
+  connect(TrackBarColorMultiplier, &TrackBar::Change, this,
+          &MainWindow::TrackBarColorMultiplierChange);
+  connect(TrackBarStep, &TrackBar::Change, this, &MainWindow::TrackBarStepChange);
+  connect(TrackBarTo, &TrackBar::Change, this, &MainWindow::TrackBarToChange);
+  connect(TrackBarFrom, &TrackBar::Change, this, &MainWindow::TrackBarFromChange);
   // idClicked also fires for the item already selected; only a new selection counts.
   connect(RadioGroupColorItems, &QButtonGroup::idToggled, this, [this](int /*id*/, bool checked) {
     if (checked) {
+      MakeCheckedItemTheTabStop(*RadioGroupColorItems);
       RadioGroupColorClick();
     }
   });
-  connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+  connect(redrawTimer, &QTimer::timeout, this, &MainWindow::RedrawTimerTimer);
 }
 
-void TForm1::RenderToPlot() {
+void MainWindow::RenderToPlot() {
   RenderPlane(*planeState_, surface_, planeState_->ColorScheme);
-  PaintBox1->update();
+  plot->update();
   emit PlaneRendered();
 }
 
 // Paints at once: the event loop is held until the sweep ends.
-void TForm1::SetProgress(std::int32_t percent) {
+void MainWindow::SetProgress(std::int32_t percent) {
   const int value = std::clamp(percent, 0, 100);
-  if (value == ProgressBar1->value()) {
+  if (value == progressBar->value()) {
     return;
   }
-  ProgressBar1->setValue(value);
-  ProgressBar1->repaint();
+  progressBar->setValue(value);
+  progressBar->repaint();
 }
 
-QString TForm1::Count(std::int64_t value) const { return Text(FormatCount(value, separators_)); }
+QString MainWindow::Count(std::int64_t value) const {
+  return Text(FormatCount(value, separators_));
+}
 
 // The picture stays in the image; a repaint shows it with the frame on top.
-void TForm1::FormPaint(QPainter& painter) {
+void MainWindow::FormPaint(QPainter& painter) {
   DrawFrame(surface_);
   CopyToImage(surface_, plotImage_);
   painter.drawImage(0, 0, plotImage_);
 }
 
-void TForm1::PaintBox1MouseDown(Qt::MouseButton /*button*/, Qt::KeyboardModifiers /*modifiers*/,
-                                std::int32_t x, std::int32_t y) {
+void MainWindow::PlotMouseDown(Qt::MouseButton /*button*/, Qt::KeyboardModifiers /*modifiers*/,
+                               std::int32_t x, std::int32_t y) {
   if (AddVertex(*planeState_, x, y)) {
     surface_.SetPixel(x, y, Black);
-    PaintBox1->update();
+    plot->update();
   }
 }
 
-void TForm1::PaintBox1MouseMove(Qt::KeyboardModifiers /*modifiers*/, std::int32_t x,
-                                std::int32_t y) {
+void MainWindow::PlotMouseMove(Qt::KeyboardModifiers /*modifiers*/, std::int32_t x,
+                               std::int32_t y) {
   EditProbe->setText(Count(ProbeHits(*planeState_, x, y)));
 }
 
-void TForm1::ButtonRunClick() {
+void MainWindow::ButtonRunClick() {
+  const BusyCursor busy;
   RunSweep(*planeState_, generator_, [this](std::int32_t percent) { SetProgress(percent); });
   EditMaxHits->setText(Count(static_cast<std::int64_t>(planeState_->MaxHits)));
   EditIterations->setText(Count(planeState_->Iterations));
   tone_.Play(kToneFrequencyHz, kToneDurationMs);
   RenderToPlot();
-  ProgressBar1->setValue(0);
+  progressBar->setValue(0);
 }
 
-void TForm1::ButtonResetClick() {
+void MainWindow::ButtonResetClick() {
   surface_.Fill(WindowColor);
-  PaintBox1->repaint();
+  plot->repaint();
   ResetPlane(*planeState_);
   EditIterations->setText(Text(FormatPlain(planeState_->Iterations)));
   EditMaxHits->setText(Text(FormatPlain(0)));
-  ProgressBar1->setValue(0);
+  progressBar->setValue(0);
   DrawFrame(surface_);
-  PaintBox1->update();
+  plot->update();
 }
 
-void TForm1::TrackBarColorMultiplierChange() {
+void MainWindow::TrackBarColorMultiplierChange() {
   planeState_->ColorMultiplier = TrackBarColorMultiplier->value();
   EditColorScale->setText(Text(FormatPlain(planeState_->ColorMultiplier)));
   // An interval already running is not restarted.
-  if (!Timer1->isActive()) {
-    Timer1->start();
+  if (!redrawTimer->isActive()) {
+    redrawTimer->start();
   }
 }
 
-void TForm1::Timer1Timer() {
+void MainWindow::RedrawTimerTimer() {
   RenderToPlot();
-  Timer1->stop();
+  redrawTimer->stop();
 }
 
-void TForm1::TrackBarFromChange() {
+void MainWindow::TrackBarFromChange() {
   planeState_->TravelFrom = TrackBarFrom->value() / 100.0;
   EditFrom->setText(Text(FormatSlider(planeState_->TravelFrom, 2, separators_)));
 }
 
-void TForm1::TrackBarToChange() {
+void MainWindow::TrackBarToChange() {
   planeState_->TravelTo = TrackBarTo->value() / 100.0;
   EditTo->setText(Text(FormatSlider(planeState_->TravelTo, 2, separators_)));
 }
 
-void TForm1::TrackBarStepChange() {
+void MainWindow::TrackBarStepChange() {
   planeState_->TravelStep = TrackBarStep->value() / 1000.0;
   EditStep->setText(Text(FormatSlider(planeState_->TravelStep, 3, separators_)));
 }
 
-void TForm1::RadioGroupColorClick() {
+void MainWindow::RadioGroupColorClick() {
   const int index = RadioGroupColorItems->checkedId();
   if (index >= 0 && index < static_cast<int>(SchemeCount)) {
     planeState_->ColorScheme = std::string(SchemeNames[static_cast<std::size_t>(index)]);

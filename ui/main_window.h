@@ -23,6 +23,7 @@ class QTimer;
 namespace chaosplane {
 
 class PaintBox;
+class PlotPointerHold;
 class TrackBar;
 
 // The window colour, clGray.
@@ -30,48 +31,48 @@ inline constexpr TColor WindowColor = 0x808080;
 
 // The main window. It owns the plane state and the generator; the plot's picture
 // lives in an image that survives repaints.
-class TForm1 final : public QWidget {
+class MainWindow final : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TForm1(Tone& tone, QWidget* parent = nullptr);
-  ~TForm1() override;
-  TForm1(const TForm1&) = delete;
-  TForm1& operator=(const TForm1&) = delete;
+  explicit MainWindow(Tone& tone, QWidget* parent = nullptr);
+  ~MainWindow() override;
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
 
   const PlaneState& State() const { return *planeState_; }
   const ImageSurface& PlotImage() const { return surface_; }
 
-  PaintBox* PaintBox1;
+  PaintBox* plot;
   QPushButton* ButtonRun;
   QPushButton* ButtonReset;
   TrackBar* TrackBarColorMultiplier;
   QLineEdit* EditMaxHits;
   QLineEdit* EditColorScale;
-  QLabel* Label1;
-  QLabel* Label2;
-  QLabel* Label3;
+  QLabel* travelMultiplierLabel;
+  QLabel* fromLabel;
+  QLabel* toLabel;
   TrackBar* TrackBarFrom;
   TrackBar* TrackBarTo;
   TrackBar* TrackBarStep;
-  QLabel* Label4;
+  QLabel* stepLabel;
   QLineEdit* EditFrom;
   QLineEdit* EditTo;
   QLineEdit* EditStep;
-  QLabel* Label5;
+  QLabel* colorMultiplierLabel;
   QGroupBox* RadioGroupColor;
   QButtonGroup* RadioGroupColorItems;
-  QLabel* Label6;
-  QLabel* Label7;
+  QLabel* maxHitsLabel;
+  QLabel* iterationsLabel;
   QLineEdit* EditIterations;
-  QProgressBar* ProgressBar1;
-  QTimer* Timer1;
+  QProgressBar* progressBar;
+  QTimer* redrawTimer;
   QLineEdit* EditProbe;
-  QLabel* Label8;
+  QLabel* probeLabel;
 
  public slots:
-  void PaintBox1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, std::int32_t x,
-                          std::int32_t y);
+  void PlotMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, std::int32_t x,
+                     std::int32_t y);
   void FormPaint(QPainter& painter);
   void ButtonRunClick();
   void ButtonResetClick();
@@ -80,12 +81,15 @@ class TForm1 final : public QWidget {
   void TrackBarToChange();
   void TrackBarFromChange();
   void RadioGroupColorClick();
-  void Timer1Timer();
-  void PaintBox1MouseMove(Qt::KeyboardModifiers modifiers, std::int32_t x, std::int32_t y);
+  void RedrawTimerTimer();
+  void PlotMouseMove(Qt::KeyboardModifiers modifiers, std::int32_t x, std::int32_t y);
 
  signals:
   // After every render of the plane into the plot.
   void PlaneRendered();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   void CreateControls();
@@ -102,6 +106,7 @@ class TForm1 final : public QWidget {
   RandomGenerator generator_;
   Tone& tone_;
   ImageSurface surface_{WindowColor};
+  PlotPointerHold* pointerHold_ = nullptr;
   QImage plotImage_;
   ReadoutSeparators separators_;
 };

@@ -23,14 +23,14 @@ class SilentTone final : public Tone {
 // A window after one Run on a triangle, as a user would have it.
 struct RunWindow {
   SilentTone tone;
-  TForm1 form{tone};
+  MainWindow form{tone};
 
   RunWindow() {
     form.show();
     QApplication::processEvents();
-    form.PaintBox1MouseDown(Qt::LeftButton, {}, 250, 20);
-    form.PaintBox1MouseDown(Qt::LeftButton, {}, 20, 480);
-    form.PaintBox1MouseDown(Qt::LeftButton, {}, 480, 480);
+    form.PlotMouseDown(Qt::LeftButton, {}, 250, 20);
+    form.PlotMouseDown(Qt::LeftButton, {}, 20, 480);
+    form.PlotMouseDown(Qt::LeftButton, {}, 480, 480);
     form.ButtonRun->click();
     QApplication::processEvents();
   }
@@ -41,7 +41,7 @@ void ChooseSchemeAndRepaint(benchmark::State& state, int first, int second) {
   int next = first;
   for (auto _ : state) {
     window.form.RadioGroupColorItems->button(next)->click();
-    window.form.PaintBox1->repaint();
+    window.form.plot->repaint();
     next = next == first ? second : first;
   }
 }
@@ -52,7 +52,7 @@ void BM_SchemeChangeNeighbor(benchmark::State& state) { ChooseSchemeAndRepaint(s
 void BM_RepaintOnly(benchmark::State& state) {
   RunWindow window;
   for (auto _ : state) {
-    window.form.PaintBox1->repaint();
+    window.form.plot->repaint();
   }
 }
 

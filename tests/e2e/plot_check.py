@@ -2,7 +2,8 @@
 """Checks a screenshot of the window: a black one-pixel frame around the 500 x 500
 plot at the given place, a gray window around it, and a picture inside it.
 
-Usage: plot_check.py SHOT.ppm LEFT TOP [--expect-picture]
+Usage: plot_check.py SHOT.ppm LEFT TOP [--expect-picture] [--dot X,Y ...]
+--dot names a plot pixel that must be black (a vertex dot on the empty plot).
 Exits 0 when the checks pass, 1 otherwise, printing what failed."""
 import sys
 
@@ -36,6 +37,8 @@ def read_ppm(path):
 def main():
     path, left, top = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     expect_picture = "--expect-picture" in sys.argv
+    dots = [tuple(int(v) for v in sys.argv[i + 1].split(","))
+            for i, arg in enumerate(sys.argv) if arg == "--dot"]
     width, height, pixels = read_ppm(path)
 
     def pixel(x, y):
@@ -66,6 +69,9 @@ def main():
             failures.append(f"no picture inside: {coloured} coloured pixels, {len(inside)} colours")
     elif inside.get(GRAY, 0) < (PLOT - 2) ** 2 - 10:
         failures.append("the empty plot is not gray")
+    missing = [(x, y) for x, y in dots if pixel(left + x, top + y) != BLACK]
+    if missing:
+        failures.append(f"vertex dots not black at {missing}")
     for failure in failures:
         print("plot_check:", failure)
     if not failures:

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Drives the real program in a private X server: clicks three vertices onto the
-# plot, clicks Run, and checks a screenshot for the black frame and a picture.
+# plot, tabs into the colour slider (which must not redraw the plot), clicks Run
+# while the right button, pressed on the plot, is held, and checks screenshots
+# for the black frame, the dots and a picture.
 # Usage: window_in_xvfb.sh PATH/TO/chaosplane
 set -euo pipefail
 # shellcheck source=lib.sh
@@ -63,11 +65,26 @@ wait_for 30 plot_shows || fail "the empty framed plot did not show: $(cat "$work
 click_at() {
   xdotool mousemove --window "$window" "$1" "$2" click 1
 }
-# Three vertices of a triangle, in plot coordinates, then Run.
+# Three vertices of a triangle, in plot coordinates.
 click_at $((16 + 250)) $((16 + 20))
 click_at $((16 + 20)) $((16 + 480))
 click_at $((16 + 480)) $((16 + 480))
+dots=(--dot 250,20 --dot 20,480 --dot 480,480)
+wait_for 30 plot_shows "${dots[@]}" || fail "the dots did not show: $(cat "$workdir/check.log")"
+
+# Tab twice, from Run to the colour slider: the Tab releases that reach the slider
+# must not arm the redraw, so after the redraw delay the plot is still gray.
+xdotool windowfocus --sync "$window"
+xdotool key Tab
+xdotool key Tab
+sleep 1.5
+plot_shows "${dots[@]}" || fail "tabbing into the colour slider redrew the plot: $(cat "$workdir/check.log")"
+
+# A fourth vertex with the right button, held down while the left button clicks
+# Run: only the left button holds the pointer on the plot, so Run is pressed.
+xdotool mousemove --window "$window" $((16 + 250)) $((16 + 300)) mousedown 3
 click_at $((545 + 37)) $((24 + 12))
+xdotool mouseup 3
 
 wait_for 60 plot_shows --expect-picture ||
   fail "no picture after Run: $(cat "$workdir/check.log")"

@@ -26,6 +26,7 @@ class WindowHandlersTest final : public QObject {
   void RunWithoutVertexPaintsBlackAndBeeps();
   void TwoRunsAccumulate();
   void RunRepaintsProgressDuringSweep();
+  void RunShowsBusyCursorUntilItEnds();
   void FromAboveToStillBeepsAndRenders();
   void ResetClearsPlotAndCounters();
   void RepaintKeepsThePicture();
@@ -51,12 +52,12 @@ class WindowHandlersTest final : public QObject {
   ImageSurface Expected() const;
 
   std::unique_ptr<CountingTone> tone_;
-  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<MainWindow> form_;
 };
 
 void WindowHandlersTest::init() {
   tone_ = std::make_unique<CountingTone>();
-  form_ = std::make_unique<TForm1>(*tone_);
+  form_ = std::make_unique<MainWindow>(*tone_);
   form_->show();
   QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
 }
@@ -68,8 +69,8 @@ void WindowHandlersTest::cleanup() {
 
 void WindowHandlersTest::Press(Qt::MouseButton button, QPoint point,
                                Qt::KeyboardModifiers modifiers) {
-  QTest::mousePress(form_->PaintBox1, button, modifiers, point);
-  QTest::mouseRelease(form_->PaintBox1, button, modifiers, point);
+  QTest::mousePress(form_->plot, button, modifiers, point);
+  QTest::mouseRelease(form_->plot, button, modifiers, point);
 }
 
 void WindowHandlersTest::PlaceTriangle() {
@@ -90,9 +91,9 @@ QPoint FirstHitCell(const PlaneState& state) {
 }
 
 void WindowHandlersTest::MovePointer(QPointF point) {
-  QMouseEvent move(QEvent::MouseMove, point, form_->PaintBox1->mapToGlobal(point), Qt::NoButton,
+  QMouseEvent move(QEvent::MouseMove, point, form_->plot->mapToGlobal(point), Qt::NoButton,
                    Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(form_->PaintBox1, &move);
+  QApplication::sendEvent(form_->plot, &move);
 }
 
 // The plane rendered from the window's state in its current scheme.
@@ -103,7 +104,7 @@ ImageSurface WindowHandlersTest::Expected() const {
 }
 
 void WindowHandlersTest::RunWithoutVertexPaintsBlackAndBeeps() {
-  QSignalSpy renders(form_.get(), &TForm1::PlaneRendered);
+  QSignalSpy renders(form_.get(), &MainWindow::PlaneRendered);
   QTest::mouseClick(form_->ButtonRun, Qt::LeftButton);
   QCOMPARE(form_->EditIterations->text(), QStringLiteral("100,000"));
   QCOMPARE(form_->EditMaxHits->text(), QStringLiteral("89,994"));
@@ -111,7 +112,7 @@ void WindowHandlersTest::RunWithoutVertexPaintsBlackAndBeeps() {
   QCOMPARE(tone_->Calls()[0].FrequencyHz, 1000);
   QCOMPARE(tone_->Calls()[0].DurationMs, 50);
   QCOMPARE(renders.count(), 1);
-  QCOMPARE(form_->ProgressBar1->value(), 0);
+  QCOMPARE(form_->progressBar->value(), 0);
   const QImage picture = PlotPicture(*form_);
   QVERIFY(HasBlackFrame(picture));
   QVERIFY(InsideIsAll(picture, qRgb(0, 0, 0)));
@@ -134,7 +135,7 @@ void WindowHandlersTest::RunRepaintsProgressDuringSweep() {
   form_->TrackBarFrom->setValue(50);
   form_->TrackBarTo->setValue(60);
   form_->TrackBarStep->setValue(10);
-  PaintRecorder recorder(*form_->ProgressBar1);
+  PaintRecorder recorder(*form_->progressBar);
   form_->ButtonRun->click();
   // Ten passes report 0, 10, ... 90; each new value is painted before the run returns,
   // and the bar is emptied after it.
@@ -145,14 +146,26 @@ void WindowHandlersTest::RunRepaintsProgressDuringSweep() {
   painted.resize(expected.size());
   QCOMPARE(painted, expected);
   QCOMPARE(form_->EditIterations->text(), QStringLiteral("1,000,000"));
-  QCOMPARE(form_->ProgressBar1->value(), 0);
+  QCOMPARE(form_->progressBar->value(), 0);
+}
+
+void WindowHandlersTest::RunShowsBusyCursorUntilItEnds() {
+  form_->TrackBarTo->setValue(52);
+  form_->TrackBarStep->setValue(10);
+  QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+  form_->ButtonRun->click();
+  form_->ButtonRun->click();
+  QCOMPARE(tone_->Calls().size(), 2U);
+  QVERIFY(tone_->Calls()[0].BusyCursor);
+  QVERIFY(tone_->Calls()[1].BusyCursor);
+  QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 }
 
 void WindowHandlersTest::FromAboveToStillBeepsAndRenders() {
   PlaceTriangle();
   form_->TrackBarFrom->setValue(60);
   form_->TrackBarTo->setValue(50);
-  QSignalSpy renders(form_.get(), &TForm1::PlaneRendered);
+  QSignalSpy renders(form_.get(), &MainWindow::PlaneRendered);
   form_->ButtonRun->click();
   QCOMPARE(form_->State().Iterations, 0);
   QCOMPARE(form_->EditIterations->text(), QStringLiteral("0"));
@@ -179,7 +192,7 @@ void WindowHandlersTest::ResetClearsPlotAndCounters() {
   QVERIFY(InsideIsAll(picture, qRgb(0x80, 0x80, 0x80)));
   QCOMPARE(form_->EditIterations->text(), QStringLiteral("0"));
   QCOMPARE(form_->EditMaxHits->text(), QStringLiteral("0"));
-  QCOMPARE(form_->ProgressBar1->value(), 0);
+  QCOMPARE(form_->progressBar->value(), 0);
   QCOMPARE(form_->EditProbe->text(), probe);
   QCOMPARE(form_->EditFrom->text(), QStringLiteral("0.45"));
   QCOMPARE(form_->State().VertexCount, 0);
@@ -194,7 +207,7 @@ void WindowHandlersTest::RepaintKeepsThePicture() {
   Press(Qt::LeftButton, QPoint(30, 40));
   ImageSurface expected = Expected();
   expected.SetPixel(30, 40, Black);
-  form_->PaintBox1->repaint();
+  form_->plot->repaint();
   form_->hide();
   form_->showMinimized();
   form_->showNormal();
@@ -221,10 +234,10 @@ void WindowHandlersTest::AnyButtonPlacesVertexWithDot() {
 
 void WindowHandlersTest::PointsOutsideAreStoredAndClipped() {
   // While the left button holds the pointer, presses elsewhere arrive here.
-  QTest::mousePress(form_->PaintBox1, Qt::LeftButton, {}, QPoint(10, 10));
-  QTest::mousePress(form_->PaintBox1, Qt::RightButton, {}, QPoint(-30, 620));
-  QTest::mouseRelease(form_->PaintBox1, Qt::RightButton, {}, QPoint(-30, 620));
-  QTest::mouseRelease(form_->PaintBox1, Qt::LeftButton, {}, QPoint(-30, 620));
+  QTest::mousePress(form_->plot, Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::mousePress(form_->plot, Qt::RightButton, {}, QPoint(-30, 620));
+  QTest::mouseRelease(form_->plot, Qt::RightButton, {}, QPoint(-30, 620));
+  QTest::mouseRelease(form_->plot, Qt::LeftButton, {}, QPoint(-30, 620));
   QCOMPARE(form_->State().VertexCount, 2);
   QCOMPARE(form_->State().VertexX[1], -30);
   QCOMPARE(form_->State().VertexY[1], 620);
@@ -238,7 +251,7 @@ void WindowHandlersTest::DoubleClickPlacesTwoVertices() {
   // Through the window, as the window system delivers it: the second press arrives as a
   // double-click event.
   QTest::mouseDClick(form_->windowHandle(), Qt::LeftButton, {},
-                     form_->PaintBox1->mapTo(form_.get(), QPoint(40, 60)));
+                     form_->plot->mapTo(form_.get(), QPoint(40, 60)));
   QCOMPARE(form_->State().VertexCount, 2);
   QCOMPARE(form_->State().VertexX[1], 40);
   QCOMPARE(form_->State().VertexY[1], 60);
@@ -246,9 +259,9 @@ void WindowHandlersTest::DoubleClickPlacesTwoVertices() {
 
 void WindowHandlersTest::VertexPastCapacityIsIgnored() {
   for (int i = 0; i < MaxVertices; ++i) {
-    form_->PaintBox1MouseDown(Qt::LeftButton, {}, 100 + i, 100);
+    form_->PlotMouseDown(Qt::LeftButton, {}, 100 + i, 100);
   }
-  form_->PaintBox1MouseDown(Qt::LeftButton, {}, 300, 300);
+  form_->PlotMouseDown(Qt::LeftButton, {}, 300, 300);
   QCOMPARE(form_->State().VertexCount, MaxVertices);
   const QImage picture = PlotPicture(*form_);
   QCOMPARE(picture.pixel(199, 100), qRgb(0, 0, 0));
@@ -304,13 +317,13 @@ void WindowHandlersTest::TravelSlidersStoreAndEcho() {
     QCOMPARE(form_->EditStep->text(), text);
     QCOMPARE(state.TravelStep, stored);
   }
-  QVERIFY(!form_->Timer1->isActive());
+  QVERIFY(!form_->redrawTimer->isActive());
 }
 
 void WindowHandlersTest::ColorSliderBurstRendersOnce() {
   PlaceTriangle();
   form_->ButtonRun->click();
-  QSignalSpy renders(form_.get(), &TForm1::PlaneRendered);
+  QSignalSpy renders(form_.get(), &MainWindow::PlaneRendered);
   for (int position : {2, 5, 9, 14, 20}) {
     form_->TrackBarColorMultiplier->setValue(position);
   }
@@ -320,7 +333,7 @@ void WindowHandlersTest::ColorSliderBurstRendersOnce() {
   QVERIFY(renders.wait(5000));
   QTest::qWait(1500);
   QCOMPARE(renders.count(), 1);
-  QVERIFY(!form_->Timer1->isActive());
+  QVERIFY(!form_->redrawTimer->isActive());
   QVERIFY(ShowsSurface(PlotPicture(*form_), Expected()));
 
   // A change after that render starts a new interval.
@@ -331,25 +344,25 @@ void WindowHandlersTest::ColorSliderBurstRendersOnce() {
 
 void WindowHandlersTest::FurtherColorChangesDoNotRestartTimer() {
   form_->TrackBarColorMultiplier->setValue(10);
-  QVERIFY(form_->Timer1->isActive());
+  QVERIFY(form_->redrawTimer->isActive());
   QTest::qWait(400);
   form_->TrackBarColorMultiplier->setValue(11);
-  QVERIFY(form_->Timer1->isActive());
-  QVERIFY(form_->Timer1->remainingTime() <= 650);
+  QVERIFY(form_->redrawTimer->isActive());
+  QVERIFY(form_->redrawTimer->remainingTime() <= 650);
 }
 
 void WindowHandlersTest::ClickOnColorThumbStillRenders() {
-  QSignalSpy renders(form_.get(), &TForm1::PlaneRendered);
+  QSignalSpy renders(form_.get(), &MainWindow::PlaneRendered);
   TrackBar* slider = form_->TrackBarColorMultiplier;
   QTest::mouseClick(slider, Qt::LeftButton, {}, ThumbCenter(*slider));
   QCOMPARE(slider->value(), 1);
-  QVERIFY(form_->Timer1->isActive());
+  QVERIFY(form_->redrawTimer->isActive());
   QVERIFY(renders.wait(5000));
   QCOMPARE(renders.count(), 1);
 }
 
 void WindowHandlersTest::SameSchemeDoesNotRender() {
-  QSignalSpy renders(form_.get(), &TForm1::PlaneRendered);
+  QSignalSpy renders(form_.get(), &MainWindow::PlaneRendered);
   QTest::mouseClick(form_->RadioGroupColorItems->button(0), Qt::LeftButton);
   QTest::mouseClick(form_->RadioGroupColorItems->button(3), Qt::LeftButton);
   QTest::mouseClick(form_->RadioGroupColorItems->button(3), Qt::LeftButton);
@@ -360,7 +373,7 @@ void WindowHandlersTest::SameSchemeDoesNotRender() {
 void WindowHandlersTest::OtherSchemeRendersAtOnceWithTableName() {
   PlaceTriangle();
   form_->ButtonRun->click();
-  QSignalSpy renders(form_.get(), &TForm1::PlaneRendered);
+  QSignalSpy renders(form_.get(), &MainWindow::PlaneRendered);
   QTest::mouseClick(form_->RadioGroupColorItems->button(9), Qt::LeftButton);
   QCOMPARE(renders.count(), 1);
   QCOMPARE(form_->State().ColorScheme, std::string("Gray Neighbor Shadows"));

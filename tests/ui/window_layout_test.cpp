@@ -39,12 +39,12 @@ class WindowLayoutTest final : public QObject {
 
  private:
   std::unique_ptr<CountingTone> tone_;
-  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<MainWindow> form_;
 };
 
 void WindowLayoutTest::init() {
   tone_ = std::make_unique<CountingTone>();
-  form_ = std::make_unique<TForm1>(*tone_);
+  form_ = std::make_unique<MainWindow>(*tone_);
   form_->show();
   QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
 }
@@ -70,15 +70,15 @@ void WindowLayoutTest::OpensGrayFramedWithStartReadouts() {
   QCOMPARE(form_->EditTo->text(), QStringLiteral("0.50"));
   QCOMPARE(form_->EditStep->text(), QStringLiteral("0.001"));
   QCOMPARE(form_->RadioGroupColorItems->checkedId(), 0);
-  QCOMPARE(form_->ProgressBar1->value(), 0);
+  QCOMPARE(form_->progressBar->value(), 0);
   QCOMPARE(form_->font().pixelSize(), 11);
 }
 
 void WindowLayoutTest::StartsWithoutAnyHandler() {
-  QSignalSpy renders(form_.get(), &TForm1::PlaneRendered);
-  QVERIFY(!form_->Timer1->isActive());
-  QCOMPARE(form_->Timer1->interval(), 1000);
-  QVERIFY(form_->Timer1->isSingleShot());
+  QSignalSpy renders(form_.get(), &MainWindow::PlaneRendered);
+  QVERIFY(!form_->redrawTimer->isActive());
+  QCOMPARE(form_->redrawTimer->interval(), 1000);
+  QVERIFY(form_->redrawTimer->isSingleShot());
   const PlaneState& state = form_->State();
   QCOMPARE(state.ColorScheme, std::string("Blue to Red"));
   QCOMPARE(state.TravelFrom, 0.5);
@@ -96,10 +96,10 @@ void WindowLayoutTest::ControlsSitAtTheirPlaces() {
     QRect rect;
   };
   const std::vector<Place> places = {
-      {form_->PaintBox1, {16, 16, 500, 500}},
+      {form_->plot, {16, 16, 500, 500}},
       {form_->ButtonRun, {545, 24, 75, 25}},
       {form_->ButtonReset, {546, 64, 75, 25}},
-      {form_->ProgressBar1, {545, 104, 288, 17}},
+      {form_->progressBar, {545, 104, 288, 17}},
       {form_->EditIterations, {702, 26, 130, 21}},
       {form_->EditMaxHits, {702, 66, 76, 21}},
       {form_->EditFrom, {586, 163, 40, 21}},
@@ -118,10 +118,14 @@ void WindowLayoutTest::ControlsSitAtTheirPlaces() {
   }
   // Labels start at their places and grow with their text.
   const std::vector<Place> labels = {
-      {form_->Label7, {649, 32, 47, 13}},  {form_->Label6, {649, 69, 41, 13}},
-      {form_->Label1, {550, 135, 79, 13}}, {form_->Label2, {550, 183, 22, 13}},
-      {form_->Label3, {550, 219, 10, 13}}, {form_->Label4, {550, 258, 21, 13}},
-      {form_->Label8, {658, 292, 32, 13}}, {form_->Label5, {550, 332, 232, 13}},
+      {form_->iterationsLabel, {649, 32, 47, 13}},
+      {form_->maxHitsLabel, {649, 69, 41, 13}},
+      {form_->travelMultiplierLabel, {550, 135, 79, 13}},
+      {form_->fromLabel, {550, 183, 22, 13}},
+      {form_->toLabel, {550, 219, 10, 13}},
+      {form_->stepLabel, {550, 258, 21, 13}},
+      {form_->probeLabel, {658, 292, 32, 13}},
+      {form_->colorMultiplierLabel, {550, 332, 232, 13}},
   };
   for (const auto& [widget, rect] : labels) {
     QCOMPARE(widget->pos(), rect.topLeft());
@@ -129,7 +133,7 @@ void WindowLayoutTest::ControlsSitAtTheirPlaces() {
   }
   QCOMPARE(form_->ButtonRun->text(), QStringLiteral("Run"));
   QCOMPARE(form_->ButtonReset->text(), QStringLiteral("Reset"));
-  QCOMPARE(form_->Label5->text(),
+  QCOMPARE(form_->colorMultiplierLabel->text(),
            QStringLiteral("Color Multiplier:  (not for Faux Shadows or Logs)"));
   QCOMPARE(form_->RadioGroupColor->title(), QStringLiteral(" Color "));
 }
@@ -154,8 +158,8 @@ void WindowLayoutTest::SlidersHaveTheirRanges() {
     QCOMPARE(slider->value(), position);
     QCOMPARE(slider->tickInterval(), tick);
   }
-  QCOMPARE(form_->ProgressBar1->minimum(), 0);
-  QCOMPARE(form_->ProgressBar1->maximum(), 100);
+  QCOMPARE(form_->progressBar->minimum(), 0);
+  QCOMPARE(form_->progressBar->maximum(), 100);
 }
 
 void WindowLayoutTest::SchemeItemsInTwoColumns() {
@@ -194,27 +198,27 @@ void WindowLayoutTest::NoTextIsClipped() {
   }
 }
 
-// The progress bar takes no focus, so Tab passes over it.
+// Tab goes once round the controls: the progress bar takes no focus, and the
+// scheme group is one stop at its checked item.
 void WindowLayoutTest::TabOrderFollowsTheLayout() {
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
   const std::vector<QWidget*> order = {
       form_->ButtonRun,      form_->ButtonReset,    form_->TrackBarColorMultiplier,
       form_->EditMaxHits,    form_->EditColorScale, form_->TrackBarFrom,
       form_->TrackBarTo,     form_->TrackBarStep,   form_->EditFrom,
       form_->EditTo,         form_->EditStep,       form_->RadioGroupColorItems->button(0),
-      form_->EditIterations, form_->EditProbe};
-  QWidget* widget = order.front();
+      form_->EditIterations, form_->EditProbe,      form_->ButtonRun};
+  QCOMPARE(QApplication::focusWidget(), order.front());
   for (std::size_t i = 1; i < order.size(); ++i) {
-    do {
-      widget = widget->nextInFocusChain();
-    } while (std::find(order.begin(), order.end(), widget) == order.end());
-    QCOMPARE(widget, order[i]);
+    QTest::keyClick(form_->windowHandle(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), order[i]);
   }
 }
 
 void WindowLayoutTest::ControlsKeepPlaceWhenResized() {
   form_->resize(1100, 700);
   QTest::qWait(20);
-  QCOMPARE(form_->PaintBox1->geometry(), QRect(16, 16, 500, 500));
+  QCOMPARE(form_->plot->geometry(), QRect(16, 16, 500, 500));
   QCOMPARE(form_->RadioGroupColor->geometry(), QRect(554, 378, 278, 138));
 }
 
@@ -223,7 +227,7 @@ void WindowLayoutTest::TypingIntoEditsChangesNothing() {
   QTest::keyClicks(form_->EditColorScale, "77");
   QCOMPARE(form_->State().TravelFrom, 0.5);
   QCOMPARE(form_->State().ColorMultiplier, 1);
-  QVERIFY(!form_->Timer1->isActive());
+  QVERIFY(!form_->redrawTimer->isActive());
 }
 
 void WindowLayoutTest::SeparatorsFollowTheLocale() {
@@ -241,7 +245,7 @@ void WindowLayoutTest::SeparatorsFollowTheLocale() {
 
 void WindowLayoutTest::ReadoutsUseTheDefaultLocale() {
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  TForm1 form(*tone_);
+  MainWindow form(*tone_);
   form.ButtonRun->click();
   QCOMPARE(form.EditIterations->text(), QStringLiteral("100.000"));
   form.TrackBarFrom->setValue(125);

@@ -9,8 +9,8 @@
 
 namespace chaosplane {
 
-QImage PlotPicture(TForm1& form) {
-  return form.PaintBox1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+QImage PlotPicture(MainWindow& form) {
+  return form.plot->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 bool ShowsSurface(const QImage& picture, const ImageSurface& surface) {

@@ -12,7 +12,7 @@
 namespace chaosplane {
 
 // What the plot shows on screen, painted afresh.
-QImage PlotPicture(TForm1& form);
+QImage PlotPicture(MainWindow& form);
 
 // Whether the picture equals the surface pixel by pixel.
 bool ShowsSurface(const QImage& picture, const ImageSurface& surface);

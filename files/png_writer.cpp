@@ -1,0 +1,203 @@
+#include "files/png_writer.h"
+
+#include <png.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <new>
+
+#include "render/tcolor.h"
+
+namespace chaosplane::files {
+namespace {
+
+// Unfiltered rows, run-length matching at the fastest level: 2 to 6 ms per
+// 500 x 500 picture, where adaptive filtering at the default level takes 25
+// to 30 ms for files at most a third smaller.
+constexpr int kRowFilters = PNG_FILTER_NONE;
+constexpr int kCompressionLevel = 1;
+constexpr int kCompressionStrategy = Z_RLE;
+
+// Where libpng's callbacks find the sink and leave any error. Plain data,
+// since libpng leaves an error by a long jump.
+struct PngOutput {
+  const ByteSink* sink;
+  char error[200];
+};
+
+void PassBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* output = static_cast<PngOutput*>(png_get_io_ptr(png));
+  bool taken = false;
+  try {
+    taken = (*output->sink)(std::string_view(reinterpret_cast<const char*>(data), length));
+  } catch (const std::bad_alloc&) {
+    std::strncpy(output->error, "out of memory", sizeof output->error - 1);
+  }
+  if (!taken) {
+    png_error(png, "the output refused the bytes");
+  }
+}
+
+void FlushNothing(png_structp /*png*/) {}
+
+[[noreturn]] void KeepError(png_structp png, png_const_charp message) {
+  auto* output = static_cast<PngOutput*>(png_get_error_ptr(png));
+  if (output->error[0] == '\0') {
+    std::strncpy(output->error, message, sizeof output->error - 1);
+  }
+  png_longjmp(png, 1);
+}
+
+void IgnoreWarning(png_structp /*png*/, png_const_charp /*message*/) {}
+
+// Owns libpng's write structures.
+class PngWriteHandle {
+ public:
+  explicit PngWriteHandle(PngOutput& output)
+      : png_(png_create_write_struct(PNG_LIBPNG_VER_STRING, &output, KeepError, IgnoreWarning)),
+        info_(png_ != nullptr ? png_create_info_struct(png_) : nullptr) {}
+  ~PngWriteHandle() { png_destroy_write_struct(&png_, &info_); }
+  PngWriteHandle(const PngWriteHandle&) = delete;
+  PngWriteHandle& operator=(const PngWriteHandle&) = delete;
+
+  png_structp png() const { return png_; }
+  png_infop info() const { return info_; }
+
+ private:
+  png_structp png_;
+  png_infop info_;
+};
+
+// The picture's size and text chunks, ready for libpng.
+struct ImageHeader {
+  std::int32_t width;
+  std::int32_t height;
+  png_textp texts;
+  int textCount;
+};
+
+// Asks the row source for row y; false (with the reason kept) when it threw.
+bool FillRow(const RowSource& rows, std::int32_t y, std::span<std::uint8_t> row,
+             PngOutput& output) {
+  try {
+    rows(y, row);
+    return true;
+  } catch (const std::exception& error) {
+    std::strncpy(output.error, error.what(), sizeof output.error - 1);
+    return false;
+  }
+}
+
+// Everything that may long-jump happens here; this frame holds no objects
+// with destructors. The rows go one at a time through one buffer.
+bool WriteImage(png_structp png, png_infop info, const ImageHeader& header, const RowSource& rows,
+                std::span<std::uint8_t> row, PngOutput& output) {
+  if (setjmp(png_jmpbuf(png)) != 0) {
+    return false;
+  }
+  png_set_write_fn(png, &output, PassBytes, FlushNothing);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(header.width),
+               static_cast<png_uint_32>(header.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_text(png, info, header.texts, header.textCount);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, kRowFilters);
+  png_set_compression_level(png, kCompressionLevel);
+  png_set_compression_strategy(png, kCompressionStrategy);
+  png_write_info(png, info);
+  for (std::int32_t y = 0; y < header.height; ++y) {
+    if (!FillRow(rows, y, row, output)) {
+      return false;
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, info);
+  return true;
+}
+
+int CompressionOf(const PngText& text) {
+  if (text.utf8) {
+    return text.compressed ? PNG_ITXT_COMPRESSION_zTXt : PNG_ITXT_COMPRESSION_NONE;
+  }
+  return text.compressed ? PNG_TEXT_COMPRESSION_zTXt : PNG_TEXT_COMPRESSION_NONE;
+}
+
+// libpng's view of the texts; it points into them, so they must outlive it.
+std::vector<png_text> ChunksOf(const std::vector<PngText>& texts) {
+  std::vector<png_text> chunks(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    chunks[i] = png_text{};
+    chunks[i].compression = CompressionOf(texts[i]);
+    chunks[i].key = const_cast<char*>(texts[i].keyword.c_str());
+    chunks[i].text = const_cast<char*>(texts[i].text.c_str());
+    if (texts[i].utf8) {
+      chunks[i].itxt_length = texts[i].text.size();
+      chunks[i].lang = nullptr;
+      chunks[i].lang_key = nullptr;
+    } else {
+      chunks[i].text_length = texts[i].text.size();
+    }
+  }
+  return chunks;
+}
+
+}  // namespace
+
+std::string WritePng(std::int32_t width, std::int32_t height, const RowSource& rows,
+                     const std::vector<PngText>& texts, const ByteSink& sink) {
+  if (width < 1 || height < 1 || width > MaxPngSide || height > MaxPngSide) {
+    return "PNG encoding failed: the picture is " + std::to_string(width) + " x " +
+           std::to_string(height) + " pixels; each side must be 1 to " + std::to_string(MaxPngSide);
+  }
+  PngOutput output{&sink, {}};
+  PngWriteHandle handle(output);
+  if (handle.info() == nullptr) {
+    return "cannot start the PNG encoder";
+  }
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
+  std::vector<png_text> chunks = ChunksOf(texts);
+  const ImageHeader header{width, height, chunks.data(), static_cast<int>(chunks.size())};
+  if (!WriteImage(handle.png(), handle.info(), header, rows, row, output)) {
+    return std::string("PNG encoding failed: ") + output.error;
+  }
+  return {};
+}
+
+EncodedPng EncodePng(std::int32_t width, std::int32_t height, const RowSource& rows,
+                     const std::vector<PngText>& texts) {
+  EncodedPng encoded;
+  std::string error = WritePng(width, height, rows, texts, [&encoded](std::string_view bytes) {
+    encoded.bytes.append(bytes);
+    return true;
+  });
+  if (!error.empty()) {
+    return {{}, std::move(error)};
+  }
+  return encoded;
+}
+
+void SurfaceRow(const ImageSurface& surface, std::int32_t y, std::span<std::uint8_t> row) {
+  std::size_t at = 0;
+  for (std::int32_t x = 0; x < ImageSurface::Size; ++x) {
+    const TColor color = surface.Pixel(x, y);
+    row[at++] = static_cast<std::uint8_t>(RedOf(color));
+    row[at++] = static_cast<std::uint8_t>(GreenOf(color));
+    row[at++] = static_cast<std::uint8_t>(BlueOf(color));
+  }
+}
+
+EncodedPng EncodePng(const ImageSurface& surface, const std::vector<PngText>& texts) {
+  return EncodePng(
+      ImageSurface::Size, ImageSurface::Size,
+      [&surface](std::int32_t y, std::span<std::uint8_t> row) { SurfaceRow(surface, y, row); },
+      texts);
+}
+
+std::string WritePng(const ImageSurface& surface, const std::vector<PngText>& texts,
+                     const ByteSink& sink) {
+  return WritePng(
+      ImageSurface::Size, ImageSurface::Size,
+      [&surface](std::int32_t y, std::span<std::uint8_t> row) { SurfaceRow(surface, y, row); },
+      texts, sink);
+}
+
+}  // namespace chaosplane::files

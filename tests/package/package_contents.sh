@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a finished build tree and checks it: file
+# list, computed dependencies, desktop and AppStream metadata, lintian, and the
+# renderer run from a copy unpacked into a scratch root.
+# Usage: package_contents.sh <build-dir> <version>
+set -euo pipefail
+build=$1
+version=$2
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() {
+  echo "package_contents: $*" >&2
+  exit 1
+}
+
+cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
+  { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
+deb="$scratch/out/chaosplane_${version}_$(dpkg --print-architecture).deb"
+[[ -f $deb ]] || fail "no $(basename "$deb"); cpack made: $(ls "$scratch/out")"
+
+# Exactly these files, nothing missing and nothing stray.
+expected="./usr/bin/chaosplane
+./usr/bin/chaosplane-render
+./usr/share/applications/chaosplane.desktop
+./usr/share/icons/hicolor/256x256/apps/chaosplane.png
+./usr/share/icons/hicolor/scalable/apps/chaosplane.svg
+./usr/share/man/man1/chaosplane-render.1.gz
+./usr/share/man/man1/chaosplane.1.gz
+./usr/share/metainfo/io.github.chaosplane.metainfo.xml"
+actual=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sort)
+[[ $actual == "$expected" ]] ||
+  fail "unexpected file list:"$'\n'"$(diff <(echo "$expected") <(echo "$actual"))"
+
+# The dependencies come from the binaries' shared libraries.
+depends=$(dpkg-deb --field "$deb" Depends)
+for library in libc6 libstdc++6 libpng16-16 libqt6widgets6 libpulse0; do
+  [[ $depends =~ (^|, )"$library"( |,|$) ]] || fail "Depends lacks $library: $depends"
+done
+
+root="$scratch/root"
+dpkg -x "$deb" "$root"
+[[ $("$root/usr/bin/chaosplane-render" --version) == "chaosplane-render $version" ]] ||
+  fail "the unpacked renderer does not report version $version"
+(cd "$scratch" && "$root/usr/bin/chaosplane-render" --vertex 10,490 --vertex 490,490 \
+  --vertex 250,10 --output unpacked.png >/dev/null) || fail "the unpacked renderer cannot render"
+file "$scratch/unpacked.png" | grep -q "PNG image data, 500 x 500" ||
+  fail "the unpacked renderer wrote no 500 x 500 PNG"
+if ldd "$root/usr/bin/chaosplane" | grep "not found"; then
+  fail "the window program misses shared libraries"
+fi
+file "$root/usr/share/icons/hicolor/256x256/apps/chaosplane.png" |
+  grep -q "PNG image data, 256 x 256" || fail "the PNG icon is not 256 x 256"
+
+desktop-file-validate "$root/usr/share/applications/chaosplane.desktop" ||
+  fail "desktop-file-validate refused chaosplane.desktop"
+appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.chaosplane.metainfo.xml" ||
+  fail "appstreamcli refused the metainfo file"
+# The metadata and the desktop file together: launchable, icon, binaries.
+appstreamcli validate-tree --no-net "$root" || fail "appstreamcli refused the installed tree"
+
+for page in "$root"/usr/share/man/man1/*.1.gz; do
+  warnings=$(zcat "$page" | groff -man -ww -z -Tutf8 2>&1)
+  [[ -z $warnings ]] || fail "$(basename "$page"): $warnings"
+done
+
+# Tags about the Debian archive's bookkeeping that a locally built package
+# does not carry yet: the project states no licence for a copyright file and
+# keeps no Debian changelog. Every other error or warning fails.
+tolerated=(no-copyright-file no-changelog)
+if command -v lintian >/dev/null; then
+  report=$(lintian --no-tag-display-limit "$deb" 2>/dev/null || true)
+  echo "$report"
+  while read -r tag; do
+    [[ " ${tolerated[*]} " == *" $tag "* ]] || fail "lintian: $tag"
+  done < <(sed -n 's/^[EW]: chaosplane[^:]*: \([^ ]*\).*/\1/p' <<<"$report")
+else
+  echo "package_contents: lintian is not installed; its checks are skipped"
+fi
+echo "package_contents: $(basename "$deb") is complete"

@@ -3,11 +3,11 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <string>
 
 namespace chaosplane::cli {
 namespace {
 
-constexpr std::size_t kSide = PlaneSize;
 // Magic string and format version 1.0 (the literal holds the final zero byte).
 constexpr std::string_view kNpyMagic("\x93NUMPY\x01\x00", 8);
 // Magic, version and the 16-bit header length come before the header text.
@@ -18,8 +18,10 @@ constexpr std::size_t kNpyAlignment = 64;
 // system calls, small enough not to hold the whole file in memory.
 constexpr std::size_t kPieceSize = 64 * 1024;
 
-std::string NpyHeader() {
-  std::string header = "{'descr': '<i4', 'fortran_order': False, 'shape': (500, 500), }";
+std::string NpyHeader(std::int32_t side) {
+  const std::string shape = std::to_string(side);
+  std::string header =
+      "{'descr': '<i4', 'fortran_order': False, 'shape': (" + shape + ", " + shape + "), }";
   const std::size_t unpadded = kNpyPreamble + header.size() + 1;
   header.append((kNpyAlignment - unpadded % kNpyAlignment) % kNpyAlignment, ' ');
   header += '\n';
@@ -36,28 +38,36 @@ void AppendLittleEndian(std::string& out, std::uint32_t value) {
   out.append(bytes.data(), bytes.size());
 }
 
-void AppendCsvRow(const HitGrid& hits, std::size_t y, std::string& out) {
+std::int32_t CellAt(const GridCells& grid, std::size_t x, std::size_t y) {
+  return grid.cells[x * static_cast<std::size_t>(grid.side) + y];
+}
+
+void AppendCsvRow(const GridCells& grid, std::size_t y, std::string& out) {
+  const auto side = static_cast<std::size_t>(grid.side);
   std::array<char, 16> digits{};
-  for (std::size_t x = 0; x < kSide; ++x) {
-    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), hits[x][y]).ptr;
+  for (std::size_t x = 0; x < side; ++x) {
+    const auto end =
+        std::to_chars(digits.data(), digits.data() + digits.size(), CellAt(grid, x, y)).ptr;
     out.append(digits.data(), end);
-    out += (x + 1 < kSide) ? ',' : '\n';
+    out += (x + 1 < side) ? ',' : '\n';
   }
 }
 
-void AppendNpyRow(const HitGrid& hits, std::size_t y, std::string& out) {
-  for (std::size_t x = 0; x < kSide; ++x) {
-    AppendLittleEndian(out, static_cast<std::uint32_t>(hits[x][y]));
+void AppendNpyRow(const GridCells& grid, std::size_t y, std::string& out) {
+  const auto side = static_cast<std::size_t>(grid.side);
+  for (std::size_t x = 0; x < side; ++x) {
+    AppendLittleEndian(out, static_cast<std::uint32_t>(CellAt(grid, x, y)));
   }
 }
 
 // Hands the rows to the sink, collected into pieces.
 template <typename AppendRow>
-bool WriteRows(std::string piece, const ByteSink& sink, AppendRow appendRow) {
-  piece.reserve(kPieceSize + 8 * 1024);
-  for (std::size_t y = 0; y < kSide; ++y) {
+bool WriteRows(std::int32_t rows, std::string piece, const ByteSink& sink, AppendRow appendRow) {
+  const auto side = static_cast<std::size_t>(rows);
+  piece.reserve(kPieceSize + 128 * 1024);
+  for (std::size_t y = 0; y < side; ++y) {
     appendRow(y, piece);
-    if (piece.size() >= kPieceSize || y + 1 == kSide) {
+    if (piece.size() >= kPieceSize || y + 1 == side) {
       if (!sink(piece)) {
         return false;
       }
@@ -78,15 +88,21 @@ std::string Collect(bool (*write)(const HitGrid&, const ByteSink&), const HitGri
 
 }  // namespace
 
-bool WriteNpy(const HitGrid& hits, const ByteSink& sink) {
-  return WriteRows(NpyHeader(), sink,
-                   [&hits](std::size_t y, std::string& out) { AppendNpyRow(hits, y, out); });
+GridCells CellsOf(const HitGrid& hits) { return {hits.front().data(), PlaneSize}; }
+
+bool WriteNpy(const GridCells& grid, const ByteSink& sink) {
+  return WriteRows(grid.side, NpyHeader(grid.side), sink,
+                   [&grid](std::size_t y, std::string& out) { AppendNpyRow(grid, y, out); });
 }
 
-bool WriteCsv(const HitGrid& hits, const ByteSink& sink) {
-  return WriteRows({}, sink,
-                   [&hits](std::size_t y, std::string& out) { AppendCsvRow(hits, y, out); });
+bool WriteCsv(const GridCells& grid, const ByteSink& sink) {
+  return WriteRows(grid.side, {}, sink,
+                   [&grid](std::size_t y, std::string& out) { AppendCsvRow(grid, y, out); });
 }
+
+bool WriteNpy(const HitGrid& hits, const ByteSink& sink) { return WriteNpy(CellsOf(hits), sink); }
+
+bool WriteCsv(const HitGrid& hits, const ByteSink& sink) { return WriteCsv(CellsOf(hits), sink); }
 
 std::string EncodeNpy(const HitGrid& hits) { return Collect(WriteNpy, hits); }
 

@@ -3,12 +3,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
+#include <variant>
 #include <vector>
 
+#include "cli/frame_recorder.h"
 #include "cli/grid_writer.h"
 #include "cli/progress_bar.h"
 #include "cli/render_job.h"
@@ -17,6 +23,9 @@
 #include "files/file_reader.h"
 #include "files/png_writer.h"
 #include "files/staged_file.h"
+#include "render/picture_surface.h"
+#include "render/scheme_renderer.h"
+#include "session/huge_page_object.h"
 #include "session/picture_text.h"
 #include "session/recipe_file.h"
 
@@ -65,26 +74,99 @@ session::ParsedRecipe ChooseRecipe(const RenderOptions& options) {
 }
 
 session::SessionModel RunWithProgress(const session::Recipe& recipe, const RenderOptions& options,
-                                      std::FILE* err) {
+                                      std::FILE* err, const RecipeHooks& hooks) {
   if (!options.progress || ::isatty(::fileno(err)) == 0) {
-    return PerformRecipe(recipe);
+    return PerformRecipe(recipe, {}, hooks);
   }
   ProgressBar bar(err, CountRuns(recipe));
   session::SessionModel model = PerformRecipe(
-      recipe, [&bar](std::int32_t run, std::int32_t percent) { bar.Show(run, percent); });
+      recipe, [&bar](std::int32_t run, std::int32_t percent) { bar.Show(run, percent); }, hooks);
   bar.Finish();
   return model;
+}
+
+// What a --size other than 500 adds: the finer grid the Runs count in and the
+// picture it is rendered into, both on huge pages and allocated once.
+struct SizedOutput {
+  std::unique_ptr<CountGrid> grid;
+  std::unique_ptr<PictureSurface> picture;
+};
+
+void FreeCells(std::int32_t* cells) { std::free(cells); }
+void FreePixels(TColor* pixels) { std::free(pixels); }
+
+std::string Megabytes(std::size_t bytes) { return std::to_string(bytes / (1024 * 1024)) + " MB"; }
+
+std::string SideText(std::int32_t side) {
+  return std::to_string(side) + " x " + std::to_string(side);
+}
+
+std::unique_ptr<CountGrid> AllocateGrid(std::int32_t side) {
+  const std::size_t bytes = CountGrid::BytesFor(side);
+  auto* cells = static_cast<std::int32_t*>(session::AllocateOnHugePages(bytes));
+  std::memset(cells, 0, bytes);
+  return std::make_unique<CountGrid>(side, cells, FreeCells);
+}
+
+std::unique_ptr<PictureSurface> AllocatePicture(std::int32_t side) {
+  auto* pixels = static_cast<TColor*>(session::AllocateOnHugePages(PictureSurface::BytesFor(side)));
+  return std::make_unique<PictureSurface>(side, session::WindowGray, pixels, FreePixels);
+}
+
+void PictureRow(const PictureSurface& picture, std::int32_t y, std::span<std::uint8_t> row) {
+  const TColor* pixels = picture.Row(y);
+  for (std::size_t x = 0; x < static_cast<std::size_t>(picture.Side()); ++x) {
+    row[3 * x] = static_cast<std::uint8_t>(RedOf(pixels[x]));
+    row[3 * x + 1] = static_cast<std::uint8_t>(GreenOf(pixels[x]));
+    row[3 * x + 2] = static_cast<std::uint8_t>(BlueOf(pixels[x]));
+  }
+}
+
+std::unique_ptr<FrameRecorder> MakeRecorder(const RenderOptions& options) {
+  if (!options.frames) {
+    return nullptr;
+  }
+  FrameRecorder::Settings settings{
+      *options.frames,         options.framesOfTotals ? FrameMode::Total : FrameMode::Pass,
+      options.frameEvery,      options.scheme,
+      options.colorMultiplier, std::string("chaosplane-render ") + CHAOSPLANE_VERSION};
+  return std::make_unique<FrameRecorder>(std::move(settings), options.size);
+}
+
+// The counts the Runs leave: the finer grid's, or the plane's own.
+const std::int32_t* CountsOf(const session::SessionModel& model, const SizedOutput& sized) {
+  return sized.grid ? sized.grid->Cells() : model.State().Hits.front().data();
+}
+
+RecipeHooks HooksFor(SizedOutput& sized, FrameRecorder* recorder) {
+  RecipeHooks hooks;
+  hooks.prepare = [&sized, recorder](session::SessionModel& model) {
+    model.CountInto(sized.grid.get());
+    if (recorder != nullptr) {
+      model.SetPassSink([&model, &sized, recorder](std::int32_t, double multiplier) {
+        recorder->PassDone(CountsOf(model, sized), multiplier);
+      });
+    }
+  };
+  if (recorder != nullptr) {
+    hooks.beforeAction = [recorder](const session::Action& action) {
+      if (std::holds_alternative<session::Reset>(action)) {
+        recorder->GridCleared();
+      }
+    };
+  }
+  return hooks;
 }
 
 constexpr const char* kNoMemoryForPlane =
     "out of memory: no room for the plane (the 500 x 500 hit grid and the vertices)";
 
-std::string WriteGrid(const PlaneState& state, const std::string& path, const ByteSink& sink) {
+std::string WriteGrid(const GridCells& grid, const std::string& path, const ByteSink& sink) {
   try {
     if (GridFormatOf(path) == GridFormat::Csv) {
-      WriteCsv(state.Hits, sink);
+      WriteCsv(grid, sink);
     } else {
-      WriteNpy(state.Hits, sink);
+      WriteNpy(grid, sink);
     }
   } catch (const std::bad_alloc&) {
     return "out of memory: no room for the grid's text";
@@ -105,10 +187,35 @@ std::string WritePicture(const ImageSurface& picture, const std::vector<files::P
   }
 }
 
+std::string WriteSizedPicture(const PictureSurface& picture,
+                              const std::vector<files::PngText>& texts, const ByteSink& sink) {
+  try {
+    return files::WritePng(
+        picture.Side(), picture.Side(),
+        [&picture](std::int32_t y, std::span<std::uint8_t> row) { PictureRow(picture, y, row); },
+        texts, sink);
+  } catch (const std::bad_alloc&) {
+    return "out of memory: no room for the PNG encoding of the picture";
+  }
+}
+
 std::vector<PendingFile> FilesToWrite(const session::SessionModel& model,
-                                      const RenderOptions& options) {
+                                      const RenderOptions& options, SizedOutput& sized) {
   std::vector<PendingFile> files;
-  if (options.output) {
+  if (options.output && sized.grid) {
+    // The finer grid rendered like the plane: every cell, then the frame.
+    const PlaneState& state = model.State();
+    RenderCounts(
+        {sized.grid->Cells(), sized.grid->Side(), sized.grid->MaxHits, state.ColorMultiplier},
+        *sized.picture, state.ColorScheme);
+    const PictureSurface& picture = *sized.picture;
+    files.push_back({*options.output, [&picture, &model, &options](const ByteSink& sink) {
+                       auto texts = session::PictureTexts(
+                           model, std::string("chaosplane-render ") + CHAOSPLANE_VERSION);
+                       texts.push_back({"size", std::to_string(options.size)});
+                       return WriteSizedPicture(picture, texts, sink);
+                     }});
+  } else if (options.output) {
     // The picture is rendered here, before the files are written in parallel.
     const ImageSurface& picture = model.Picture();
     files.push_back(
@@ -120,8 +227,10 @@ std::vector<PendingFile> FilesToWrite(const session::SessionModel& model,
          }});
   }
   if (options.grid) {
-    files.push_back({*options.grid, [&model, &options](const ByteSink& sink) {
-                       return WriteGrid(model.State(), *options.grid, sink);
+    const GridCells cells = sized.grid ? GridCells{sized.grid->Cells(), sized.grid->Side()}
+                                       : CellsOf(model.State().Hits);
+    files.push_back({*options.grid, [cells, &options](const ByteSink& sink) {
+                       return WriteGrid(cells, *options.grid, sink);
                      }});
   }
   if (options.recipe) {
@@ -140,23 +249,46 @@ int RunRenderCommand(const RenderOptions& options, std::FILE* out, std::FILE* er
   if (!recipe.recipe) {
     return Report(err, recipe.error, ExitBadOption);
   }
+  if (options.frames) {
+    if (const auto error = PrepareFrameDirectory(*options.frames, options.overwrite)) {
+      return Report(err, *error);
+    }
+  }
   // Refuse an unwritable target before spending a sweep on it.
   for (const auto& target : Targets(options)) {
     if (const auto error = files::CheckWritable(target)) {
       return Report(err, *error);
     }
   }
+  SizedOutput sized;
+  std::unique_ptr<FrameRecorder> recorder;
+  try {
+    if (options.size != PlaneSize) {
+      sized.grid = AllocateGrid(options.size);
+      sized.picture = AllocatePicture(options.size);
+    }
+    recorder = MakeRecorder(options);
+  } catch (const std::bad_alloc&) {
+    return Report(err, "out of memory: no room for the " + SideText(options.size) +
+                           " hit grid and pictures (" +
+                           Megabytes(CountGrid::BytesFor(options.size)) + " each)");
+  }
   std::optional<session::SessionModel> model;
   try {
-    model.emplace(RunWithProgress(*recipe.recipe, options, err));
+    model.emplace(RunWithProgress(*recipe.recipe, options, err, HooksFor(sized, recorder.get())));
   } catch (const std::bad_alloc&) {
     return Report(err, kNoMemoryForPlane);
+  } catch (const FrameError& error) {
+    return Report(err, std::string("--frames: ") + error.what());
   }
 
   // The summary goes out once every file is staged and before any replaces
   // its target, so that exit 1 for an unwritable standard output leaves the
   // targets as they were.
-  const std::string summary = RunSummary(model->State(), model->Passes()) + "\n";
+  const double maxHits = sized.grid ? sized.grid->MaxHits : model->State().MaxHits;
+  const std::optional<std::int64_t> frames =
+      recorder ? std::optional<std::int64_t>(recorder->Written()) : std::nullopt;
+  const std::string summary = RunSummary(model->State(), model->Passes(), maxHits, frames) + "\n";
   const auto writeSummary = [&summary, out]() -> files::WriteError {
     errno = 0;
     if (std::fputs(summary.c_str(), out) < 0 || std::fflush(out) != 0) {
@@ -169,7 +301,7 @@ int RunRenderCommand(const RenderOptions& options, std::FILE* out, std::FILE* er
   WriteError error;
   {
     const SignalNotice notice;
-    error = files::WriteFilesInPlace(FilesToWrite(*model, options),
+    error = files::WriteFilesInPlace(FilesToWrite(*model, options, sized),
                                      {[] { return SignalNotice::Arrived() != 0; }, writeSummary});
     if (SignalNotice::Arrived() != 0) {
       SignalNotice::EndBySignal();

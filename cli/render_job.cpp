@@ -31,10 +31,17 @@ std::int32_t CountRuns(const session::Recipe& recipe) {
   return runs;
 }
 
-session::SessionModel PerformRecipe(const session::Recipe& recipe, const RunProgress& progress) {
+session::SessionModel PerformRecipe(const session::Recipe& recipe, const RunProgress& progress,
+                                    const RecipeHooks& hooks) {
   session::SessionModel model;
+  if (hooks.prepare) {
+    hooks.prepare(model);
+  }
   std::int32_t run = 0;
   for (const auto& action : recipe.actions) {
+    if (hooks.beforeAction) {
+      hooks.beforeAction(action);
+    }
     const bool isRun = std::holds_alternative<session::Run>(action);
     ProgressSink sink;
     if (progress && isRun) {

@@ -20,9 +20,16 @@ session::Recipe RecipeFromOptions(const RenderOptions& options);
 // The number of Runs in the recipe.
 std::int32_t CountRuns(const session::Recipe& recipe);
 
+// Ways to take part in a recipe's performance: prepare sees the fresh session
+// before the first action, beforeAction each action before it is performed.
+struct RecipeHooks {
+  std::function<void(session::SessionModel&)> prepare;
+  std::function<void(const session::Action&)> beforeAction;
+};
+
 // Performs the recipe on a fresh session, as the window would from its start,
 // telling progress during and at the end (100) of every Run.
-session::SessionModel PerformRecipe(const session::Recipe& recipe,
-                                    const RunProgress& progress = {});
+session::SessionModel PerformRecipe(const session::Recipe& recipe, const RunProgress& progress = {},
+                                    const RecipeHooks& hooks = {});
 
 }  // namespace chaosplane::cli

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <sstream>
 
+#include "core/count_grid.h"
 #include "core/plane_state.h"
 #include "files/printable_text.h"
 #include "render/scheme_names.h"
@@ -28,6 +29,11 @@ struct RawOptions {
   std::string grid;
   std::string recipe;
   std::string replay;
+  std::string size = "500";
+  std::string frames;
+  std::string frameMode = "pass";
+  std::string frameEvery = "1";
+  bool overwrite = false;
   bool progress = false;
 };
 
@@ -94,7 +100,7 @@ void AddOptions(CLI::App& app, RawOptions& raw) {
                                          "Colour multiplier, 1 to 1000 (default 1)")
                               ->type_name("K")
                               ->check(WholeFromTo(1, 1000, "a whole number from 1 to 1000"));
-  app.add_option("--output", raw.output, "Write the 500 x 500 picture, frame included")
+  app.add_option("--output", raw.output, "Write the N x N picture (see --size), frame included")
       ->type_name("FILE.png")
       ->check(Accepts("a file name ending in .png",
                       [](const std::string& text) { return EndsWithIgnoringCase(text, ".png"); }));
@@ -120,6 +126,29 @@ void AddOptions(CLI::App& app, RawOptions& raw) {
       ->excludes(runs)
       ->excludes(scheme)
       ->excludes(colorMultiplier);
+  app.add_option("--size", raw.size,
+                 "Side of the hit grid and of every output, 500 to 8192 (default 500); the walk "
+                 "is the same, only counted finer. Memory: 4 * N * N bytes for the grid and as "
+                 "much for the picture, 256 MB each at 8192")
+      ->type_name("N")
+      ->check(
+          WholeFromTo(CountGrid::MinSide, CountGrid::MaxSide, "a whole number from 500 to 8192"));
+  app.add_option("--frames", raw.frames,
+                 "Write one N x N picture per pass into DIR (made if missing) as the sweep "
+                 "reaches it: DIR/frame-00001.png, ...")
+      ->type_name("DIR")
+      ->check(Accepts("a directory name", [](const std::string& text) { return !text.empty(); }));
+  app.add_option("--frame-mode", raw.frameMode,
+                 "pass: each frame shows the hits of its pass alone (default); total: all hits "
+                 "so far")
+      ->type_name("pass|total")
+      ->check(Accepts("pass or total",
+                      [](const std::string& text) { return text == "pass" || text == "total"; }));
+  app.add_option("--frame-every", raw.frameEvery,
+                 "Keep passes 1, 1 + K, 1 + 2K, ... as frames, 1 to 100000 (default 1)")
+      ->type_name("K")
+      ->check(WholeFromTo(1, 100000, "a whole number from 1 to 100000"));
+  app.add_flag("--overwrite", raw.overwrite, "Replace frame files that are in DIR already");
   app.add_flag("--progress", raw.progress,
                "Show a progress bar on standard error when it is a terminal");
   app.set_version_flag("--version", std::string(kProgramName) + " " + CHAOSPLANE_VERSION,
@@ -151,6 +180,13 @@ RenderOptions Convert(const RawOptions& raw) {
     options.replay = raw.replay;
   }
   options.progress = raw.progress;
+  options.size = *ParseWhole(raw.size);
+  if (!raw.frames.empty()) {
+    options.frames = raw.frames;
+  }
+  options.framesOfTotals = raw.frameMode == "total";
+  options.frameEvery = *ParseWhole(raw.frameEvery);
+  options.overwrite = raw.overwrite;
   return options;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/option_values.h"
+#include "core/plane_state.h"
 #include "render/scheme_names.h"
 
 namespace chaosplane::cli {
@@ -35,6 +36,11 @@ struct RenderOptions {
   std::optional<std::string> recipe;  // where to write the recipe of the run
   std::optional<std::string> replay;  // a PNG or JSON file whose recipe is run instead
   bool progress = false;
+  std::int32_t size = PlaneSize;      // side of the counting grid and the pictures
+  std::optional<std::string> frames;  // directory for one picture per pass
+  bool framesOfTotals = false;        // --frame-mode total instead of pass
+  std::int32_t frameEvery = 1;
+  bool overwrite = false;
 };
 
 // The grid file's format, chosen by its ending (the options are checked already).

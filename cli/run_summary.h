@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/plane_state.h"
@@ -11,5 +12,10 @@ namespace chaosplane::cli {
 // {"iterations":...,"max_hits":...,"passes":...,"vertices":...,"travel_multiplier":...}
 // max_hits is a whole number; travel_multiplier reads back as the same double.
 std::string RunSummary(const PlaneState& state, std::int64_t passes);
+
+// The same with the largest count of another grid (--size) and, when frames
+// were asked for, ,"frames":... at the end.
+std::string RunSummary(const PlaneState& state, std::int64_t passes, double maxHits,
+                       std::optional<std::int64_t> frames);
 
 }  // namespace chaosplane::cli

@@ -1,5 +1,6 @@
 #include "session/session_model.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -144,7 +145,9 @@ void SessionModel::Redraw() {
 std::int32_t SessionModel::Run(const ProgressSink& progress) {
   // The render at the end covers any render still to be done.
   renderPending_ = false;
-  const std::int32_t passes = RunSweep(*state_, generator_, progress);
+  const std::int32_t passes = grid_ != nullptr
+                                  ? RunSweep(*state_, *grid_, generator_, progress, passSink_)
+                                  : RunSweep(*state_, generator_, progress, passSink_);
   passes_ += passes;
   ++runsSinceReset_;
   countsShown_ = true;
@@ -159,6 +162,10 @@ void SessionModel::Reset() {
   ++pictureIndex_;
   picture_->Fill(WindowGray);
   ResetPlane(*state_);
+  if (grid_ != nullptr) {
+    std::fill(grid_->Cells(), grid_->Cells() + grid_->CellCount(), 0);
+    grid_->MaxHits = 1.0;
+  }
   DrawFrame(*picture_);
   countsShown_ = false;
   runsSinceReset_ = 0;

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "core/count_grid.h"
 #include "core/iteration_sweep.h"
 #include "core/plane_state.h"
 #include "core/random_generator.h"
@@ -76,6 +78,14 @@ class SessionModel {
   // Gray plot with the frame, plane and counters back to their start values.
   void Reset();
 
+  // Counts the landings of the Runs from now on in grid, which must outlive
+  // its use, instead of the plane's own grid (nullptr: the plane's own again).
+  // A Reset empties it as well. The picture still shows the plane's own grid.
+  void CountInto(CountGrid* grid) { grid_ = grid; }
+  // Called after each pass of a Run with its number within the Run and its
+  // travel multiplier; the pass's counts are in the grid by then.
+  void SetPassSink(PassSink sink) { passSink_ = std::move(sink); }
+
   // Performs one action of a recipe; the range checks are the caller's
   // (ParseRecipe makes them). Returns the passes a Run performed, else 0.
   std::int32_t Apply(const Action& action, const ProgressSink& progress = {});
@@ -109,6 +119,8 @@ class SessionModel {
   std::int64_t passes_ = 0;
   std::int32_t runsSinceReset_ = 0;
   std::uint64_t pictureIndex_ = 0;
+  CountGrid* grid_ = nullptr;
+  PassSink passSink_;
   mutable bool renderPending_ = false;
   bool countsShown_ = false;
 };

@@ -1,0 +1,215 @@
+// --size, and the sweep as frames: the program run as a child process against
+// the engine and renderer in-process.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/iteration_sweep.h"
+#include "png_reader.h"
+#include "program_runner.h"
+#include "render/picture_surface.h"
+#include "render/scheme_renderer.h"
+#include "scratch_directory.h"
+
+namespace chaosplane::cli::testing {
+namespace {
+
+const std::vector<std::string> kTriangle = {"--vertex", "10,490",   "--vertex",
+                                            "490,490",  "--vertex", "250,10"};
+
+std::vector<std::string> Triangle(std::vector<std::string> more) {
+  std::vector<std::string> arguments = kTriangle;
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return arguments;
+}
+
+struct SizeCase {
+  std::string value;
+  int exitCode;
+};
+
+class SizeOptionTest : public ::testing::TestWithParam<SizeCase> {};
+
+// No pass runs (--from above --to), so even the largest side is quick; a bad
+// side is refused before anything is written.
+TEST_P(SizeOptionTest, AcceptsFiveHundredTo8192) {
+  const ScratchDirectory scratch;
+  const ProgramResult result = RunProgram({"--size", GetParam().value, "--from", "0.6", "--to",
+                                           "0.5", "--output", scratch.File("p.png")});
+  EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.err;
+  if (GetParam().exitCode == 0) {
+    const DecodedPng png = DecodePng(ReadFile(scratch.File("p.png")));
+    ASSERT_TRUE(png.ok);
+    EXPECT_EQ(png.width, static_cast<std::uint32_t>(std::stoi(GetParam().value)));
+    EXPECT_EQ(png.height, png.width);
+  } else {
+    EXPECT_NE(result.err.find("--size: accepts a whole number from 500 to 8192"), std::string::npos)
+        << result.err;
+    EXPECT_TRUE(scratch.Entries().empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SizeOptionTest,
+                         ::testing::Values(SizeCase{"499", 2}, SizeCase{"500", 0},
+                                           SizeCase{"8192", 0}, SizeCase{"8193", 2},
+                                           SizeCase{"0", 2}, SizeCase{"big", 2},
+                                           SizeCase{"1000.5", 2}));
+
+TEST(SizeTest, HelpStatesTheMemoryAt8192) {
+  const ProgramResult result = RunProgram({"--help"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(result.out.find("256 MB each at 8192"), std::string::npos) << result.out;
+}
+
+// The engine's own grid of side 1000 for three Runs of the triangle.
+std::unique_ptr<CountGrid> EngineGrid(std::int32_t side, int runs) {
+  auto state = std::make_unique<PlaneState>();
+  AddVertex(*state, 10, 490);
+  AddVertex(*state, 490, 490);
+  AddVertex(*state, 250, 10);
+  auto grid = std::make_unique<CountGrid>(side);
+  RandomGenerator generator;
+  for (int run = 0; run < runs; ++run) {
+    RunSweep(*state, *grid, generator);
+  }
+  return grid;
+}
+
+std::int32_t NpyCell(const std::string& npy, std::size_t dataStart, std::size_t side, std::size_t x,
+                     std::size_t y) {
+  std::uint32_t value = 0;
+  const std::size_t at = dataStart + (y * side + x) * 4;
+  for (std::size_t i = 0; i < 4; ++i) {
+    value |= static_cast<std::uint32_t>(static_cast<unsigned char>(npy[at + i])) << (8 * i);
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+TEST(SizeTest, PictureAndGridsComeAtTheFinerSide) {
+  const ScratchDirectory scratch;
+  const ProgramResult result =
+      RunProgram(Triangle({"--runs", "3", "--size", "1000", "--scheme", "Log Blue to Red",
+                           "--output", scratch.File("p.png"), "--grid", scratch.File("g.npy")}));
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const auto grid = EngineGrid(1000, 3);
+  EXPECT_NE(result.out.find("\"max_hits\":" + std::to_string(static_cast<int>(grid->MaxHits))),
+            std::string::npos)
+      << result.out;
+
+  PictureSurface expected(1000, 0x808080);
+  RenderCounts({grid->Cells(), 1000, grid->MaxHits, 1}, expected, "Log Blue to Red");
+  const DecodedPng png = DecodePng(ReadFile(scratch.File("p.png")));
+  ASSERT_TRUE(png.ok);
+  ASSERT_EQ(png.width, 1000U);
+  ASSERT_EQ(png.height, 1000U);
+  std::size_t mismatches = 0;
+  for (std::int32_t y = 0; y < 1000; ++y) {
+    for (std::int32_t x = 0; x < 1000; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y) * 1000 + static_cast<std::size_t>(x)) * 3;
+      if (MakeColor(png.pixels[at], png.pixels[at + 1], png.pixels[at + 2]) !=
+          expected.Pixel(x, y)) {
+        ++mismatches;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0U);
+  EXPECT_EQ(png.texts.at("size"), "1000");
+
+  const std::string npy = ReadFile(scratch.File("g.npy"));
+  ASSERT_NE(npy.find("'shape': (1000, 1000)"), std::string::npos);
+  const std::size_t dataStart = npy.size() - std::size_t{1000} * 1000 * 4;
+  for (const auto& [x, y] : std::vector<std::pair<std::int32_t, std::int32_t>>{
+           {20, 979}, {979, 979}, {500, 20}, {0, 0}, {600, 700}}) {
+    EXPECT_EQ(
+        NpyCell(npy, dataStart, 1000, static_cast<std::size_t>(x), static_cast<std::size_t>(y)),
+        grid->At(x, y))
+        << x << "," << y;
+  }
+}
+
+TEST(SizeTest, CsvGridHasOneLinePerRow) {
+  const ScratchDirectory scratch;
+  ASSERT_EQ(RunProgram(Triangle({"--size", "640", "--grid", scratch.File("g.csv")})).exitCode, 0);
+  const std::string csv = ReadFile(scratch.File("g.csv"));
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 640);
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), ','), 640 * 639);
+}
+
+const std::vector<std::string> kTenPasses = {"--from", "0.50", "--to", "0.60", "--step", "0.01"};
+
+std::vector<std::string> TenPasses(std::vector<std::string> more) {
+  std::vector<std::string> arguments = Triangle(kTenPasses);
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return arguments;
+}
+
+std::vector<std::string> FrameNames(int count) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= count; ++i) {
+    names.push_back("frame-0000" + std::to_string(i) + ".png");
+  }
+  if (count >= 10) {
+    names.back() = "frame-00010.png";
+  }
+  return names;
+}
+
+TEST(FramesTest, TenPassesWriteTenFramesTheLastTotalOneTheFinalPicture) {
+  const ScratchDirectory scratch;
+  const std::string frames = scratch.File("frames");  // made by the program
+  const ProgramResult result = RunProgram(TenPasses(
+      {"--frames", frames, "--frame-mode", "total", "--output", scratch.File("final.png")}));
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.out.find("\"passes\":10,"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find(",\"frames\":10}"), std::string::npos) << result.out;
+
+  std::vector<std::string> written;
+  for (int i = 1; i <= 10; ++i) {
+    const std::string name = FrameNames(10)[static_cast<std::size_t>(i - 1)];
+    const DecodedPng frame = DecodePng(ReadFile(frames + "/" + name));
+    ASSERT_TRUE(frame.ok) << name;
+    EXPECT_EQ(frame.texts.at("pass"), std::to_string(i));
+    written.push_back(frame.texts.at("multiplier"));
+  }
+  EXPECT_EQ(written.front(), "0.5");
+  EXPECT_EQ(written[1], "0.51");
+  EXPECT_EQ(written.back(), "0.5900000000000001");  // accumulated sum, as the sweep runs it
+  const DecodedPng last = DecodePng(ReadFile(frames + "/frame-00010.png"));
+  const DecodedPng final = DecodePng(ReadFile(scratch.File("final.png")));
+  ASSERT_TRUE(final.ok);
+  EXPECT_EQ(last.pixels, final.pixels);
+}
+
+TEST(FramesTest, PassFramesEveryThirdPassAtTheFinerSide) {
+  const ScratchDirectory scratch;
+  const ProgramResult result =
+      RunProgram(TenPasses({"--frames", scratch.Path(), "--frame-every", "3", "--size", "600"}));
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(scratch.Entries(), FrameNames(4));
+  // Passes 1, 4, 7 and 10; each a picture of its own pass only.
+  const DecodedPng fourth = DecodePng(ReadFile(scratch.File("frame-00004.png")));
+  ASSERT_TRUE(fourth.ok);
+  EXPECT_EQ(fourth.width, 600U);
+  EXPECT_EQ(fourth.texts.at("pass"), "10");
+  const DecodedPng first = DecodePng(ReadFile(scratch.File("frame-00001.png")));
+  EXPECT_NE(first.pixels, fourth.pixels);
+}
+
+TEST(FramesTest, ExistingFramesAreKeptUnlessOverwriteIsGiven) {
+  const ScratchDirectory scratch;
+  WriteFile(scratch.File("frame-00003.png"), "old");
+  const ProgramResult refused =
+      RunProgram(Triangle({"--frames", scratch.Path(), "--output", scratch.File("p.png")}));
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("--overwrite"), std::string::npos) << refused.err;
+  EXPECT_EQ(scratch.Entries(), std::vector<std::string>{"frame-00003.png"});
+
+  const ProgramResult replaced = RunProgram(Triangle({"--frames", scratch.Path(), "--overwrite"}));
+  EXPECT_EQ(replaced.exitCode, 0) << replaced.err;
+  EXPECT_EQ(scratch.Entries(), (std::vector<std::string>{"frame-00001.png", "frame-00003.png"}));
+}
+
+}  // namespace
+}  // namespace chaosplane::cli::testing

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "cli/option_values.h"
+#include "cli/video_encoder.h"
 #include "files/png_writer.h"
 #include "files/staged_file.h"
 #include "session/session_model.h"
@@ -99,6 +100,13 @@ void FrameRecorder::PassDone(const std::int32_t* cells, double multiplier) {
 void FrameRecorder::WriteFrame(const CountView& counts, double multiplier) {
   picture_.Fill(session::WindowGray);
   RenderCounts(counts, picture_, settings_.scheme);
+  if (settings_.video != nullptr) {
+    settings_.video->AddFrame(picture_);
+  }
+  if (settings_.directory.empty()) {
+    ++written_;
+    return;
+  }
   const std::vector<files::PngText> texts = {
       {"pass", std::to_string(passes_)},
       {"multiplier", FormatShortest(multiplier)},
@@ -122,7 +130,7 @@ void FrameRecorder::WriteFrame(const CountView& counts, double multiplier) {
     error = file.Commit();
   }
   if (error) {
-    throw FrameError(*error);
+    throw FrameError("--frames: " + *error);
   }
   ++written_;
 }

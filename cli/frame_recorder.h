@@ -26,14 +26,17 @@ std::string FrameName(std::int64_t number);
 // one that holds frame files already unless overwrite is set.
 std::optional<std::string> PrepareFrameDirectory(const std::string& directory, bool overwrite);
 
-// Writes one PNG per kept pass into a directory while the sweep runs, each as
-// soon as its pass ends: "pass" frames show the counts of that pass alone,
-// "total" frames all counts so far, each coloured in the scheme with its own
-// largest count. Only one frame's counts and picture are held at a time.
+// Writes one PNG per kept pass into a directory, and/or sends it to a video,
+// while the sweep runs, each as soon as its pass ends (computed once for both): "pass" frames show
+// the counts of that pass alone, "total" frames all counts so far, each coloured in the scheme with
+// its own largest count. Only one frame's counts and picture are held at a time.
+class VideoEncoder;
+
 class FrameRecorder {
  public:
   struct Settings {
-    std::string directory;
+    std::string directory;          // empty: no PNG files
+    VideoEncoder* video = nullptr;  // where each frame also goes, if anywhere
     FrameMode mode = FrameMode::Pass;
     std::int32_t every = 1;  // keeps passes 1, 1 + every, 1 + 2 * every, ...
     std::string scheme;

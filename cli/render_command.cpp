@@ -20,6 +20,7 @@
 #include "cli/render_job.h"
 #include "cli/run_summary.h"
 #include "cli/signal_notice.h"
+#include "cli/video_encoder.h"
 #include "files/file_reader.h"
 #include "files/png_writer.h"
 #include "files/staged_file.h"
@@ -48,7 +49,7 @@ int Report(std::FILE* err, const std::string& message, int exitCode = ExitWriteF
 
 std::vector<std::string> Targets(const RenderOptions& options) {
   std::vector<std::string> targets;
-  for (const auto& target : {options.output, options.grid, options.recipe}) {
+  for (const auto& target : {options.output, options.grid, options.recipe, options.video}) {
     if (target) {
       targets.push_back(*target);
     }
@@ -122,14 +123,18 @@ void PictureRow(const PictureSurface& picture, std::int32_t y, std::span<std::ui
   }
 }
 
-std::unique_ptr<FrameRecorder> MakeRecorder(const RenderOptions& options) {
-  if (!options.frames) {
+std::unique_ptr<FrameRecorder> MakeRecorder(const RenderOptions& options, VideoEncoder* video) {
+  if (!options.frames && video == nullptr) {
     return nullptr;
   }
-  FrameRecorder::Settings settings{
-      *options.frames,         options.framesOfTotals ? FrameMode::Total : FrameMode::Pass,
-      options.frameEvery,      options.scheme,
-      options.colorMultiplier, std::string("chaosplane-render ") + CHAOSPLANE_VERSION};
+  FrameRecorder::Settings settings;
+  settings.directory = options.frames.value_or(std::string());
+  settings.video = video;
+  settings.mode = options.framesOfTotals ? FrameMode::Total : FrameMode::Pass;
+  settings.every = options.frameEvery;
+  settings.scheme = options.scheme;
+  settings.colorMultiplier = options.colorMultiplier;
+  settings.software = std::string("chaosplane-render ") + CHAOSPLANE_VERSION;
   return std::make_unique<FrameRecorder>(std::move(settings), options.size);
 }
 
@@ -260,6 +265,14 @@ int RunRenderCommand(const RenderOptions& options, std::FILE* out, std::FILE* er
       return Report(err, *error);
     }
   }
+  std::unique_ptr<VideoEncoder> video;
+  if (options.video) {
+    std::string error;
+    video = VideoEncoder::Start(*options.video, options.size, options.fps, error);
+    if (!video) {
+      return Report(err, error);
+    }
+  }
   SizedOutput sized;
   std::unique_ptr<FrameRecorder> recorder;
   try {
@@ -267,7 +280,7 @@ int RunRenderCommand(const RenderOptions& options, std::FILE* out, std::FILE* er
       sized.grid = AllocateGrid(options.size);
       sized.picture = AllocatePicture(options.size);
     }
-    recorder = MakeRecorder(options);
+    recorder = MakeRecorder(options, video.get());
   } catch (const std::bad_alloc&) {
     return Report(err, "out of memory: no room for the " + SideText(options.size) +
                            " hit grid and pictures (" +
@@ -279,7 +292,13 @@ int RunRenderCommand(const RenderOptions& options, std::FILE* out, std::FILE* er
   } catch (const std::bad_alloc&) {
     return Report(err, kNoMemoryForPlane);
   } catch (const FrameError& error) {
-    return Report(err, std::string("--frames: ") + error.what());
+    return Report(err, error.what());
+  }
+
+  if (video) {
+    if (const auto error = video->Finish()) {
+      return Report(err, *error);
+    }
   }
 
   // The summary goes out once every file is staged and before any replaces
@@ -301,7 +320,13 @@ int RunRenderCommand(const RenderOptions& options, std::FILE* out, std::FILE* er
   WriteError error;
   {
     const SignalNotice notice;
-    error = files::WriteFilesInPlace(FilesToWrite(*model, options, sized),
+    std::vector<PendingFile> pending = FilesToWrite(*model, options, sized);
+    if (video) {
+      const VideoEncoder* encoded = video.get();
+      pending.push_back(
+          {*options.video, [encoded](const ByteSink& sink) { return encoded->CopyTo(sink); }});
+    }
+    error = files::WriteFilesInPlace(pending,
                                      {[] { return SignalNotice::Arrived() != 0; }, writeSummary});
     if (SignalNotice::Arrived() != 0) {
       SignalNotice::EndBySignal();

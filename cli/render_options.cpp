@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <sstream>
 
+#include "cli/video_encoder.h"
 #include "core/count_grid.h"
 #include "core/plane_state.h"
 #include "files/printable_text.h"
@@ -34,6 +35,8 @@ struct RawOptions {
   std::string frameMode = "pass";
   std::string frameEvery = "1";
   bool overwrite = false;
+  std::string video;
+  std::string fps = "30";
   bool progress = false;
 };
 
@@ -149,6 +152,15 @@ void AddOptions(CLI::App& app, RawOptions& raw) {
       ->type_name("K")
       ->check(WholeFromTo(1, 100000, "a whole number from 1 to 100000"));
   app.add_flag("--overwrite", raw.overwrite, "Replace frame files that are in DIR already");
+  app.add_option("--video", raw.video,
+                 "Encode the frames (as --frame-mode and --frame-every choose them) into a video "
+                 "with ffmpeg: .mp4 (H.264), .webm (VP9) or .gif")
+      ->type_name("FILE")
+      ->check(Accepts("a file name ending in .mp4, .webm or .gif",
+                      [](const std::string& text) { return VideoFormatOf(text).has_value(); }));
+  app.add_option("--fps", raw.fps, "Frames per second of the video, 1 to 120 (default 30)")
+      ->type_name("F")
+      ->check(RealFromTo(1.0, 120.0, "a number from 1 to 120"));
   app.add_flag("--progress", raw.progress,
                "Show a progress bar on standard error when it is a terminal");
   app.set_version_flag("--version", std::string(kProgramName) + " " + CHAOSPLANE_VERSION,
@@ -187,6 +199,10 @@ RenderOptions Convert(const RawOptions& raw) {
   options.framesOfTotals = raw.frameMode == "total";
   options.frameEvery = *ParseWhole(raw.frameEvery);
   options.overwrite = raw.overwrite;
+  if (!raw.video.empty()) {
+    options.video = raw.video;
+  }
+  options.fps = *ParseReal(raw.fps);
   return options;
 }
 

@@ -41,6 +41,8 @@ struct RenderOptions {
   bool framesOfTotals = false;        // --frame-mode total instead of pass
   std::int32_t frameEvery = 1;
   bool overwrite = false;
+  std::optional<std::string> video;  // .mp4, .webm or .gif of the frames
+  double fps = 30.0;
 };
 
 // The grid file's format, chosen by its ending (the options are checked already).

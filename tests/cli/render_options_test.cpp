@@ -170,6 +170,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--grid", "counts.txt"}, "--grid: accepts a file name ending in .npy or .csv"},
         BadCase{{"--grid", "counts.npz"}, "--grid: accepts a file name ending in .npy or .csv"},
         BadCase{{"--frm", "0.5"}, "unknown option or stray argument: --frm 0.5"},
+        BadCase{{"--frame-mode", "passes"}, "--frame-mode: accepts pass or total, got 'passes'"},
+        BadCase{{"--frame-every", "0"}, "--frame-every: accepts a whole number from 1 to 100000"},
+        BadCase{{"--video", "sweep.avi"},
+                "--video: accepts a file name ending in .mp4, .webm or .gif"},
+        BadCase{{"--fps", "0.5"}, "--fps: accepts a number from 1 to 120"},
+        BadCase{{"--fps", "fast"}, "--fps: accepts a number from 1 to 120"},
+        BadCase{{"--frames", ""}, "--frames: accepts a directory name"},
         // Raw values are quoted printably: one line, no control sequence.
         BadCase{{"--vertex", "1\n2"}, kVertexAccepts + ", got '1\\n2'"},
         BadCase{{"--scheme", "\x1b[2J\tit's\\"}, "got '\\x1b[2J\\tit\\'s\\\\'"},

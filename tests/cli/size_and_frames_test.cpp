@@ -2,6 +2,10 @@
 // the engine and renderer in-process.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -209,6 +213,90 @@ TEST(FramesTest, ExistingFramesAreKeptUnlessOverwriteIsGiven) {
   const ProgramResult replaced = RunProgram(Triangle({"--frames", scratch.Path(), "--overwrite"}));
   EXPECT_EQ(replaced.exitCode, 0) << replaced.err;
   EXPECT_EQ(scratch.Entries(), (std::vector<std::string>{"frame-00001.png", "frame-00003.png"}));
+}
+
+// What ffprobe reports of a video's first stream: "codec,width,height,frames".
+std::string Probe(const std::string& path) {
+  const std::string command =
+      "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+      "stream=codec_name,width,height,nb_read_frames -of csv=p=0 '" +
+      path + "'";
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    std::array<char, 256> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
+      out += buffer.data();
+    }
+    ::pclose(pipe);
+  }
+  while (!out.empty() && out.back() == '\n') {
+    out.pop_back();
+  }
+  return out;
+}
+
+struct VideoCase {
+  std::string name;
+  std::vector<std::string> extra;
+  std::string probed;
+};
+
+class VideoTest : public ::testing::TestWithParam<VideoCase> {};
+
+TEST_P(VideoTest, TenPassesDecodeToTenFramesAtTheRequestedSize) {
+  const ScratchDirectory scratch;
+  std::vector<std::string> arguments = TenPasses({"--video", scratch.File(GetParam().name)});
+  arguments.insert(arguments.end(), GetParam().extra.begin(), GetParam().extra.end());
+  const ProgramResult result = RunProgram(arguments);
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.out.find(",\"frames\":10}"), std::string::npos) << result.out;
+  EXPECT_EQ(Probe(scratch.File(GetParam().name)), GetParam().probed);
+  EXPECT_EQ(scratch.Entries(), std::vector<std::string>{GetParam().name});  // no temporaries
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, VideoTest,
+    ::testing::Values(VideoCase{"sweep.mp4", {}, "h264,500,500,10"},
+                      VideoCase{"sweep.webm", {"--size", "640", "--fps", "12"}, "vp9,640,640,10"},
+                      VideoCase{"sweep.gif", {"--frame-mode", "total"}, "gif,500,500,10"}),
+    [](const auto& param) { return param.param.name.substr(6); });
+
+TEST(VideoTest, FramesAndVideoTogetherComputeTheSameFrames) {
+  const ScratchDirectory scratch;
+  const ProgramResult result = RunProgram(TenPasses(
+      {"--video", scratch.File("s.mp4"), "--frames", scratch.File("f"), "--frame-every", "2"}));
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.out.find(",\"frames\":5}"), std::string::npos) << result.out;
+  EXPECT_EQ(Probe(scratch.File("s.mp4")), "h264,500,500,5");
+  EXPECT_TRUE(std::filesystem::exists(scratch.File("f/frame-00005.png")));
+}
+
+TEST(VideoTest, MissingFfmpegFailsBeforeTheSweepAndLeavesNoFile) {
+  const ScratchDirectory scratch;
+  const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  ::setenv("PATH", scratch.Path().c_str(), 1);  // a PATH without ffmpeg
+  const ProgramResult result =
+      RunProgram(TenPasses({"--video", scratch.File("s.mp4"), "--output", scratch.File("p.png")}));
+  ::setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.err.find("cannot start ffmpeg"), std::string::npos) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(scratch.Entries().empty());
+}
+
+TEST(VideoTest, RefusedSettingsFailBeforeTheSweep) {
+  // An ffmpeg that refuses everything, first on the PATH.
+  const ScratchDirectory scratch;
+  WriteFile(scratch.File("ffmpeg"), "#!/bin/sh\necho 'Unknown encoder' >&2\nexit 1\n");
+  std::filesystem::permissions(scratch.File("ffmpeg"), std::filesystem::perms::owner_all);
+  const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  ::setenv("PATH", (scratch.Path() + ":" + path).c_str(), 1);
+  const ProgramResult result = RunProgram(TenPasses({"--video", scratch.File("s.webm")}));
+  ::setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.err.find("ffmpeg refuses the settings: Unknown encoder"), std::string::npos)
+      << result.err;
+  EXPECT_EQ(scratch.Entries(), std::vector<std::string>{"ffmpeg"});
 }
 
 }  // namespace

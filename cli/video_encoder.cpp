@@ -1,0 +1,283 @@
+#include "cli/video_encoder.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "cli/frame_recorder.h"
+#include "cli/option_values.h"
+
+extern char** environ;
+
+namespace chaosplane::cli {
+namespace {
+
+std::string SystemError(int error) { return std::strerror(error); }
+
+// An unnamed read-write file in the target's directory (mkstemp, then unlink).
+int UnnamedFile(const std::string& target, std::string& error) {
+  const std::filesystem::path directory = std::filesystem::path(target).parent_path();
+  std::string pattern = (directory.empty() ? std::filesystem::path(".") : directory).string() +
+                        "/.chaosplane-video-XXXXXX";
+  const int descriptor = ::mkstemp(pattern.data());
+  if (descriptor < 0) {
+    error = "--video: cannot make a temporary file beside '" + target + "': " + SystemError(errno);
+    return -1;
+  }
+  ::unlink(pattern.c_str());
+  return descriptor;
+}
+
+std::vector<std::string> CodecArguments(VideoFormat format, std::int32_t side) {
+  // H.264 and VP9 in 4:2:0 need even sides; an odd side gets one more row and column.
+  const std::vector<std::string> even =
+      side % 2 == 0 ? std::vector<std::string>{}
+                    : std::vector<std::string>{"-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2"};
+  std::vector<std::string> arguments;
+  switch (format) {
+    case VideoFormat::Mp4:
+      arguments = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p"};
+      arguments.insert(arguments.end(), even.begin(), even.end());
+      arguments.insert(arguments.end(), {"-f", "mp4"});
+      break;
+    case VideoFormat::WebM:
+      arguments = {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used",
+                   "8",    "-row-mt",    "1",         "-b:v",     "0",
+                   "-crf", "30",         "-pix_fmt",  "yuv420p"};
+      arguments.insert(arguments.end(), even.begin(), even.end());
+      arguments.insert(arguments.end(), {"-f", "webm"});
+      break;
+    case VideoFormat::Gif:
+      arguments = {"-c:v", "gif", "-f", "gif"};
+      break;
+  }
+  return arguments;
+}
+
+std::vector<std::string> RawInput(std::int32_t side, double fps, const std::string& input) {
+  const std::string size = std::to_string(side) + "x" + std::to_string(side);
+  return {"ffmpeg", "-hide_banner", "-loglevel",         "error", "-y",
+          "-f",     "rawvideo",     "-pix_fmt",          "rgb24", "-s",
+          size,     "-r",           FormatShortest(fps), "-i",    input};
+}
+
+struct Child {
+  pid_t pid = -1;
+  int error = 0;
+};
+
+// Starts ffmpeg with the arguments; its standard input, standard error and
+// descriptor 3 are the given descriptors (-1: /dev/null for the input).
+Child Spawn(const std::vector<std::string>& arguments, int input, int messages, int output) {
+  std::vector<char*> argv;
+  std::vector<std::string> copies = arguments;
+  for (auto& argument : copies) {
+    argv.push_back(argument.data());
+  }
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (input >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, input, 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  }
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, messages, 2);
+  posix_spawn_file_actions_adddup2(&actions, output, 3);
+  Child child;
+  child.error = ::posix_spawnp(&child.pid, "ffmpeg", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return child;
+}
+
+bool ExitedCleanly(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      return false;
+    }
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The last line ffmpeg wrote to its error file.
+std::string LastMessage(int messages) {
+  std::string text;
+  std::array<char, 4096> buffer{};
+  ::lseek(messages, 0, SEEK_SET);
+  for (ssize_t got; (got = ::read(messages, buffer.data(), buffer.size())) > 0;) {
+    text.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+    text.pop_back();
+  }
+  const auto start = text.rfind('\n');
+  text = start == std::string::npos ? text : text.substr(start + 1);
+  return text.empty() ? std::string("no message") : text;
+}
+
+bool WriteAll(int descriptor, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::send(descriptor, data, size, MSG_NOSIGNAL);
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<VideoFormat> VideoFormatOf(const std::string& path) {
+  if (EndsWithIgnoringCase(path, ".mp4")) return VideoFormat::Mp4;
+  if (EndsWithIgnoringCase(path, ".webm")) return VideoFormat::WebM;
+  if (EndsWithIgnoringCase(path, ".gif")) return VideoFormat::Gif;
+  return std::nullopt;
+}
+
+VideoEncoder::VideoEncoder(std::int32_t side, int output, int messages)
+    : side_(side), output_(output), messages_(messages) {}
+
+VideoEncoder::~VideoEncoder() {
+  Stop();
+  ::close(output_);
+  ::close(messages_);
+}
+
+void VideoEncoder::Stop() {
+  if (input_ >= 0) {
+    ::close(input_);
+    input_ = -1;
+  }
+  if (child_ > 0) {
+    ::kill(child_, SIGTERM);
+    ExitedCleanly(child_);
+    child_ = -1;
+  }
+}
+
+std::unique_ptr<VideoEncoder> VideoEncoder::Start(const std::string& target, std::int32_t side,
+                                                  double fps, std::string& error) {
+  const std::vector<std::string> codec = CodecArguments(*VideoFormatOf(target), side);
+  const int output = UnnamedFile(target, error);
+  if (output < 0) {
+    return nullptr;
+  }
+  const int messages = UnnamedFile(target, error);
+  if (messages < 0) {
+    ::close(output);
+    return nullptr;
+  }
+  std::unique_ptr<VideoEncoder> encoder(new VideoEncoder(side, output, messages));
+
+  // A trial of one gray frame: is ffmpeg there, does it take these settings?
+  const std::string size = std::to_string(side) + "x" + std::to_string(side);
+  std::vector<std::string> trial = {"ffmpeg",
+                                    "-hide_banner",
+                                    "-loglevel",
+                                    "error",
+                                    "-y",
+                                    "-f",
+                                    "lavfi",
+                                    "-i",
+                                    "color=c=gray:s=" + size + ":d=1",
+                                    "-frames:v",
+                                    "1",
+                                    "-r",
+                                    FormatShortest(fps)};
+  trial.insert(trial.end(), codec.begin(), codec.end());
+  trial.push_back("/dev/fd/3");
+  const Child probe = Spawn(trial, -1, messages, output);
+  if (probe.error != 0) {
+    error = "--video: cannot start ffmpeg (" + SystemError(probe.error) +
+            "); install it or put it on the PATH";
+    return nullptr;
+  }
+  if (!ExitedCleanly(probe.pid)) {
+    error = "--video: ffmpeg refuses the settings: " + LastMessage(messages);
+    return nullptr;
+  }
+  ::ftruncate(output, 0);
+  ::ftruncate(messages, 0);
+
+  // A socket rather than a pipe, so that a write after ffmpeg has gone fails
+  // with an error instead of raising SIGPIPE.
+  std::array<int, 2> pipe{};
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipe.data()) != 0) {
+    error = "--video: cannot make a pipe to ffmpeg: " + SystemError(errno);
+    return nullptr;
+  }
+  std::vector<std::string> arguments = RawInput(side, fps, "pipe:0");
+  arguments.insert(arguments.end(), codec.begin(), codec.end());
+  arguments.push_back("/dev/fd/3");
+  const Child child = Spawn(arguments, pipe[0], messages, output);
+  ::close(pipe[0]);
+  ::shutdown(pipe[1], SHUT_RD);
+  if (child.error != 0) {
+    ::close(pipe[1]);
+    error = "--video: cannot start ffmpeg (" + SystemError(child.error) + ")";
+    return nullptr;
+  }
+  encoder->child_ = child.pid;
+  encoder->input_ = pipe[1];
+  return encoder;
+}
+
+void VideoEncoder::AddFrame(const PictureSurface& picture) {
+  const auto side = static_cast<std::size_t>(side_);
+  row_.resize(side * 3);
+  for (std::int32_t y = 0; y < side_; ++y) {
+    const TColor* pixels = picture.Row(y);
+    for (std::size_t x = 0; x < side; ++x) {
+      row_[3 * x] = static_cast<char>(RedOf(pixels[x]));
+      row_[3 * x + 1] = static_cast<char>(GreenOf(pixels[x]));
+      row_[3 * x + 2] = static_cast<char>(BlueOf(pixels[x]));
+    }
+    if (input_ < 0 || !WriteAll(input_, row_.data(), row_.size())) {
+      throw FrameError("--video: ffmpeg stopped taking frames: " + LastMessage(messages_));
+    }
+  }
+}
+
+files::WriteError VideoEncoder::Finish() {
+  ::close(input_);
+  input_ = -1;
+  const bool clean = ExitedCleanly(child_);
+  child_ = -1;
+  if (!clean) {
+    return "--video: ffmpeg failed: " + LastMessage(messages_);
+  }
+  return std::nullopt;
+}
+
+std::string VideoEncoder::CopyTo(const files::ByteSink& sink) const {
+  std::array<char, 64 * 1024> buffer{};
+  for (off_t at = 0;;) {
+    const ssize_t got = ::pread(output_, buffer.data(), buffer.size(), at);
+    if (got < 0) {
+      return "cannot read the encoded video back: " + SystemError(errno);
+    }
+    if (got == 0 || !sink(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) {
+      return {};
+    }
+    at += got;
+  }
+}
+
+}  // namespace chaosplane::cli

@@ -9,7 +9,8 @@ constexpr std::int32_t kBarWidth = 40;
 
 }  // namespace
 
-std::string ProgressLine(std::int32_t run, std::int32_t runs, std::int32_t percent) {
+std::string ProgressLine(std::int32_t run, std::int32_t runs, std::int32_t percent,
+                         std::int64_t passes) {
   const std::int32_t clamped = std::clamp(percent, 0, 100);
   const std::int32_t filled = clamped * kBarWidth / 100;
   std::string line = "[";
@@ -23,11 +24,21 @@ std::string ProgressLine(std::int32_t run, std::int32_t runs, std::int32_t perce
   if (runs > 1) {
     line += "  run " + std::to_string(run + 1) + " of " + std::to_string(runs);
   }
+  if (passes >= 0) {
+    line += "  pass " + std::to_string(passes);
+  }
   return line;
 }
 
+void ProgressBar::PassDone() {
+  passes_ = std::max<std::int64_t>(passes_, 0) + 1;
+  Show(run_, percent_);
+}
+
 void ProgressBar::Show(std::int32_t run, std::int32_t percent) {
-  std::string line = ProgressLine(run, runs_, percent);
+  run_ = run;
+  percent_ = percent;
+  std::string line = ProgressLine(run, runs_, percent, passes_);
   if (line == shown_) {
     return;
   }

@@ -74,18 +74,6 @@ session::ParsedRecipe ChooseRecipe(const RenderOptions& options) {
   return parsed;
 }
 
-session::SessionModel RunWithProgress(const session::Recipe& recipe, const RenderOptions& options,
-                                      std::FILE* err, const RecipeHooks& hooks) {
-  if (!options.progress || ::isatty(::fileno(err)) == 0) {
-    return PerformRecipe(recipe, {}, hooks);
-  }
-  ProgressBar bar(err, CountRuns(recipe));
-  session::SessionModel model = PerformRecipe(
-      recipe, [&bar](std::int32_t run, std::int32_t percent) { bar.Show(run, percent); }, hooks);
-  bar.Finish();
-  return model;
-}
-
 // What a --size other than 500 adds: the finer grid the Runs count in and the
 // picture it is rendered into, both on huge pages and allocated once.
 struct SizedOutput {
@@ -143,13 +131,18 @@ const std::int32_t* CountsOf(const session::SessionModel& model, const SizedOutp
   return sized.grid ? sized.grid->Cells() : model.State().Hits.front().data();
 }
 
-RecipeHooks HooksFor(SizedOutput& sized, FrameRecorder* recorder) {
+RecipeHooks HooksFor(SizedOutput& sized, FrameRecorder* recorder, ProgressBar* bar) {
   RecipeHooks hooks;
-  hooks.prepare = [&sized, recorder](session::SessionModel& model) {
+  hooks.prepare = [&sized, recorder, bar](session::SessionModel& model) {
     model.CountInto(sized.grid.get());
-    if (recorder != nullptr) {
-      model.SetPassSink([&model, &sized, recorder](std::int32_t, double multiplier) {
-        recorder->PassDone(CountsOf(model, sized), multiplier);
+    if (recorder != nullptr || bar != nullptr) {
+      model.SetPassSink([&model, &sized, recorder, bar](std::int32_t, double multiplier) {
+        if (recorder != nullptr) {
+          recorder->PassDone(CountsOf(model, sized), multiplier);
+        }
+        if (bar != nullptr) {
+          bar->PassDone();
+        }
       });
     }
   };
@@ -161,6 +154,19 @@ RecipeHooks HooksFor(SizedOutput& sized, FrameRecorder* recorder) {
     };
   }
   return hooks;
+}
+
+session::SessionModel RunWithProgress(const session::Recipe& recipe, const RenderOptions& options,
+                                      std::FILE* err, SizedOutput& sized, FrameRecorder* recorder) {
+  if (!options.progress || ::isatty(::fileno(err)) == 0) {
+    return PerformRecipe(recipe, {}, HooksFor(sized, recorder, nullptr));
+  }
+  ProgressBar bar(err, CountRuns(recipe));
+  session::SessionModel model = PerformRecipe(
+      recipe, [&bar](std::int32_t run, std::int32_t percent) { bar.Show(run, percent); },
+      HooksFor(sized, recorder, &bar));
+  bar.Finish();
+  return model;
 }
 
 constexpr const char* kNoMemoryForPlane =
@@ -288,7 +294,7 @@ int RunRenderCommand(const RenderOptions& options, std::FILE* out, std::FILE* er
   }
   std::optional<session::SessionModel> model;
   try {
-    model.emplace(RunWithProgress(*recipe.recipe, options, err, HooksFor(sized, recorder.get())));
+    model.emplace(RunWithProgress(*recipe.recipe, options, err, sized, recorder.get()));
   } catch (const std::bad_alloc&) {
     return Report(err, kNoMemoryForPlane);
   } catch (const FrameError& error) {

@@ -14,6 +14,8 @@ TEST(ProgressLineTest, FillsInProportionAndNamesTheRunWhenThereAreSeveral) {
   EXPECT_EQ(ProgressLine(1, 3, 99), "[#######################################-]  99%  run 2 of 3");
   EXPECT_EQ(ProgressLine(0, 1, 250), ProgressLine(0, 1, 100));
   EXPECT_EQ(ProgressLine(0, 1, -4), ProgressLine(0, 1, 0));
+  EXPECT_EQ(ProgressLine(1, 3, 25, 7),
+            "[##########------------------------------]  25%  run 2 of 3  pass 7");
 }
 
 const std::vector<std::string> kShortSweep{"--from", "0.5",    "--to", "0.6",       "--step",
@@ -29,7 +31,8 @@ TEST(ProgressBarTest, StaysSilentWhenStandardErrorIsNoTerminal) {
 TEST(ProgressBarTest, DrawsOnATerminalAndKeepsStandardOutputClean) {
   const ProgramResult result = RunProgramOnTerminal(kShortSweep);
   EXPECT_EQ(result.exitCode, 0);
-  for (const std::string& line : {ProgressLine(0, 2, 50), ProgressLine(1, 2, 100)}) {
+  for (const std::string& line :
+       {ProgressLine(0, 2, 50, 6), ProgressLine(1, 2, 90, 20), ProgressLine(1, 2, 100, 20)}) {
     EXPECT_NE(result.err.find('\r' + line), std::string::npos) << result.err;
   }
   EXPECT_TRUE(result.out.starts_with("{\"iterations\":2000000,")) << result.out;

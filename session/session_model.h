@@ -39,7 +39,7 @@ class SessionModel {
   const RandomGenerator& Generator() const { return generator_; }
   // The plot as the window shows it.
   const ImageSurface& Picture() const;
-  // Every action performed so far that changed something.
+  // Every action performed so far; slider moves in a row count as the last one.
   const Recipe& History() const { return history_; }
   // Passes of all Runs so far.
   std::int64_t Passes() const { return passes_; }

@@ -32,8 +32,8 @@ fresh_directory() {
 # Both targets still hold their old content and nothing else is there.
 expect_untouched() {
   local directory=$1 case=$2
-  [[ $(cat "$directory/p.png") == "old picture" ]] || fail "$case: p.png was changed"
-  [[ $(cat "$directory/p.csv") == "old grid" ]] || fail "$case: p.csv was changed"
+  cmp -s "$directory/p.png" <(echo "old picture") || fail "$case: p.png was changed"
+  cmp -s "$directory/p.csv" <(echo "old grid") || fail "$case: p.csv was changed"
   local entries
   entries=$(ls -A "$directory" | tr '\n' ' ')
   [[ $entries == "p.csv p.png " ]] || fail "$case: left behind: $entries"

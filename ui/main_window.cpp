@@ -16,8 +16,10 @@
 #include "core/iteration_sweep.h"
 #include "render/scheme_names.h"
 #include "render/scheme_renderer.h"
+#include "ui/busy_cursor.h"
 #include "ui/locale_separators.h"
 #include "ui/paint_box.h"
+#include "ui/plot_pointer_hold.h"
 #include "ui/track_bar.h"
 #include "ui/window_font.h"
 
@@ -109,10 +111,17 @@ MainWindow::MainWindow(Tone& tone, QWidget* parent)
 
 MainWindow::~MainWindow() = default;
 
+// The window system's window exists once the window is shown.
+void MainWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  pointerHold_->Watch(windowHandle());
+}
+
 void MainWindow::CreateControls() {
   plot = new PaintBox(this);
   Place(plot, 16, 16, PlaneSize, PlaneSize);
   plot->SetPaintHandler([this](QPainter& painter) { FormPaint(painter); });
+  pointerHold_ = new PlotPointerHold(*plot, this);
   ButtonRun = MakeButton(QStringLiteral("Run"), this, 545, 24, 75, 25);
   ButtonReset = MakeButton(QStringLiteral("Reset"), this, 546, 64, 75, 25);
   CreateReadouts();
@@ -258,6 +267,7 @@ void MainWindow::PlotMouseMove(Qt::KeyboardModifiers /*modifiers*/, std::int32_t
 }
 
 void MainWindow::ButtonRunClick() {
+  const BusyCursor busy;
   RunSweep(*planeState_, generator_, [this](std::int32_t percent) { SetProgress(percent); });
   EditMaxHits->setText(Count(static_cast<std::int64_t>(planeState_->MaxHits)));
   EditIterations->setText(Count(planeState_->Iterations));

@@ -23,6 +23,7 @@ class QTimer;
 namespace chaosplane {
 
 class PaintBox;
+class PlotPointerHold;
 class TrackBar;
 
 // The window colour, clGray.
@@ -87,6 +88,9 @@ class MainWindow final : public QWidget {
   // After every render of the plane into the plot.
   void PlaneRendered();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void CreateControls();
   void CreateTravelControls();
@@ -102,6 +106,7 @@ class MainWindow final : public QWidget {
   RandomGenerator generator_;
   Tone& tone_;
   ImageSurface surface_{WindowColor};
+  PlotPointerHold* pointerHold_ = nullptr;
   QImage plotImage_;
   ReadoutSeparators separators_;
 };

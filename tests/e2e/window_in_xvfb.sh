@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Drives the real program in a private X server: clicks three vertices onto the
-# plot, tabs into the colour slider (which must not redraw the plot), clicks Run,
-# and checks screenshots for the black frame, the dots and a picture.
+# plot, tabs into the colour slider (which must not redraw the plot), clicks Run
+# while the right button, pressed on the plot, is held, and checks screenshots
+# for the black frame, the dots and a picture.
 # Usage: window_in_xvfb.sh PATH/TO/chaosplane
 set -euo pipefail
 # shellcheck source=lib.sh
@@ -79,7 +80,11 @@ xdotool key Tab
 sleep 1.5
 plot_shows "${dots[@]}" || fail "tabbing into the colour slider redrew the plot: $(cat "$workdir/check.log")"
 
+# A fourth vertex with the right button, held down while the left button clicks
+# Run: only the left button holds the pointer on the plot, so Run is pressed.
+xdotool mousemove --window "$window" $((16 + 250)) $((16 + 300)) mousedown 3
 click_at $((545 + 37)) $((24 + 12))
+xdotool mouseup 3
 
 wait_for 60 plot_shows --expect-picture ||
   fail "no picture after Run: $(cat "$workdir/check.log")"

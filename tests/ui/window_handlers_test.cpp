@@ -26,6 +26,7 @@ class WindowHandlersTest final : public QObject {
   void RunWithoutVertexPaintsBlackAndBeeps();
   void TwoRunsAccumulate();
   void RunRepaintsProgressDuringSweep();
+  void RunShowsBusyCursorUntilItEnds();
   void FromAboveToStillBeepsAndRenders();
   void ResetClearsPlotAndCounters();
   void RepaintKeepsThePicture();
@@ -146,6 +147,18 @@ void WindowHandlersTest::RunRepaintsProgressDuringSweep() {
   QCOMPARE(painted, expected);
   QCOMPARE(form_->EditIterations->text(), QStringLiteral("1,000,000"));
   QCOMPARE(form_->progressBar->value(), 0);
+}
+
+void WindowHandlersTest::RunShowsBusyCursorUntilItEnds() {
+  form_->TrackBarTo->setValue(52);
+  form_->TrackBarStep->setValue(10);
+  QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+  form_->ButtonRun->click();
+  form_->ButtonRun->click();
+  QCOMPARE(tone_->Calls().size(), 2U);
+  QVERIFY(tone_->Calls()[0].BusyCursor);
+  QVERIFY(tone_->Calls()[1].BusyCursor);
+  QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 }
 
 void WindowHandlersTest::FromAboveToStillBeepsAndRenders() {

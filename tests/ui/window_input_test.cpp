@@ -28,6 +28,10 @@ class WindowInputTest final : public QObject {
   void TabIntoColorSliderLeavesThePlotAlone();
   void SchemeGroupIsOneTabStopAtItsCheckedItem();
   void ArrowKeysSelectSchemesAsTheyMove();
+  void OtherButtonsOnThePlotDoNotHoldThePointer_data();
+  void OtherButtonsOnThePlotDoNotHoldThePointer();
+  void LeftButtonOnThePlotHoldsThePointer();
+  void OtherButtonDoubleClickPlacesTwoVerticesAndFreesThePointer();
 
  private:
   TrackBar* Slider(const QString& name) const;
@@ -258,6 +262,64 @@ void WindowInputTest::ArrowKeysSelectSchemesAsTheyMove() {
   QCOMPARE(QApplication::focusWidget(), form_->EditIterations);
   Key(Qt::Key_Backtab, Qt::ShiftModifier);
   QCOMPARE(QApplication::focusWidget(), form_->RadioGroupColorItems->button(1));
+}
+
+void WindowInputTest::OtherButtonsOnThePlotDoNotHoldThePointer_data() {
+  QTest::addColumn<Qt::MouseButton>("button");
+  QTest::newRow("right") << Qt::RightButton;
+  QTest::newRow("middle") << Qt::MiddleButton;
+}
+
+// While the button stays down, Run takes a left click, and the pointer over the
+// plot still probes it.
+void WindowInputTest::OtherButtonsOnThePlotDoNotHoldThePointer() {
+  QFETCH(Qt::MouseButton, button);
+  const QPoint vertex(100, 100);
+  const QPoint run = form_->ButtonRun->rect().center();
+  Mouse(QTest::MousePress, button, form_->plot, vertex);
+  QCOMPARE(form_->State().VertexCount, 1);
+  Mouse(QTest::MouseMove, Qt::NoButton, form_->ButtonRun, run);
+  Mouse(QTest::MousePress, Qt::LeftButton, form_->ButtonRun, run);
+  Mouse(QTest::MouseRelease, Qt::LeftButton, form_->ButtonRun, run);
+  QCOMPARE(form_->EditIterations->text(), QStringLiteral("100,000"));
+  QCOMPARE(form_->State().VertexCount, 1);
+  Mouse(QTest::MouseMove, Qt::NoButton, form_->plot, vertex);
+  const std::int32_t count = form_->State().Hits[100][100];
+  QVERIFY(count > 0);
+  QCOMPARE(form_->EditProbe->text(), QString::fromStdString(FormatCount(count, {})));
+  Mouse(QTest::MouseRelease, button, form_->plot, vertex);
+  QCOMPARE(form_->State().VertexCount, 1);
+  QCOMPARE(tone_->Calls().size(), 1U);
+}
+
+// A press of any button while the left one holds the pointer places a vertex,
+// wherever it happens.
+void WindowInputTest::LeftButtonOnThePlotHoldsThePointer() {
+  const QPoint run = form_->ButtonRun->rect().center();
+  const QPoint runOnPlot = form_->plot->mapFrom(form_.get(), InWindow(form_->ButtonRun, run));
+  Mouse(QTest::MousePress, Qt::LeftButton, form_->plot, QPoint(10, 10));
+  Mouse(QTest::MouseMove, Qt::NoButton, form_->ButtonRun, run);
+  Mouse(QTest::MousePress, Qt::RightButton, form_->ButtonRun, run);
+  Mouse(QTest::MouseRelease, Qt::RightButton, form_->ButtonRun, run);
+  Mouse(QTest::MousePress, Qt::MiddleButton, form_->ButtonRun, run);
+  Mouse(QTest::MouseRelease, Qt::MiddleButton, form_->ButtonRun, run);
+  Mouse(QTest::MouseRelease, Qt::LeftButton, form_->ButtonRun, run);
+  QCOMPARE(form_->State().VertexCount, 3);
+  QCOMPARE(form_->State().VertexX[1], runOnPlot.x());
+  QCOMPARE(form_->State().VertexY[1], runOnPlot.y());
+  QCOMPARE(form_->EditIterations->text(), QStringLiteral("0"));
+  QVERIFY(tone_->Calls().empty());
+}
+
+void WindowInputTest::OtherButtonDoubleClickPlacesTwoVerticesAndFreesThePointer() {
+  QTest::mouseDClick(form_->windowHandle(), Qt::RightButton, {},
+                     InWindow(form_->plot, QPoint(40, 60)));
+  QCOMPARE(form_->State().VertexCount, 2);
+  QCOMPARE(form_->State().VertexX[1], 40);
+  QCOMPARE(form_->State().VertexY[1], 60);
+  QTest::mouseClick(form_->windowHandle(), Qt::LeftButton, {},
+                    InWindow(form_->ButtonReset, form_->ButtonReset->rect().center()));
+  QCOMPARE(form_->State().VertexCount, 0);
 }
 
 }  // namespace chaosplane

@@ -1,8 +1,12 @@
 #include "ui/main_window.h"
 
+#include <QAction>
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -106,6 +110,7 @@ MainWindow::MainWindow(Tone& tone, QWidget* parent)
   DrawFrame(surface_);
   CreateControls();
   SetTabOrder();
+  CreateActions();
   ConnectHandlers();
 }
 
@@ -206,6 +211,29 @@ void MainWindow::SetTabOrder() {
   MakeCheckedItemTheTabStop(*RadioGroupColorItems);
 }
 
+void MainWindow::CreateActions() {
+  ActionCopy = new QAction(QStringLiteral("Copy picture"), this);
+  ActionCopy->setShortcut(QKeySequence::Copy);
+  addAction(ActionCopy);
+  plot->setToolTip(QStringLiteral("Click to place a vertex. %1 copies the picture.")
+                       .arg(ActionCopy->shortcut().toString(QKeySequence::NativeText)));
+  // A read-out's own copy wins only while it has text selected.
+  for (QLineEdit* readout : findChildren<QLineEdit*>()) {
+    readout->installEventFilter(this);
+  }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    const auto* readout = qobject_cast<QLineEdit*>(watched);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (readout != nullptr && key->matches(QKeySequence::Copy) && !readout->hasSelectedText()) {
+      return true;  // not overridden: the window's copy runs
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 void MainWindow::ConnectHandlers() {
   connect(plot, &PaintBox::MouseDown, this, &MainWindow::PlotMouseDown);
   connect(plot, &PaintBox::MouseMove, this, &MainWindow::PlotMouseMove);
@@ -224,6 +252,7 @@ void MainWindow::ConnectHandlers() {
     }
   });
   connect(redrawTimer, &QTimer::timeout, this, &MainWindow::RedrawTimerTimer);
+  connect(ActionCopy, &QAction::triggered, this, &MainWindow::ActionCopyExecute);
 }
 
 void MainWindow::RenderToPlot() {
@@ -245,6 +274,14 @@ void MainWindow::SetProgress(std::int32_t percent) {
 QString MainWindow::Count(std::int64_t value) const {
   return Text(FormatCount(value, separators_));
 }
+
+QImage MainWindow::PlotPicture() const {
+  QImage picture(ImageSurface::Size, ImageSurface::Size, QImage::Format_RGB32);
+  CopyToImage(surface_, picture);
+  return picture;
+}
+
+void MainWindow::ActionCopyExecute() { QGuiApplication::clipboard()->setImage(PlotPicture()); }
 
 // The picture stays in the image; a repaint shows it with the frame on top.
 void MainWindow::FormPaint(QPainter& painter) {

@@ -11,6 +11,7 @@
 #include "ui/readout_format.h"
 #include "ui/tone.h"
 
+class QAction;
 class QButtonGroup;
 class QGroupBox;
 class QLabel;
@@ -42,6 +43,8 @@ class MainWindow final : public QWidget {
 
   const PlaneState& State() const { return *planeState_; }
   const ImageSurface& PlotImage() const { return surface_; }
+  // The plot's picture as the window shows it, frame included.
+  QImage PlotPicture() const;
 
   PaintBox* plot;
   QPushButton* ButtonRun;
@@ -69,6 +72,9 @@ class MainWindow final : public QWidget {
   QTimer* redrawTimer;
   QLineEdit* EditProbe;
   QLabel* probeLabel;
+  // Keyboard commands of the window (no menu: every mouse button on the plot
+  // places a vertex).
+  QAction* ActionCopy;
 
  public slots:
   void PlotMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, std::int32_t x,
@@ -83,6 +89,7 @@ class MainWindow final : public QWidget {
   void RadioGroupColorClick();
   void RedrawTimerTimer();
   void PlotMouseMove(Qt::KeyboardModifiers modifiers, std::int32_t x, std::int32_t y);
+  void ActionCopyExecute();
 
  signals:
   // After every render of the plane into the plot.
@@ -90,6 +97,7 @@ class MainWindow final : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CreateControls();
@@ -97,6 +105,7 @@ class MainWindow final : public QWidget {
   void CreateColorControls();
   void CreateReadouts();
   void SetTabOrder();
+  void CreateActions();
   void ConnectHandlers();
   void RenderToPlot();
   void SetProgress(std::int32_t percent);

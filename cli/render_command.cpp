@@ -10,25 +10,26 @@
 #include "cli/progress_bar.h"
 #include "cli/render_job.h"
 #include "cli/run_summary.h"
-#include "cli/settings_text.h"
+#include "files/file_reader.h"
 #include "files/png_writer.h"
 #include "files/staged_file.h"
+#include "session/picture_text.h"
+#include "session/recipe_file.h"
 
 namespace chaosplane::cli {
 namespace {
 
 using files::ByteSink;
-using files::EncodedPng;
 using files::PendingFile;
 
-int Report(std::FILE* err, const std::string& message) {
+int Report(std::FILE* err, const std::string& message, int exitCode = ExitWriteFailure) {
   std::fprintf(err, "chaosplane-render: %s\n", message.c_str());
-  return ExitWriteFailure;
+  return exitCode;
 }
 
 std::vector<std::string> Targets(const RenderOptions& options) {
   std::vector<std::string> targets;
-  for (const auto& target : {options.output, options.grid}) {
+  for (const auto& target : {options.output, options.grid, options.recipe}) {
     if (target) {
       targets.push_back(*target);
     }
@@ -36,15 +37,33 @@ std::vector<std::string> Targets(const RenderOptions& options) {
   return targets;
 }
 
-EngineResult RunWithProgress(const RenderOptions& options, std::FILE* err) {
-  if (!options.progress || ::isatty(::fileno(err)) == 0) {
-    return RunEngine(options);
+// The recipe to run: the replayed file's, or the one the options describe.
+session::ParsedRecipe ChooseRecipe(const RenderOptions& options) {
+  if (!options.replay) {
+    return {RecipeFromOptions(options), {}};
   }
-  ProgressBar bar(err, options.runs);
-  EngineResult result = RunEngine(
-      options, [&bar](std::int32_t run, std::int32_t percent) { bar.Show(run, percent); });
+  const files::FileContent file =
+      files::ReadWholeFile(*options.replay, session::MaxRecipeFileBytes);
+  if (!file.bytes) {
+    return {std::nullopt, "--replay: " + file.error};
+  }
+  session::ParsedRecipe parsed = session::ParseRecipeFile(*file.bytes);
+  if (!parsed.recipe) {
+    parsed.error = "--replay '" + *options.replay + "': " + parsed.error;
+  }
+  return parsed;
+}
+
+session::SessionModel RunWithProgress(const session::Recipe& recipe, const RenderOptions& options,
+                                      std::FILE* err) {
+  if (!options.progress || ::isatty(::fileno(err)) == 0) {
+    return PerformRecipe(recipe);
+  }
+  ProgressBar bar(err, CountRuns(recipe));
+  session::SessionModel model = PerformRecipe(
+      recipe, [&bar](std::int32_t run, std::int32_t percent) { bar.Show(run, percent); });
   bar.Finish();
-  return result;
+  return model;
 }
 
 std::string WriteGrid(const PlaneState& state, const std::string& path, const ByteSink& sink) {
@@ -56,43 +75,62 @@ std::string WriteGrid(const PlaneState& state, const std::string& path, const By
   return {};
 }
 
-std::string WritePicture(const PlaneState& state, const RenderOptions& options,
+std::string WritePicture(const ImageSurface& picture, const std::vector<files::PngText>& texts,
                          const ByteSink& sink) {
-  const EncodedPng png = files::EncodePng(*PaintPicture(state), SettingsText(options));
+  const files::EncodedPng png = files::EncodePng(picture, texts);
   if (png.error.empty()) {
     sink(png.bytes);
   }
   return png.error;
 }
 
+std::vector<PendingFile> FilesToWrite(const session::SessionModel& model,
+                                      const RenderOptions& options) {
+  std::vector<PendingFile> files;
+  if (options.output) {
+    // The picture is rendered here, before the files are written in parallel.
+    const ImageSurface& picture = model.Picture();
+    files.push_back(
+        {*options.output, [&picture, &model](const ByteSink& sink) {
+           return WritePicture(
+               picture,
+               session::PictureTexts(model, std::string("chaosplane-render ") + CHAOSPLANE_VERSION),
+               sink);
+         }});
+  }
+  if (options.grid) {
+    files.push_back({*options.grid, [&model, &options](const ByteSink& sink) {
+                       return WriteGrid(model.State(), *options.grid, sink);
+                     }});
+  }
+  if (options.recipe) {
+    files.push_back({*options.recipe, [&model](const ByteSink& sink) {
+                       sink(session::SerializeRecipe(model.History()));
+                       return std::string();
+                     }});
+  }
+  return files;
+}
+
 }  // namespace
 
 int RunRenderCommand(const RenderOptions& options, std::FILE* out, std::FILE* err) {
+  const session::ParsedRecipe recipe = ChooseRecipe(options);
+  if (!recipe.recipe) {
+    return Report(err, recipe.error, ExitBadOption);
+  }
   // Refuse an unwritable target before spending a sweep on it.
   for (const auto& target : Targets(options)) {
     if (const auto error = files::CheckWritable(target)) {
       return Report(err, *error);
     }
   }
-  const EngineResult result = RunWithProgress(options, err);
-
-  const PlaneState& state = *result.state;
-  std::vector<PendingFile> files;
-  if (options.output) {
-    files.push_back({*options.output, [&state, &options](const ByteSink& sink) {
-                       return WritePicture(state, options, sink);
-                     }});
-  }
-  if (options.grid) {
-    files.push_back({*options.grid, [&state, &options](const ByteSink& sink) {
-                       return WriteGrid(state, *options.grid, sink);
-                     }});
-  }
-  if (const auto error = files::WriteFilesInPlace(files)) {
+  const session::SessionModel model = RunWithProgress(*recipe.recipe, options, err);
+  if (const auto error = files::WriteFilesInPlace(FilesToWrite(model, options))) {
     return Report(err, *error);
   }
 
-  const std::string summary = RunSummary(*result.state, result.passes) + "\n";
+  const std::string summary = RunSummary(model.State(), model.Passes()) + "\n";
   if (std::fputs(summary.c_str(), out) < 0 || std::fflush(out) != 0) {
     return Report(err, "cannot write the summary to standard output");
   }

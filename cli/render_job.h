@@ -3,31 +3,26 @@
 #include <cstdint>
 #include <functional>
 
-#include "cli/huge_page_object.h"
 #include "cli/render_options.h"
-#include "core/plane_state.h"
-#include "render/image_surface.h"
+#include "session/recipe.h"
+#include "session/session_model.h"
 
 namespace chaosplane::cli {
-
-// The plot area's colour before anything is painted on it.
-inline constexpr TColor WindowGray = 0x808080;
 
 // Receives, for the run with the given index (from 0), the percentage reached.
 using RunProgress = std::function<void(std::int32_t run, std::int32_t percent)>;
 
-struct EngineResult {
-  HugePagePtr<PlaneState> state;
-  std::int64_t passes = 0;
-};
+// What the options ask for, as the window's actions from its start: the
+// vertices clicked in order, the sliders set, the scheme chosen, then the
+// Runs one after another without a reset.
+session::Recipe RecipeFromOptions(const RenderOptions& options);
 
-// Behaves like the window right after start-up: a fresh plane and a generator
-// at its fixed seed, the vertices placed in order, then the Runs one after
-// another without a reset.
-EngineResult RunEngine(const RenderOptions& options, const RunProgress& progress = {});
+// The number of Runs in the recipe.
+std::int32_t CountRuns(const session::Recipe& recipe);
 
-// The plot area as the window shows it once the plane has been rendered in
-// the state's scheme: every cell painted, frame included.
-HugePagePtr<ImageSurface> PaintPicture(const PlaneState& state);
+// Performs the recipe on a fresh session, as the window would from its start,
+// telling progress during and at the end (100) of every Run.
+session::SessionModel PerformRecipe(const session::Recipe& recipe,
+                                    const RunProgress& progress = {});
 
 }  // namespace chaosplane::cli

@@ -22,6 +22,8 @@ struct RawOptions {
   std::string colorMultiplier = "1";
   std::string output;
   std::string grid;
+  std::string recipe;
+  std::string replay;
   bool progress = false;
 };
 
@@ -58,32 +60,36 @@ std::string QuotedSchemeNames() {
 }
 
 void AddOptions(CLI::App& app, RawOptions& raw) {
-  app.add_option("--vertex", raw.vertices,
-                 "Place a vertex at plot pixel X,Y (signed 32-bit); repeatable, at most 100")
-      ->type_name("X,Y")
-      ->allow_extra_args(false)
-      ->check(Accepts("X,Y with two whole numbers from -2147483648 to 2147483647",
-                      [](const std::string& text) { return ParseVertex(text).has_value(); }));
-  app.add_option("--from", raw.from, "First travel multiplier, 0.01 to 2.00 (default 0.50)")
-      ->type_name("F")
-      ->check(RealFromTo(0.01, 2.0, "a number from 0.01 to 2.00"));
-  app.add_option("--to", raw.to, "Last travel multiplier, 0.01 to 2.00 (default 0.50)")
-      ->type_name("T")
-      ->check(RealFromTo(0.01, 2.0, "a number from 0.01 to 2.00"));
-  app.add_option("--step", raw.step, "Sweep step, 0.001 to 0.500 (default 0.001)")
-      ->type_name("S")
-      ->check(RealFromTo(0.001, 0.5, "a number from 0.001 to 0.500"));
-  app.add_option("--runs", raw.runs, "Runs in a row without a reset, at least 1 (default 1)")
-      ->type_name("N")
-      ->check(WholeFromTo(1, CounterLimit, "a whole number from 1 to 2147483647"));
-  app.add_option("--scheme", raw.scheme, "Colour scheme (default \"Blue to Red\")")
-      ->type_name("NAME")
-      ->check(Accepts("one of " + QuotedSchemeNames(),
-                      [](const std::string& text) { return FindScheme(text).has_value(); }));
-  app.add_option("--color-multiplier", raw.colorMultiplier,
-                 "Colour multiplier, 1 to 1000 (default 1)")
-      ->type_name("K")
-      ->check(WholeFromTo(1, 1000, "a whole number from 1 to 1000"));
+  auto* vertex =
+      app.add_option("--vertex", raw.vertices,
+                     "Place a vertex at plot pixel X,Y (signed 32-bit); repeatable, at most 100")
+          ->type_name("X,Y")
+          ->allow_extra_args(false)
+          ->check(Accepts("X,Y with two whole numbers from -2147483648 to 2147483647",
+                          [](const std::string& text) { return ParseVertex(text).has_value(); }));
+  auto* from =
+      app.add_option("--from", raw.from, "First travel multiplier, 0.01 to 2.00 (default 0.50)")
+          ->type_name("F")
+          ->check(RealFromTo(0.01, 2.0, "a number from 0.01 to 2.00"));
+  auto* to = app.add_option("--to", raw.to, "Last travel multiplier, 0.01 to 2.00 (default 0.50)")
+                 ->type_name("T")
+                 ->check(RealFromTo(0.01, 2.0, "a number from 0.01 to 2.00"));
+  auto* step = app.add_option("--step", raw.step, "Sweep step, 0.001 to 0.500 (default 0.001)")
+                   ->type_name("S")
+                   ->check(RealFromTo(0.001, 0.5, "a number from 0.001 to 0.500"));
+  auto* runs =
+      app.add_option("--runs", raw.runs, "Runs in a row without a reset, 1 to 100000 (default 1)")
+          ->type_name("N")
+          ->check(WholeFromTo(1, MaxRuns, "a whole number from 1 to " + std::to_string(MaxRuns)));
+  auto* scheme = app.add_option("--scheme", raw.scheme, "Colour scheme (default \"Blue to Red\")")
+                     ->type_name("NAME")
+                     ->check(Accepts("one of " + QuotedSchemeNames(), [](const std::string& text) {
+                       return FindScheme(text).has_value();
+                     }));
+  auto* colorMultiplier = app.add_option("--color-multiplier", raw.colorMultiplier,
+                                         "Colour multiplier, 1 to 1000 (default 1)")
+                              ->type_name("K")
+                              ->check(WholeFromTo(1, 1000, "a whole number from 1 to 1000"));
   app.add_option("--output", raw.output, "Write the 500 x 500 picture, frame included")
       ->type_name("FILE.png")
       ->check(Accepts("a file name ending in .png",
@@ -93,6 +99,23 @@ void AddOptions(CLI::App& app, RawOptions& raw) {
       ->check(Accepts("a file name ending in .npy or .csv", [](const std::string& text) {
         return EndsWithIgnoringCase(text, ".npy") || EndsWithIgnoringCase(text, ".csv");
       }));
+  app.add_option("--recipe", raw.recipe,
+                 "Write the recipe of the run: every action, to be replayed by either program")
+      ->type_name("FILE.json")
+      ->check(Accepts("a file name ending in .json",
+                      [](const std::string& text) { return EndsWithIgnoringCase(text, ".json"); }));
+  app.add_option("--replay", raw.replay,
+                 "Run the recipe of a picture saved by either program (PNG) or of a recipe file "
+                 "(JSON) instead of the settings above")
+      ->type_name("FILE")
+      ->check(Accepts("a file name", [](const std::string& text) { return !text.empty(); }))
+      ->excludes(vertex)
+      ->excludes(from)
+      ->excludes(to)
+      ->excludes(step)
+      ->excludes(runs)
+      ->excludes(scheme)
+      ->excludes(colorMultiplier);
   app.add_flag("--progress", raw.progress,
                "Show a progress bar on standard error when it is a terminal");
   app.set_version_flag("--version", std::string(kProgramName) + " " + CHAOSPLANE_VERSION,
@@ -116,6 +139,12 @@ RenderOptions Convert(const RawOptions& raw) {
   }
   if (!raw.grid.empty()) {
     options.grid = raw.grid;
+  }
+  if (!raw.recipe.empty()) {
+    options.recipe = raw.recipe;
+  }
+  if (!raw.replay.empty()) {
+    options.replay = raw.replay;
   }
   options.progress = raw.progress;
   return options;

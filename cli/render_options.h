@@ -15,6 +15,10 @@ inline constexpr int ExitSuccess = 0;
 inline constexpr int ExitWriteFailure = 1;
 inline constexpr int ExitBadOption = 2;
 
+// Runs one invocation performs at most, so that its recipe stays within the
+// actions a recipe may hold.
+inline constexpr std::int32_t MaxRuns = 100000;
+
 enum class GridFormat { Npy, Csv };
 
 // Everything one invocation asks for, checked and converted.
@@ -28,6 +32,8 @@ struct RenderOptions {
   std::int32_t colorMultiplier = 1;
   std::optional<std::string> output;
   std::optional<std::string> grid;
+  std::optional<std::string> recipe;  // where to write the recipe of the run
+  std::optional<std::string> replay;  // a PNG or JSON file whose recipe is run instead
   bool progress = false;
 };
 

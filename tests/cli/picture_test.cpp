@@ -61,8 +61,8 @@ RenderOptions TriangleOptions() {
 }
 
 TEST(PictureTest, EncodedSurfaceDecodesToTheSamePixels) {
-  const EngineResult result = RunEngine(TriangleOptions());
-  const auto surface = PaintPicture(*result.state);
+  const session::SessionModel model = PerformRecipe(RecipeFromOptions(TriangleOptions()));
+  const ImageSurface* surface = &model.Picture();
   // Guards against swapped channels passing unnoticed: the picture holds
   // colours whose red and blue differ.
   bool redDiffersFromBlue = false;
@@ -97,7 +97,22 @@ TEST(PictureTest, PictureCarriesTheSettingsThatMadeIt) {
       {"scheme", "Log Red to Blue"},
       {"color-multiplier", "12"},
       {"Software", std::string("chaosplane-render ") + CHAOSPLANE_VERSION}};
-  EXPECT_EQ(decoded.texts, expected);
+  std::map<std::string, std::string> texts = decoded.texts;
+  ASSERT_EQ(texts.count("chaosplane-recipe"), 1U);
+  EXPECT_EQ(texts["chaosplane-recipe"],
+            "{\"format\": \"chaosplane-recipe\", \"version\": 1, \"actions\": [\n"
+            "  {\"action\":\"vertex\",\"x\":10,\"y\":490},\n"
+            "  {\"action\":\"vertex\",\"x\":-7,\"y\":300},\n"
+            "  {\"action\":\"from\",\"value\":0.45},\n"
+            "  {\"action\":\"to\",\"value\":0.55},\n"
+            "  {\"action\":\"step\",\"value\":0.05},\n"
+            "  {\"action\":\"color-multiplier\",\"value\":12},\n"
+            "  {\"action\":\"scheme\",\"name\":\"Log Red to Blue\"},\n"
+            "  {\"action\":\"run\"},\n"
+            "  {\"action\":\"run\"}\n"
+            "]}\n");
+  texts.erase("chaosplane-recipe");
+  EXPECT_EQ(texts, expected);
 }
 
 struct WindowCase {

@@ -44,7 +44,10 @@ void CopyImage(png_structp png, png_infop info, DecodedPng& decoded) {
   png_textp texts = nullptr;
   const int count = png_get_text(png, info, &texts, nullptr);
   for (int i = 0; i < count; ++i) {
-    decoded.texts[texts[i].key] = std::string(texts[i].text, texts[i].text_length);
+    // iTXt chunks keep their length in a field of their own.
+    const bool international = texts[i].compression >= PNG_ITXT_COMPRESSION_NONE;
+    decoded.texts[texts[i].key] =
+        std::string(texts[i].text, international ? texts[i].itxt_length : texts[i].text_length);
   }
 }
 

@@ -1,8 +1,8 @@
-#include "cli/huge_page_object.h"
+#include "session/huge_page_object.h"
 
 #include <sys/mman.h>
 
-namespace chaosplane::cli {
+namespace chaosplane::session {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} * 1024 * 1024;
@@ -20,4 +20,4 @@ void* AllocateOnHugePages(std::size_t size) {
   return memory;
 }
 
-}  // namespace chaosplane::cli
+}  // namespace chaosplane::session

@@ -6,7 +6,7 @@
 #include <new>
 #include <utility>
 
-namespace chaosplane::cli {
+namespace chaosplane::session {
 
 // Memory of at least size bytes, aligned to and asked for on transparent huge
 // pages where the system offers them. Touching a fresh megabyte page by page
@@ -37,4 +37,4 @@ HugePagePtr<T> MakeOnHugePages(Arguments&&... arguments) {
   }
 }
 
-}  // namespace chaosplane::cli
+}  // namespace chaosplane::session

@@ -1,0 +1,70 @@
+#include "files/file_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace chaosplane::files {
+namespace {
+
+std::string Failure(const std::string& path, const std::string& what, int error = 0) {
+  std::string message = "cannot read '" + path + "': " + what;
+  if (error != 0) {
+    message += ": " + std::error_code(error, std::generic_category()).message();
+  }
+  return message;
+}
+
+// Closes the descriptor when the reading is done.
+class OpenFile {
+ public:
+  explicit OpenFile(const std::string& path)
+      : descriptor_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) {}
+  ~OpenFile() {
+    if (descriptor_ >= 0) {
+      ::close(descriptor_);
+    }
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int Descriptor() const { return descriptor_; }
+
+ private:
+  int descriptor_;
+};
+
+}  // namespace
+
+FileContent ReadWholeFile(const std::string& path, std::size_t limit) {
+  const OpenFile file(path);
+  if (file.Descriptor() < 0) {
+    return {std::nullopt, Failure(path, "it cannot be opened", errno)};
+  }
+  struct stat status {};
+  if (::fstat(file.Descriptor(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return {std::nullopt, Failure(path, "it is not a regular file")};
+  }
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(file.Descriptor(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      return {std::nullopt, Failure(path, "reading failed", errno)};
+    }
+    if (got == 0) {
+      return {std::move(bytes), {}};
+    }
+    if (bytes.size() + static_cast<std::size_t>(got) > limit) {
+      return {std::nullopt, Failure(path, "it is larger than " + std::to_string(limit) + " bytes")};
+    }
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+}  // namespace chaosplane::files

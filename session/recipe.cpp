@@ -1,0 +1,363 @@
+#include "session/recipe.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "core/plane_state.h"
+#include "render/scheme_names.h"
+
+namespace chaosplane::session {
+namespace {
+
+using nlohmann::json;
+
+template <typename... Visitors>
+struct Overloaded : Visitors... {
+  using Visitors::operator()...;
+};
+
+// The action's name in the document.
+struct ActionName {
+  std::string_view operator()(const PlaceVertex&) const { return "vertex"; }
+  std::string_view operator()(const UndoVertex&) const { return "undo"; }
+  std::string_view operator()(const SetTravelFrom&) const { return "from"; }
+  std::string_view operator()(const SetTravelTo&) const { return "to"; }
+  std::string_view operator()(const SetTravelStep&) const { return "step"; }
+  std::string_view operator()(const SetColorMultiplier&) const { return "color-multiplier"; }
+  std::string_view operator()(const ChooseScheme&) const { return "scheme"; }
+  std::string_view operator()(const Redraw&) const { return "redraw"; }
+  std::string_view operator()(const Run&) const { return "run"; }
+  std::string_view operator()(const Reset&) const { return "reset"; }
+};
+
+json ToJson(const Action& action) {
+  json object{{"action", std::visit(ActionName{}, action)}};
+  std::visit(Overloaded{
+                 [&object](const PlaceVertex& vertex) {
+                   object["x"] = vertex.x;
+                   object["y"] = vertex.y;
+                 },
+                 [&object](const SetTravelFrom& set) { object["value"] = set.value; },
+                 [&object](const SetTravelTo& set) { object["value"] = set.value; },
+                 [&object](const SetTravelStep& set) { object["value"] = set.value; },
+                 [&object](const SetColorMultiplier& set) { object["value"] = set.value; },
+                 [&object](const ChooseScheme& choice) {
+                   object["name"] = std::string(SchemeNames.at(choice.scheme));
+                 },
+                 [](const auto&) {},
+             },
+             action);
+  return object;
+}
+
+// A refusal of the whole recipe, with its one-line reason.
+struct RecipeError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// A value as it appears in the document, shortened to fit in a message.
+std::string Shown(const json& value) {
+  constexpr std::size_t kLongest = 40;
+  std::string text = value.dump();
+  if (text.size() > kLongest) {
+    text = text.substr(0, kLongest) + "...";
+  }
+  return text;
+}
+
+// Reads one action object; throws RecipeError naming what is wrong with it.
+class ActionReader {
+ public:
+  ActionReader(const json& object, std::size_t number) : object_(object), number_(number) {}
+
+  Action Read() {
+    if (!object_.is_object()) {
+      Fail("is " + Shown(object_) + ", not an object such as {\"action\": \"run\"}");
+    }
+    const auto name = object_.find("action");
+    if (name == object_.end() || !name->is_string()) {
+      Fail("has no \"action\" name");
+    }
+    name_ = name->get<std::string>();
+    return ReadNamed();
+  }
+
+ private:
+  Action ReadNamed() {
+    if (name_ == "vertex") {
+      Expect({"x", "y"});
+      return PlaceVertex{Whole("x", std::numeric_limits<std::int32_t>::min(),
+                               std::numeric_limits<std::int32_t>::max()),
+                         Whole("y", std::numeric_limits<std::int32_t>::min(),
+                               std::numeric_limits<std::int32_t>::max())};
+    }
+    if (name_ == "from" || name_ == "to") {
+      Expect({"value"});
+      const double value = Real("value", TravelLowest, TravelHighest, "0.01 to 2.00");
+      return name_ == "from" ? Action{SetTravelFrom{value}} : Action{SetTravelTo{value}};
+    }
+    if (name_ == "step") {
+      Expect({"value"});
+      return SetTravelStep{Real("value", StepLowest, StepHighest, "0.001 to 0.500")};
+    }
+    if (name_ == "color-multiplier") {
+      Expect({"value"});
+      return SetColorMultiplier{Whole("value", ColorMultiplierLowest, ColorMultiplierHighest)};
+    }
+    if (name_ == "scheme") {
+      Expect({"name"});
+      return ChooseScheme{SchemeIndex()};
+    }
+    Expect({});
+    if (name_ == "undo") {
+      return UndoVertex{};
+    }
+    if (name_ == "redraw") {
+      return Redraw{};
+    }
+    if (name_ == "run") {
+      return Run{};
+    }
+    if (name_ == "reset") {
+      return Reset{};
+    }
+    throw RecipeError("recipe action " + std::to_string(number_) + ": unknown action " +
+                      Shown(json(name_)));
+  }
+
+  [[noreturn]] void Fail(const std::string& what) const {
+    std::string where = "recipe action " + std::to_string(number_);
+    if (!name_.empty()) {
+      where += " (" + name_ + ")";
+    }
+    throw RecipeError(where + " " + what);
+  }
+
+  // Every key but "action" must be one of these, and all of them must be there.
+  void Expect(std::initializer_list<std::string_view> keys) const {
+    for (const auto& [key, value] : object_.items()) {
+      if (key != "action" && std::find(keys.begin(), keys.end(), key) == keys.end()) {
+        Fail("has an unknown key " + Shown(json(key)));
+      }
+    }
+    for (const auto key : keys) {
+      if (!object_.contains(key)) {
+        Fail("lacks its \"" + std::string(key) + "\"");
+      }
+    }
+  }
+
+  std::int32_t Whole(const char* key, std::int64_t lowest, std::int64_t highest) const {
+    const json& value = object_.at(key);
+    const bool inRange = value.is_number_unsigned()
+                             ? value.get<std::uint64_t>() <= static_cast<std::uint64_t>(highest)
+                             : value.is_number_integer() && value.get<std::int64_t>() >= lowest &&
+                                   value.get<std::int64_t>() <= highest;
+    if (!inRange) {
+      Fail(std::string("\"") + key + "\" must be a whole number from " + std::to_string(lowest) +
+           " to " + std::to_string(highest) + ", got " + Shown(value));
+    }
+    return static_cast<std::int32_t>(value.get<std::int64_t>());
+  }
+
+  double Real(const char* key, double lowest, double highest, const char* range) const {
+    const json& value = object_.at(key);
+    if (!value.is_number() || value.get<double>() < lowest || value.get<double>() > highest) {
+      Fail(std::string("\"") + key + "\" must be a number from " + range + ", got " + Shown(value));
+    }
+    return value.get<double>();
+  }
+
+  std::uint8_t SchemeIndex() const {
+    const json& value = object_.at("name");
+    const auto index = value.is_string() ? FindScheme(value.get<std::string>()) : std::nullopt;
+    if (!index) {
+      Fail("\"name\" must be one of the eleven scheme names, got " + Shown(value));
+    }
+    return static_cast<std::uint8_t>(*index);
+  }
+
+  const json& object_;
+  std::size_t number_;
+  std::string name_;
+};
+
+// Turns each element of the top-level "actions" array into an action as
+// soon as the parser has it, and drops it from the document, so that even a
+// long recipe never stands in memory as a tree of JSON values. The first
+// problem is kept and reported once the format and version are known good.
+class ActionCollector {
+ public:
+  bool operator()(int depth, json::parse_event_t event, json& parsed) {
+    if (depth == 1) {
+      return AtTopLevel(event, parsed);
+    }
+    const bool element = depth == 2 && (event == json::parse_event_t::object_end ||
+                                        event == json::parse_event_t::array_end ||
+                                        event == json::parse_event_t::value);
+    if (!inActions_ || !element) {
+      return true;
+    }
+    if (actions_.size() + failed_ >= MaxRecipeActions) {
+      throw RecipeError("the recipe has more than " + std::to_string(MaxRecipeActions) +
+                        " actions");
+    }
+    if (!error_.empty()) {
+      ++failed_;
+      return false;
+    }
+    try {
+      actions_.push_back(ActionReader(parsed, actions_.size() + 1).Read());
+    } catch (const RecipeError& problem) {
+      error_ = problem.what();
+      ++failed_;
+    }
+    return false;
+  }
+
+  bool SawActions() const { return sawActions_; }
+  const std::string& Error() const { return error_; }
+  std::vector<Action> TakeActions() { return std::move(actions_); }
+
+ private:
+  bool AtTopLevel(json::parse_event_t event, json& parsed) {
+    if (event == json::parse_event_t::key) {
+      key_ = parsed.get<std::string>();
+    } else if (event == json::parse_event_t::array_start && key_ == "actions") {
+      if (sawActions_) {
+        throw RecipeError("the recipe has more than one \"actions\" list");
+      }
+      inActions_ = true;
+      sawActions_ = true;
+    } else if (event == json::parse_event_t::array_end && inActions_) {
+      inActions_ = false;
+    }
+    return true;
+  }
+
+  std::vector<Action> actions_;
+  std::size_t failed_ = 0;
+  std::string error_;
+  std::string key_;
+  bool inActions_ = false;
+  bool sawActions_ = false;
+};
+
+void CheckHeader(const json& document, const ActionCollector& collector) {
+  if (!document.is_object()) {
+    throw RecipeError("not a chaosplane recipe: the document is not a JSON object");
+  }
+  const auto format = document.find("format");
+  if (format == document.end() || !format->is_string() ||
+      format->get<std::string>() != RecipeFormat) {
+    throw RecipeError("not a chaosplane recipe: \"format\" must be \"" + std::string(RecipeFormat) +
+                      "\", got " +
+                      (format == document.end() ? std::string("nothing") : Shown(*format)));
+  }
+  const auto version = document.find("version");
+  if (version == document.end() || !version->is_number_integer() || *version != RecipeVersion) {
+    throw RecipeError(
+        "recipe version " + (version == document.end() ? std::string("(none)") : Shown(*version)) +
+        " is not supported; this program reads version " + std::to_string(RecipeVersion));
+  }
+  for (const auto& [key, value] : document.items()) {
+    if (key != "format" && key != "version" && key != "actions") {
+      throw RecipeError("the recipe has an unknown key " + Shown(json(key)));
+    }
+  }
+  if (!collector.SawActions()) {
+    throw RecipeError("the recipe has no \"actions\" list");
+  }
+}
+
+// The order of the actions must make sense: at most MaxVertices vertices
+// between resets, and an undo only when a vertex placed since the last Run
+// or Reset is left to remove.
+void CheckSequence(const std::vector<Action>& actions) {
+  std::int32_t vertices = 0;
+  std::int32_t undoable = 0;
+  for (std::size_t i = 0; i < actions.size(); ++i) {
+    const std::string where = "recipe action " + std::to_string(i + 1);
+    if (std::holds_alternative<PlaceVertex>(actions[i])) {
+      if (vertices == MaxVertices) {
+        throw RecipeError(where + " (vertex) places a vertex past the " +
+                          std::to_string(MaxVertices) + "th without a reset");
+      }
+      ++vertices;
+      ++undoable;
+    } else if (std::holds_alternative<UndoVertex>(actions[i])) {
+      if (undoable == 0) {
+        throw RecipeError(where + " (undo) has no vertex placed since the last run or reset");
+      }
+      --vertices;
+      --undoable;
+    } else if (std::holds_alternative<Run>(actions[i])) {
+      undoable = 0;
+    } else if (std::holds_alternative<Reset>(actions[i])) {
+      vertices = 0;
+      undoable = 0;
+    }
+  }
+}
+
+// nlohmann's message without its "[json.exception.parse_error.101] " tag,
+// cut short where it quotes a long piece of the text.
+std::string ParserMessage(const std::string& message) {
+  constexpr std::size_t kLongest = 200;
+  const auto end = message.find("] ");
+  std::string text = message.rfind("[json.exception.", 0) == 0 && end != std::string::npos
+                         ? message.substr(end + 2)
+                         : message;
+  if (text.size() > kLongest) {
+    text = text.substr(0, kLongest) + "...";
+  }
+  return text;
+}
+
+}  // namespace
+
+bool IsTravelValue(double value) { return value >= TravelLowest && value <= TravelHighest; }
+bool IsStepValue(double value) { return value >= StepLowest && value <= StepHighest; }
+bool IsColorMultiplier(std::int32_t value) {
+  return value >= ColorMultiplierLowest && value <= ColorMultiplierHighest;
+}
+
+std::string SerializeRecipe(const Recipe& recipe) {
+  std::string text = "{\"format\": " + json(RecipeFormat).dump() +
+                     ", \"version\": " + std::to_string(RecipeVersion) + ", \"actions\": [";
+  for (std::size_t i = 0; i < recipe.actions.size(); ++i) {
+    text += i == 0 ? "\n  " : ",\n  ";
+    text += ToJson(recipe.actions[i]).dump();
+  }
+  text += recipe.actions.empty() ? "]}\n" : "\n]}\n";
+  return text;
+}
+
+ParsedRecipe ParseRecipe(std::string_view text) {
+  if (text.size() > MaxRecipeBytes) {
+    return {std::nullopt,
+            "the recipe is larger than " + std::to_string(MaxRecipeBytes / (1024 * 1024)) + " MiB"};
+  }
+  ActionCollector collector;
+  try {
+    const json document = json::parse(text.begin(), text.end(), std::ref(collector));
+    CheckHeader(document, collector);
+    if (!collector.Error().empty()) {
+      return {std::nullopt, collector.Error()};
+    }
+    Recipe recipe{collector.TakeActions()};
+    CheckSequence(recipe.actions);
+    return {std::move(recipe), {}};
+  } catch (const RecipeError& error) {
+    return {std::nullopt, error.what()};
+  } catch (const json::parse_error& error) {
+    return {std::nullopt, "the recipe is not JSON: " + ParserMessage(error.what())};
+  } catch (const json::exception& error) {
+    return {std::nullopt, "the recipe cannot be read: " + ParserMessage(error.what())};
+  }
+}
+
+}  // namespace chaosplane::session

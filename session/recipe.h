@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace chaosplane::session {
+
+// The ranges of the window's controls, which every recipe keeps to.
+inline constexpr double TravelLowest = 0.01;  // from and to: slider position / 100
+inline constexpr double TravelHighest = 2.0;
+inline constexpr double StepLowest = 0.001;  // step: slider position / 1000
+inline constexpr double StepHighest = 0.5;
+inline constexpr std::int32_t ColorMultiplierLowest = 1;
+inline constexpr std::int32_t ColorMultiplierHighest = 1000;
+
+inline constexpr std::size_t MaxRecipeActions = 1000000;
+// Longest recipe text that is parsed at all: a million actions, one a line.
+inline constexpr std::size_t MaxRecipeBytes = std::size_t{256} * 1024 * 1024;
+
+inline constexpr std::string_view RecipeFormat = "chaosplane-recipe";
+inline constexpr std::int32_t RecipeVersion = 1;
+
+// One user action, as the window's handlers perform it.
+struct PlaceVertex {  // a click on the plot
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  friend bool operator==(const PlaceVertex&, const PlaceVertex&) = default;
+};
+struct UndoVertex {  // removes the last vertex placed since the last Run or Reset
+  friend bool operator==(const UndoVertex&, const UndoVertex&) = default;
+};
+struct SetTravelFrom {
+  double value = 0.5;
+  friend bool operator==(const SetTravelFrom&, const SetTravelFrom&) = default;
+};
+struct SetTravelTo {
+  double value = 0.5;
+  friend bool operator==(const SetTravelTo&, const SetTravelTo&) = default;
+};
+struct SetTravelStep {
+  double value = 0.001;
+  friend bool operator==(const SetTravelStep&, const SetTravelStep&) = default;
+};
+struct SetColorMultiplier {
+  std::int32_t value = 1;
+  friend bool operator==(const SetColorMultiplier&, const SetColorMultiplier&) = default;
+};
+struct ChooseScheme {       // renders at once
+  std::uint8_t scheme = 0;  // index into SchemeNames
+  friend bool operator==(const ChooseScheme&, const ChooseScheme&) = default;
+};
+struct Redraw {  // the delayed render after a colour-multiplier change
+  friend bool operator==(const Redraw&, const Redraw&) = default;
+};
+struct Run {  // the sweep, then a render
+  friend bool operator==(const Run&, const Run&) = default;
+};
+struct Reset {
+  friend bool operator==(const Reset&, const Reset&) = default;
+};
+
+using Action = std::variant<PlaceVertex, UndoVertex, SetTravelFrom, SetTravelTo, SetTravelStep,
+                            SetColorMultiplier, ChooseScheme, Redraw, Run, Reset>;
+
+// Everything done since the program started, in order.
+struct Recipe {
+  std::vector<Action> actions;
+  friend bool operator==(const Recipe&, const Recipe&) = default;
+};
+
+// Whether a value lies in its control's range.
+bool IsTravelValue(double value);
+bool IsStepValue(double value);
+bool IsColorMultiplier(std::int32_t value);
+
+// The recipe as a JSON document, one action a line:
+// {"format": "chaosplane-recipe", "version": 1, "actions": [
+//   {"action": "vertex", "x": 10, "y": 490}, {"action": "run"}, ...]}
+std::string SerializeRecipe(const Recipe& recipe);
+
+struct ParsedRecipe {
+  std::optional<Recipe> recipe;
+  std::string error;  // one line naming what is wrong; empty on success
+};
+
+// Reads a recipe from outside. Refuses text that is not JSON, another format
+// or version, unknown actions or keys, values of the wrong type or out of
+// their control's range, more than MaxRecipeActions actions, a 101st vertex
+// between resets and an undo with nothing to undo.
+ParsedRecipe ParseRecipe(std::string_view text);
+
+}  // namespace chaosplane::session

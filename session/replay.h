@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "session/recipe.h"
+#include "session/session_model.h"
+
+namespace chaosplane::session {
+
+// Told how much of a replay is done, in units of the whole (an action or a
+// sweep pass each); returns false to cancel the replay.
+using ReplayProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
+
+// The units of work a replay of the recipe takes: one per action and one
+// per sweep pass its Runs will perform.
+std::int64_t ReplayWork(const Recipe& recipe);
+
+// Performs the recipe on a fresh session, as the window would from its start.
+// Returns nothing when the progress callback cancelled it; the caller keeps
+// its own session until it has the new one. The recipe must come from
+// ParseRecipe or a session's History.
+std::optional<SessionModel> Replay(const Recipe& recipe, const ReplayProgress& progress = {});
+
+struct OpenOutcome {
+  bool replaced = false;   // target now holds the recipe's end state
+  bool cancelled = false;  // the progress callback cancelled the replay
+  std::string error;       // one line saying why the file was refused
+};
+
+// Opens a file's content (a PNG with a recipe, or a JSON recipe): parses and
+// replays it on a fresh session and only when both succeed moves the result
+// into target. A refused or cancelled file leaves target as it was.
+OpenOutcome OpenRecipeFile(SessionModel& target, std::string_view bytes,
+                           const ReplayProgress& progress = {});
+
+}  // namespace chaosplane::session

@@ -1,0 +1,200 @@
+#include "session/session_model.h"
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "render/scheme_names.h"
+#include "render/scheme_renderer.h"
+
+namespace chaosplane::session {
+namespace {
+
+bool InPlot(std::int32_t x, std::int32_t y) {
+  return x >= 0 && x < ImageSurface::Size && y >= 0 && y < ImageSurface::Size;
+}
+
+void Require(bool valid, const char* what) {
+  if (!valid) {
+    throw std::invalid_argument(what);
+  }
+}
+
+// Actions that only store a slider value: of several in a row of the same
+// kind only the last one counts.
+bool IsSliderAction(const Action& action) {
+  return std::holds_alternative<SetTravelFrom>(action) ||
+         std::holds_alternative<SetTravelTo>(action) ||
+         std::holds_alternative<SetTravelStep>(action) ||
+         std::holds_alternative<SetColorMultiplier>(action);
+}
+
+}  // namespace
+
+SessionModel::SessionModel()
+    : state_(MakeOnHugePages<PlaneState>()), picture_(MakeOnHugePages<ImageSurface>(WindowGray)) {
+  DrawFrame(*picture_);
+}
+
+SessionModel::~SessionModel() = default;
+SessionModel::SessionModel(SessionModel&&) noexcept = default;
+SessionModel& SessionModel::operator=(SessionModel&&) noexcept = default;
+
+const ImageSurface& SessionModel::Picture() const {
+  RenderPending();
+  return *picture_;
+}
+
+void SessionModel::Record(const Action& action) {
+  if (IsSliderAction(action) && !history_.actions.empty() &&
+      history_.actions.back().index() == action.index()) {
+    history_.actions.back() = action;
+    return;
+  }
+  history_.actions.push_back(action);
+}
+
+void SessionModel::RequestRender() {
+  renderPending_ = true;
+  ++pictureIndex_;
+}
+
+void SessionModel::RenderPending() const {
+  if (renderPending_) {
+    RenderPlane(*state_, *picture_, state_->ColorScheme);
+    renderPending_ = false;
+  }
+}
+
+bool SessionModel::PlaceVertex(std::int32_t x, std::int32_t y) {
+  const std::int32_t slot = state_->VertexCount;
+  if (slot >= MaxVertices) {
+    return false;
+  }
+  RenderPending();
+  const auto index = static_cast<std::size_t>(slot);
+  PlacedVertex placed{x, y, state_->VertexX[index], state_->VertexY[index], Black, pictureIndex_};
+  if (InPlot(x, y)) {
+    placed.covered = picture_->Pixel(x, y);
+  }
+  AddVertex(*state_, x, y);
+  picture_->SetPixel(x, y, Black);
+  undoable_.push_back(placed);
+  Record(session::PlaceVertex{x, y});
+  return true;
+}
+
+bool SessionModel::UndoVertex() {
+  if (undoable_.empty()) {
+    return false;
+  }
+  RenderPending();
+  const PlacedVertex placed = undoable_.back();
+  undoable_.pop_back();
+  --state_->VertexCount;
+  const auto index = static_cast<std::size_t>(state_->VertexCount);
+  state_->VertexX[index] = placed.formerX;
+  state_->VertexY[index] = placed.formerY;
+  if (placed.pictureIndex == pictureIndex_ && InPlot(placed.x, placed.y)) {
+    picture_->SetPixel(placed.x, placed.y, placed.covered);
+  }
+  Record(session::UndoVertex{});
+  return true;
+}
+
+void SessionModel::SetTravelFrom(double value) {
+  Require(IsTravelValue(value), "travel from must lie in 0.01 .. 2.00");
+  state_->TravelFrom = value;
+  Record(session::SetTravelFrom{value});
+}
+
+void SessionModel::SetTravelTo(double value) {
+  Require(IsTravelValue(value), "travel to must lie in 0.01 .. 2.00");
+  state_->TravelTo = value;
+  Record(session::SetTravelTo{value});
+}
+
+void SessionModel::SetTravelStep(double value) {
+  Require(IsStepValue(value), "travel step must lie in 0.001 .. 0.500");
+  state_->TravelStep = value;
+  Record(session::SetTravelStep{value});
+}
+
+void SessionModel::SetColorMultiplier(std::int32_t value) {
+  Require(IsColorMultiplier(value), "colour multiplier must lie in 1 .. 1000");
+  // A render still to be done uses the multiplier it was asked with.
+  RenderPending();
+  state_->ColorMultiplier = value;
+  Record(session::SetColorMultiplier{value});
+}
+
+void SessionModel::ChooseScheme(std::string_view name) {
+  const auto index = FindScheme(name);
+  Require(index.has_value(), "not a colour scheme name");
+  state_->ColorScheme = std::string(name);
+  RequestRender();
+  Record(session::ChooseScheme{static_cast<std::uint8_t>(*index)});
+}
+
+void SessionModel::Redraw() {
+  RequestRender();
+  Record(session::Redraw{});
+}
+
+std::int32_t SessionModel::Run(const ProgressSink& progress) {
+  // The render at the end covers any render still to be done.
+  renderPending_ = false;
+  const std::int32_t passes = RunSweep(*state_, generator_, progress);
+  passes_ += passes;
+  ++runsSinceReset_;
+  countsShown_ = true;
+  undoable_.clear();
+  RequestRender();
+  Record(session::Run{});
+  return passes;
+}
+
+void SessionModel::Reset() {
+  renderPending_ = false;
+  ++pictureIndex_;
+  picture_->Fill(WindowGray);
+  ResetPlane(*state_);
+  DrawFrame(*picture_);
+  countsShown_ = false;
+  runsSinceReset_ = 0;
+  undoable_.clear();
+  Record(session::Reset{});
+}
+
+std::int32_t SessionModel::Apply(const Action& action, const ProgressSink& progress) {
+  std::int32_t passes = 0;
+  std::visit(
+      [this, &progress, &passes](const auto& step) {
+        using Step = std::decay_t<decltype(step)>;
+        if constexpr (std::is_same_v<Step, session::PlaceVertex>) {
+          PlaceVertex(step.x, step.y);
+        } else if constexpr (std::is_same_v<Step, session::UndoVertex>) {
+          UndoVertex();
+        } else if constexpr (std::is_same_v<Step, session::SetTravelFrom>) {
+          SetTravelFrom(step.value);
+        } else if constexpr (std::is_same_v<Step, session::SetTravelTo>) {
+          SetTravelTo(step.value);
+        } else if constexpr (std::is_same_v<Step, session::SetTravelStep>) {
+          SetTravelStep(step.value);
+        } else if constexpr (std::is_same_v<Step, session::SetColorMultiplier>) {
+          SetColorMultiplier(step.value);
+        } else if constexpr (std::is_same_v<Step, session::ChooseScheme>) {
+          ChooseScheme(SchemeNames.at(step.scheme));
+        } else if constexpr (std::is_same_v<Step, session::Redraw>) {
+          Redraw();
+        } else if constexpr (std::is_same_v<Step, session::Run>) {
+          passes = Run(progress);
+        } else {
+          Reset();
+        }
+      },
+      action);
+  return passes;
+}
+
+}  // namespace chaosplane::session

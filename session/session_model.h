@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "core/iteration_sweep.h"
+#include "core/plane_state.h"
+#include "core/random_generator.h"
+#include "render/image_surface.h"
+#include "session/huge_page_object.h"
+#include "session/recipe.h"
+
+namespace chaosplane::session {
+
+// The plot area's colour before anything is painted on it (the window colour).
+inline constexpr TColor WindowGray = 0x808080;
+
+// One working session of the window, without the window: the plane, the
+// generator, the plot's picture and the history of what was done, with one
+// method per user action. The window's handlers call these and show the
+// result; the headless renderer replays recipes through the same methods, so
+// both produce the same picture pixel for pixel.
+//
+// The picture is what the plot shows: window gray with the black frame at
+// start and after a Reset, the rendered plane after a Run, a scheme choice or
+// a redraw, and a black dot for every vertex placed since.
+class SessionModel {
+ public:
+  SessionModel();
+  ~SessionModel();
+  SessionModel(SessionModel&&) noexcept;
+  SessionModel& operator=(SessionModel&&) noexcept;
+  SessionModel(const SessionModel&) = delete;
+  SessionModel& operator=(const SessionModel&) = delete;
+
+  const PlaneState& State() const { return *state_; }
+  const RandomGenerator& Generator() const { return generator_; }
+  // The plot as the window shows it.
+  const ImageSurface& Picture() const;
+  // Every action performed so far that changed something.
+  const Recipe& History() const { return history_; }
+  // Passes of all Runs so far.
+  std::int64_t Passes() const { return passes_; }
+  // Whether the Iterations and Max Hits read-outs show the counts of a Run
+  // (true from the end of a Run to the next Reset); otherwise they read "0".
+  bool CountsShown() const { return countsShown_; }
+  // Runs since start or the last Reset.
+  std::int32_t RunsSinceReset() const { return runsSinceReset_; }
+  // Whether UndoVertex has a vertex to remove.
+  bool CanUndo() const { return !undoable_.empty(); }
+
+  // A click at plot pixel (x, y): stores the vertex and draws its black dot
+  // (clipped to the plot). Returns false, and changes nothing, once
+  // MaxVertices vertices are placed.
+  bool PlaceVertex(std::int32_t x, std::int32_t y);
+  // Removes the last vertex placed since the last Run or Reset: its slot gets
+  // back the coordinates it held before, so that a later Reset and Run heads
+  // for the same point as if the vertex had never been placed, and its dot
+  // gives way to the pixel it covered (unless a render has painted over the
+  // dot since). Returns false, and changes nothing, when there is none.
+  bool UndoVertex();
+  // The travel sliders: from and to 0.01-2.00, step 0.001-0.500. Only stored.
+  void SetTravelFrom(double value);
+  void SetTravelTo(double value);
+  void SetTravelStep(double value);
+  // The colour slider, 1-1000. Only stored; Redraw shows it.
+  void SetColorMultiplier(std::int32_t value);
+  // One of SchemeNames; renders at once.
+  void ChooseScheme(std::string_view name);
+  // The delayed render after colour-slider changes.
+  void Redraw();
+  // The sweep with progress after each pass, then the render. Returns the
+  // passes performed.
+  std::int32_t Run(const ProgressSink& progress = {});
+  // Gray plot with the frame, plane and counters back to their start values.
+  void Reset();
+
+  // Performs one action of a recipe; the range checks are the caller's
+  // (ParseRecipe makes them). Returns the passes a Run performed, else 0.
+  std::int32_t Apply(const Action& action, const ProgressSink& progress = {});
+
+  // Setters throw std::invalid_argument for a value out of its range, and
+  // ChooseScheme for a name that is not a scheme.
+
+ private:
+  // A placed vertex that can still be undone.
+  struct PlacedVertex {
+    std::int32_t x;
+    std::int32_t y;
+    std::int32_t formerX;  // the slot's coordinates before
+    std::int32_t formerY;
+    TColor covered;              // the pixel under the dot
+    std::uint64_t pictureIndex;  // which picture the dot was drawn on
+  };
+
+  void Record(const Action& action);
+  // Renders are done when the picture is next needed: a render covers every
+  // pixel, so of several renders in a row only the last one shows.
+  void RequestRender();
+  void RenderPending() const;
+  void ReplacePicture();
+
+  HugePagePtr<PlaneState> state_;
+  RandomGenerator generator_;
+  HugePagePtr<ImageSurface> picture_;
+  Recipe history_;
+  std::vector<PlacedVertex> undoable_;
+  std::int64_t passes_ = 0;
+  std::int32_t runsSinceReset_ = 0;
+  std::uint64_t pictureIndex_ = 0;
+  mutable bool renderPending_ = false;
+  bool countsShown_ = false;
+};
+
+}  // namespace chaosplane::session

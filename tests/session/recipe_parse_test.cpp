@@ -1,0 +1,207 @@
+// Recipes from outside: every malformed one is refused with a one-line
+// reason naming what is wrong, and the session it was opened on stays as it was.
+#include <gtest/gtest.h>
+
+#include "files/png_writer.h"
+#include "session/recipe_file.h"
+#include "session/replay.h"
+#include "session_support.h"
+
+namespace chaosplane::session::testing {
+namespace {
+
+std::string WithActions(const std::string& actions) {
+  return R"({"format": "chaosplane-recipe", "version": 1, "actions": [)" + actions + "]}";
+}
+
+std::string Repeated(const std::string& action, std::size_t count) {
+  std::string actions;
+  actions.reserve((action.size() + 1) * count);
+  for (std::size_t i = 0; i < count; ++i) {
+    actions += i == 0 ? "" : ",";
+    actions += action;
+  }
+  return WithActions(actions);
+}
+
+std::string PngWith(const std::vector<files::PngText>& texts) {
+  return files::EncodePng(ImageSurface(WindowGray), texts).bytes;
+}
+
+struct MalformedCase {
+  std::string name;
+  std::string text;
+  std::string error;
+};
+
+void PrintTo(const MalformedCase& malformed, std::ostream* out) { *out << malformed.name; }
+
+const std::vector<MalformedCase> kMalformed{
+    {"Empty", "",
+     "the recipe is not JSON: parse error at line 1, column 1: syntax error while parsing value - "
+     "unexpected end of input; expected '[', '{', or a literal"},
+    {"UnclosedObject", R"({"format": "chaosplane-recipe", "version": 1, "actions": [)",
+     "the recipe is not JSON: parse error at line 1, column 59: syntax error while parsing value - "
+     "unexpected end of input; expected '[', '{', or a literal"},
+    {"TrailingText", WithActions("") + " x",
+     "the recipe is not JSON: parse error at line 1, column 62: syntax error while parsing value - "
+     "invalid literal; last read: '\"actions\": []} x'; expected end of input"},
+    {"NumberOverflow", WithActions(R"({"action": "from", "value": 1e400})"),
+     "the recipe cannot be read: number overflow parsing '1e400'"},
+    {"NotAnObject", "[1, 2]", "not a chaosplane recipe: the document is not a JSON object"},
+    {"WrongFormat", R"({"format": "chaosplane-picture", "version": 1, "actions": []})",
+     "not a chaosplane recipe: \"format\" must be \"chaosplane-recipe\", got "
+     "\"chaosplane-picture\""},
+    {"NoFormat", R"({"version": 1, "actions": []})",
+     "not a chaosplane recipe: \"format\" must be \"chaosplane-recipe\", got nothing"},
+    {"UnknownVersion", R"({"format": "chaosplane-recipe", "version": 2, "actions": []})",
+     "recipe version 2 is not supported; this program reads version 1"},
+    {"VersionAsText", R"({"format": "chaosplane-recipe", "version": "1", "actions": []})",
+     "recipe version \"1\" is not supported; this program reads version 1"},
+    {"UnknownVersionWithNewActions",
+     R"({"format": "chaosplane-recipe", "version": 3, "actions": [{"action": "zoom"}]})",
+     "recipe version 3 is not supported; this program reads version 1"},
+    {"NoActions", R"({"format": "chaosplane-recipe", "version": 1})",
+     "the recipe has no \"actions\" list"},
+    {"ActionsNotAList", R"({"format": "chaosplane-recipe", "version": 1, "actions": {}})",
+     "the recipe has no \"actions\" list"},
+    {"UnknownTopLevelKey",
+     R"({"format": "chaosplane-recipe", "version": 1, "actions": [], "extra": 0})",
+     "the recipe has an unknown key \"extra\""},
+    {"UnknownAction", WithActions(R"({"action": "run"}, {"action": "jump"})"),
+     "recipe action 2: unknown action \"jump\""},
+    {"ActionNotAnObject", WithActions(R"({"action": "run"}, "run")"),
+     "recipe action 2 is \"run\", not an object such as {\"action\": \"run\"}"},
+    {"ActionWithoutName", WithActions(R"({"x": 1, "y": 2})"),
+     "recipe action 1 has no \"action\" name"},
+    {"ActionNameNotText", WithActions(R"({"action": 5})"),
+     "recipe action 1 has no \"action\" name"},
+    {"UnknownKeyInAction", WithActions(R"({"action": "run", "times": 2})"),
+     "recipe action 1 (run) has an unknown key \"times\""},
+    {"VertexWithoutY", WithActions(R"({"action": "vertex", "x": 1})"),
+     "recipe action 1 (vertex) lacks its \"y\""},
+    {"VertexAsText", WithActions(R"({"action": "vertex", "x": "10", "y": 20})"),
+     "recipe action 1 (vertex) \"x\" must be a whole number from -2147483648 to 2147483647, got "
+     "\"10\""},
+    {"VertexFraction", WithActions(R"({"action": "vertex", "x": 10, "y": 20.5})"),
+     "recipe action 1 (vertex) \"y\" must be a whole number from -2147483648 to 2147483647, got "
+     "20.5"},
+    {"VertexBeyond32Bits", WithActions(R"({"action": "vertex", "x": 2147483648, "y": 0})"),
+     "recipe action 1 (vertex) \"x\" must be a whole number from -2147483648 to 2147483647, got "
+     "2147483648"},
+    {"VertexBelow32Bits", WithActions(R"({"action": "vertex", "x": 0, "y": -2147483649})"),
+     "recipe action 1 (vertex) \"y\" must be a whole number from -2147483648 to 2147483647, got "
+     "-2147483649"},
+    {"FromBelowRange", WithActions(R"({"action": "from", "value": 0.0099})"),
+     "recipe action 1 (from) \"value\" must be a number from 0.01 to 2.00, got 0.0099"},
+    {"ToAboveRange", WithActions(R"({"action": "to", "value": 2.0000001})"),
+     "recipe action 1 (to) \"value\" must be a number from 0.01 to 2.00, got 2.0000001"},
+    {"StepZero", WithActions(R"({"action": "step", "value": 0})"),
+     "recipe action 1 (step) \"value\" must be a number from 0.001 to 0.500, got 0"},
+    {"StepAsBoolean", WithActions(R"({"action": "step", "value": true})"),
+     "recipe action 1 (step) \"value\" must be a number from 0.001 to 0.500, got true"},
+    {"MultiplierAboveRange", WithActions(R"({"action": "color-multiplier", "value": 1001})"),
+     "recipe action 1 (color-multiplier) \"value\" must be a whole number from 1 to 1000, got "
+     "1001"},
+    {"MultiplierNull", WithActions(R"({"action": "color-multiplier", "value": null})"),
+     "recipe action 1 (color-multiplier) \"value\" must be a whole number from 1 to 1000, got "
+     "null"},
+    {"SchemeCaption", WithActions(R"({"action": "scheme", "name": "Gray Nabor Shadows"})"),
+     "recipe action 1 (scheme) \"name\" must be one of the eleven scheme names, got \"Gray Nabor "
+     "Shadows\""},
+    {"SchemeInOtherCase", WithActions(R"({"action": "scheme", "name": "blue to red"})"),
+     "recipe action 1 (scheme) \"name\" must be one of the eleven scheme names, got \"blue to "
+     "red\""},
+    {"UndoWithNothingToUndo", WithActions(R"({"action": "vertex", "x": 1, "y": 1},
+        {"action": "run"}, {"action": "undo"})"),
+     "recipe action 3 (undo) has no vertex placed since the last run or reset"},
+    {"VertexPastTheHundredth", Repeated(R"({"action": "vertex", "x": 1, "y": 1})", 101),
+     "recipe action 101 (vertex) places a vertex past the 100th without a reset"},
+    // A long piece of text quoted by the parser is cut short.
+    {"LongBadToken", WithActions("\"" + std::string(1000, 'a') + "\\u00"),
+     [] {
+       const std::string lead = "the recipe is not JSON: ";
+       const std::string message =
+           lead +
+           "parse error at line 1, column 1064: syntax error while "
+           "parsing value - invalid string: '\\u' must be followed by 4 hex digits; last read: "
+           "'\"";
+       return message + std::string(lead.size() + 200 - message.size(), 'a') + "...";
+     }()},
+    {"TooManyActions", Repeated(R"({"action":"redraw"})", MaxRecipeActions + 1),
+     "the recipe has more than 1000000 actions"},
+    {"FirstBadActionIsNamed", WithActions(R"({"action": "run"}, {"action": "to", "value": 9},
+        {"action": "jump"})"),
+     "recipe action 2 (to) \"value\" must be a number from 0.01 to 2.00, got 9"},
+    {"BadUtf8",
+     std::string(R"({"format": "chaosplane-recipe", "version": 1, "actions": [{"action": ")") +
+         "\xC3\x28" + "\"}]}",
+     "the recipe is not JSON: parse error at line 1, column 72: syntax error while parsing value - "
+     "invalid string: ill-formed UTF-8 byte; last read: '\"\xC3\x28'"},
+    {"PngWithoutRecipe", PngWith({{"Title", "a picture"}}),
+     "the PNG file holds no recipe (no \"chaosplane-recipe\" text chunk)"},
+    {"PngWithBadRecipe", PngWith({{"chaosplane-recipe", "{\"format\"", true, true}}),
+     "the recipe is not JSON: parse error at line 1, column 10: syntax error while parsing object "
+     "separator - unexpected end of input; expected ':'"},
+    {"TruncatedPng", PngWith({{"chaosplane-recipe", WithActions(""), true, true}}).substr(0, 60),
+     "the PNG file ends early (it is truncated)"},
+};
+
+class MalformedRecipeTest : public ::testing::TestWithParam<MalformedCase> {};
+
+TEST_P(MalformedRecipeTest, IsRefusedWithItsReasonAndChangesNothing) {
+  const ParsedRecipe parsed = ParseRecipeFile(GetParam().text);
+  EXPECT_FALSE(parsed.recipe);
+  EXPECT_EQ(parsed.error, GetParam().error);
+  EXPECT_EQ(parsed.error.find('\n'), std::string::npos);
+
+  const auto work = [](SessionModel& model) {
+    model.PlaceVertex(10, 400);
+    model.Run();
+    model.PlaceVertex(30, 30);
+  };
+  SessionModel target;
+  work(target);
+  SessionModel reference;
+  work(reference);
+  const OpenOutcome outcome = OpenRecipeFile(target, GetParam().text);
+  EXPECT_FALSE(outcome.replaced);
+  EXPECT_EQ(outcome.error, GetParam().error);
+  EXPECT_TRUE(SameSession(reference, target));
+  EXPECT_EQ(target.History(), reference.History());
+}
+
+INSTANTIATE_TEST_SUITE_P(Recipes, MalformedRecipeTest, ::testing::ValuesIn(kMalformed),
+                         [](const ::testing::TestParamInfo<MalformedCase>& param) {
+                           return param.param.name;
+                         });
+
+TEST(RecipeParseTest, AcceptsTheLimitsOfEveryRange) {
+  const ParsedRecipe parsed = ParseRecipe(WithActions(
+      R"({"action": "vertex", "x": -2147483648, "y": 2147483647},
+         {"action": "from", "value": 0.01}, {"action": "to", "value": 2},
+         {"action": "step", "value": 0.001}, {"action": "step", "value": 0.5},
+         {"action": "color-multiplier", "value": 1}, {"action": "color-multiplier", "value": 1000},
+         {"action": "scheme", "name": "Color Neighbor Shadows"}, {"action": "undo"},
+         {"action": "redraw"}, {"action": "reset"}, {"action": "run"})"));
+  ASSERT_TRUE(parsed.recipe) << parsed.error;
+  EXPECT_EQ(parsed.recipe->actions,
+            (std::vector<Action>{PlaceVertex{-2147483647 - 1, 2147483647}, SetTravelFrom{0.01},
+                                 SetTravelTo{2.0}, SetTravelStep{0.001}, SetTravelStep{0.5},
+                                 SetColorMultiplier{1}, SetColorMultiplier{1000}, ChooseScheme{10},
+                                 UndoVertex{}, Redraw{}, session::Reset{}, session::Run{}}));
+}
+
+TEST(RecipeParseTest, AcceptsAMillionActionsAndKeysInAnyOrder) {
+  const ParsedRecipe parsed = ParseRecipe(Repeated(R"({"action":"redraw"})", MaxRecipeActions));
+  ASSERT_TRUE(parsed.recipe) << parsed.error;
+  EXPECT_EQ(parsed.recipe->actions.size(), MaxRecipeActions);
+  const ParsedRecipe reordered = ParseRecipe(
+      R"({"actions": [{"y": 4, "x": 3, "action": "vertex"}], "version": 1,
+          "format": "chaosplane-recipe"})");
+  ASSERT_TRUE(reordered.recipe) << reordered.error;
+  EXPECT_EQ(reordered.recipe->actions, (std::vector<Action>{PlaceVertex{3, 4}}));
+}
+
+}  // namespace
+}  // namespace chaosplane::session::testing

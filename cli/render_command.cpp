@@ -171,6 +171,7 @@ session::SessionModel RunWithProgress(const session::Recipe& recipe, const Rende
 
 constexpr const char* kNoMemoryForPlane =
     "out of memory: no room for the plane (the 500 x 500 hit grid and the vertices)";
+constexpr const char* kNoMemoryForPicture = "out of memory: no room for the 500 x 500 picture";
 
 std::string WriteGrid(const GridCells& grid, const std::string& path, const ByteSink& sink) {
   try {
@@ -322,17 +323,22 @@ int RunRenderCommand(const RenderOptions& options, std::FILE* out, std::FILE* er
     }
     return std::nullopt;
   };
+  std::vector<PendingFile> files;
+  try {
+    files = FilesToWrite(*model, options, sized);
+  } catch (const std::bad_alloc&) {
+    return Report(err, kNoMemoryForPicture);
+  }
+  if (video) {
+    const VideoEncoder* encoded = video.get();
+    files.push_back(
+        {*options.video, [encoded](const ByteSink& sink) { return encoded->CopyTo(sink); }});
+  }
   // A signal while files are staged removes them before the process ends.
   WriteError error;
   {
     const SignalNotice notice;
-    std::vector<PendingFile> pending = FilesToWrite(*model, options, sized);
-    if (video) {
-      const VideoEncoder* encoded = video.get();
-      pending.push_back(
-          {*options.video, [encoded](const ByteSink& sink) { return encoded->CopyTo(sink); }});
-    }
-    error = files::WriteFilesInPlace(pending,
+    error = files::WriteFilesInPlace(files,
                                      {[] { return SignalNotice::Arrived() != 0; }, writeSummary});
     if (SignalNotice::Arrived() != 0) {
       SignalNotice::EndBySignal();

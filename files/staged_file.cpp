@@ -300,12 +300,16 @@ bool StagedFile::Restore() {
     case Replacement::Swapped:  // the temporary holds the new content again afterwards
       restored = ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(),
                              RENAME_EXCHANGE) == 0;
+      if (!restored) {  // the old content stays where it is, never removed
+        keptOld_ = std::exchange(temporary_, {});
+      }
       break;
     case Replacement::Linked:
       restored = ::rename(oldCopy_.c_str(), target_.c_str()) == 0;
-      if (restored) {
-        oldCopy_.clear();
+      if (!restored) {
+        keptOld_ = oldCopy_;
       }
+      oldCopy_.clear();
       break;
     case Replacement::Unkept:
       restored = false;
@@ -372,6 +376,9 @@ std::string RestoreCommitted(std::vector<StagedFile>& staged, std::size_t count)
     StagedFile& file = staged[--count];
     if (!file.Restore()) {
       unrestored += (unrestored.empty() ? "" : ", ") + Quoted(file.Target());
+      if (!file.KeptOldPath().empty()) {
+        unrestored += " (its old content is in " + Quoted(file.KeptOldPath()) + ")";
+      }
     }
   }
   return unrestored;

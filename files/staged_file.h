@@ -46,8 +46,10 @@ class StagedFile {
   // object goes, so that Restore can put it back.
   WriteError Commit();
   // Undoes Commit: the target holds its old content again, or is absent as it
-  // was. False when that is not possible (no old content could be kept).
+  // was. False when that is not possible; the old content then stays on the
+  // disk under KeptOldPath(), if any could be kept.
   bool Restore();
+  const std::string& KeptOldPath() const { return keptOld_; }
 
   const std::string& Target() const { return target_; }
   // Empty while nothing is staged.
@@ -64,6 +66,7 @@ class StagedFile {
   std::string target_;
   std::string temporary_;
   std::string oldCopy_;  // a link to the replaced file, where it could not be swapped
+  std::string keptOld_;  // the old content, left on the disk when it could not be put back
   int descriptor_ = -1;
   dev_t device_ = 0;  // the staged file's identity, to recognise it in the target's place
   ino_t inode_ = 0;

@@ -1,23 +1,49 @@
 // chaosplane-render: runs the chaos-game engine without a window and writes
 // its picture and hit counts.
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <new>
 
 #include "cli/render_command.h"
 #include "cli/render_options.h"
 
+namespace {
+
+// Help and version text; false when standard output cannot take it.
+bool Show(const std::string& text) {
+  errno = 0;
+  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) {
+    return true;
+  }
+  std::fprintf(stderr, "chaosplane-render: cannot write to standard output: %s\n",
+               errno != 0 ? std::strerror(errno) : "write error");
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace chaosplane::cli;
-  const ParseOutcome parsed = ParseCommandLine(argc, argv);
-  std::fputs(parsed.out.c_str(), stdout);
-  std::fputs(parsed.error.c_str(), stderr);
-  if (!parsed.options) {
-    return parsed.exitCode;
-  }
+  // Past a file-size limit a write then fails with EFBIG, which is reported
+  // and cleaned up, instead of the signal ending the process mid-file.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
+    const ParseOutcome parsed = ParseCommandLine(argc, argv);
+    std::fputs(parsed.error.c_str(), stderr);
+    if (!parsed.out.empty() && !Show(parsed.out)) {
+      return ExitWriteFailure;
+    }
+    if (!parsed.options) {
+      return parsed.exitCode;
+    }
     return RunRenderCommand(*parsed.options, stdout, stderr);
+  } catch (const std::bad_alloc&) {
+    std::fputs("chaosplane-render: out of memory\n", stderr);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "chaosplane-render: %s\n", error.what());
-    return ExitWriteFailure;
   }
+  return ExitWriteFailure;
 }

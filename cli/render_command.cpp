@@ -2,14 +2,18 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cli/grid_writer.h"
 #include "cli/progress_bar.h"
 #include "cli/render_job.h"
 #include "cli/run_summary.h"
+#include "cli/signal_notice.h"
 #include "files/file_reader.h"
 #include "files/png_writer.h"
 #include "files/staged_file.h"
@@ -21,6 +25,12 @@ namespace {
 
 using files::ByteSink;
 using files::PendingFile;
+using files::WriteError;
+
+std::string ErrorText(int error) {
+  return error == 0 ? std::string("write error")
+                    : std::error_code(error, std::generic_category()).message();
+}
 
 int Report(std::FILE* err, const std::string& message, int exitCode = ExitWriteFailure) {
   std::fprintf(err, "chaosplane-render: %s\n", message.c_str());
@@ -66,22 +76,34 @@ session::SessionModel RunWithProgress(const session::Recipe& recipe, const Rende
   return model;
 }
 
+constexpr const char* kNoMemoryForPlane =
+    "out of memory: no room for the plane (the 500 x 500 hit grid and the vertices)";
+constexpr const char* kNoMemoryForPicture = "out of memory: no room for the 500 x 500 picture";
+
 std::string WriteGrid(const PlaneState& state, const std::string& path, const ByteSink& sink) {
-  if (GridFormatOf(path) == GridFormat::Csv) {
-    WriteCsv(state.Hits, sink);
-  } else {
-    WriteNpy(state.Hits, sink);
+  try {
+    if (GridFormatOf(path) == GridFormat::Csv) {
+      WriteCsv(state.Hits, sink);
+    } else {
+      WriteNpy(state.Hits, sink);
+    }
+  } catch (const std::bad_alloc&) {
+    return "out of memory: no room for the grid's text";
   }
   return {};
 }
 
 std::string WritePicture(const ImageSurface& picture, const std::vector<files::PngText>& texts,
                          const ByteSink& sink) {
-  const files::EncodedPng png = files::EncodePng(picture, texts);
-  if (png.error.empty()) {
-    sink(png.bytes);
+  try {
+    const files::EncodedPng png = files::EncodePng(picture, texts);
+    if (png.error.empty()) {
+      sink(png.bytes);
+    }
+    return png.error;
+  } catch (const std::bad_alloc&) {
+    return "out of memory: no room for the PNG encoding of the picture";
   }
-  return png.error;
 }
 
 std::vector<PendingFile> FilesToWrite(const session::SessionModel& model,
@@ -125,16 +147,42 @@ int RunRenderCommand(const RenderOptions& options, std::FILE* out, std::FILE* er
       return Report(err, *error);
     }
   }
-  const session::SessionModel model = RunWithProgress(*recipe.recipe, options, err);
-  if (const auto error = files::WriteFilesInPlace(FilesToWrite(model, options))) {
-    return Report(err, *error);
+  std::optional<session::SessionModel> model;
+  try {
+    model.emplace(RunWithProgress(*recipe.recipe, options, err));
+  } catch (const std::bad_alloc&) {
+    return Report(err, kNoMemoryForPlane);
   }
 
-  const std::string summary = RunSummary(model.State(), model.Passes()) + "\n";
-  if (std::fputs(summary.c_str(), out) < 0 || std::fflush(out) != 0) {
-    return Report(err, "cannot write the summary to standard output");
+  // The summary goes out once every file is staged and before any replaces
+  // its target, so that exit 1 for an unwritable standard output leaves the
+  // targets as they were.
+  const std::string summary = RunSummary(model->State(), model->Passes()) + "\n";
+  const auto writeSummary = [&summary, out]() -> files::WriteError {
+    errno = 0;
+    if (std::fputs(summary.c_str(), out) < 0 || std::fflush(out) != 0) {
+      return "cannot write the summary to standard output: " + ErrorText(errno) +
+             "; no file was written";
+    }
+    return std::nullopt;
+  };
+  std::vector<PendingFile> files;
+  try {
+    files = FilesToWrite(*model, options);
+  } catch (const std::bad_alloc&) {
+    return Report(err, kNoMemoryForPicture);
   }
-  return ExitSuccess;
+  // A signal while files are staged removes them before the process ends.
+  WriteError error;
+  {
+    const SignalNotice notice;
+    error = files::WriteFilesInPlace(files,
+                                     {[] { return SignalNotice::Arrived() != 0; }, writeSummary});
+    if (SignalNotice::Arrived() != 0) {
+      SignalNotice::EndBySignal();
+    }
+  }
+  return error ? Report(err, *error) : ExitSuccess;
 }
 
 }  // namespace chaosplane::cli

@@ -4,10 +4,14 @@
 #include <sstream>
 
 #include "core/plane_state.h"
+#include "files/printable_text.h"
 #include "render/scheme_names.h"
 
 namespace chaosplane::cli {
 namespace {
+
+using files::PrintableText;
+using files::QuotedText;
 
 constexpr const char* kProgramName = "chaosplane-render";
 
@@ -32,7 +36,7 @@ struct RawOptions {
 CLI::Validator Accepts(std::string what, std::function<bool(const std::string&)> valid) {
   return CLI::Validator(
       [what = std::move(what), valid = std::move(valid)](std::string& value) {
-        return valid(value) ? std::string() : "accepts " + what + ", got '" + value + "'";
+        return valid(value) ? std::string() : "accepts " + what + ", got " + QuotedText(value);
       },
       "");
 }
@@ -154,6 +158,26 @@ ParseOutcome Refuse(const std::string& message) {
   return {std::nullopt, ExitBadOption, {}, std::string(kProgramName) + ": " + message + "\n"};
 }
 
+std::string PrintableArguments(const std::vector<std::string>& arguments) {
+  std::string joined;
+  for (const auto& argument : arguments) {
+    joined += (joined.empty() ? "" : " ") + PrintableText(argument);
+  }
+  return joined;
+}
+
+// "--name=" with nothing after the '=': CLI11 would take the next argument as
+// its value instead, so it is refused. Returns the option's name, if any.
+std::optional<std::string> EmptyAssignment(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument(argv[i]);
+    if (argument.starts_with("--") && argument.find('=') == argument.size() - 1) {
+      return std::string(argument.substr(0, argument.size() - 1));
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 GridFormat GridFormatOf(std::string_view path) {
@@ -164,14 +188,20 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
   CLI::App app("Runs the chaos-game engine and writes its picture and hit counts.", kProgramName);
   RawOptions raw;
   AddOptions(app, raw);
+  if (const auto name = EmptyAssignment(argc, argv)) {
+    return Refuse(PrintableText(*name) + ": needs a value after '=' (see --help)");
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ExtrasError&) {
-    return Refuse("unknown option or stray argument: " + CLI::detail::join(app.remaining(), " ") +
+    return Refuse("unknown option or stray argument: " + PrintableArguments(app.remaining()) +
                   " (see --help)");
+  } catch (const CLI::ValidationError& error) {
+    // The checks above quote the value printably already.
+    return Refuse(std::string(error.what()) + " (see --help)");
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() != static_cast<int>(CLI::ExitCodes::Success)) {
-      return Refuse(std::string(error.what()) + " (see --help)");
+      return Refuse(PrintableText(error.what()) + " (see --help)");
     }
     std::ostringstream out;
     std::ostringstream ignored;

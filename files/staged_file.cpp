@@ -1,10 +1,13 @@
 #include "files/staged_file.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <future>
@@ -12,21 +15,30 @@
 #include <system_error>
 #include <utility>
 
+#include "files/printable_text.h"
+
 namespace chaosplane::files {
 namespace {
 
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+constexpr const char* kInterrupted = "interrupted";
+
+std::string Quoted(const std::string& path) { return QuotedText(path); }
 
 std::string DirectoryOf(const std::string& target) {
   const std::filesystem::path parent = std::filesystem::path(target).parent_path();
   return parent.empty() ? std::string(".") : parent.string();
 }
 
+// ".<name>.XXXXXX" beside the target, or a short fixed-length name where that
+// (and the one-byte longer name of a kept old file) would not fit.
 std::string TemporaryPattern(const std::string& target) {
   const std::filesystem::path path(target);
-  std::string name = ".";
+  std::string name(1, '.');
   name += path.filename().string();
   name += ".XXXXXX";
+  if (name.size() + 1 > NAME_MAX) {
+    name = ".chaosplane-XXXXXX";
+  }
   return (path.parent_path() / name).string();
 }
 
@@ -44,6 +56,9 @@ bool IsDirectory(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
+
+// Whether the file system lacks a rename flag (so the plain form is used).
+bool Unsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
 // The permissions the finished file gets: those of the file it replaces, or
 // what a newly created file would get.
@@ -76,14 +91,44 @@ bool WriteAll(int descriptor, std::string_view content) {
   return true;
 }
 
-// Makes the rename itself durable. A failure here cannot be undone any more,
-// and the file is complete either way, so it is not reported.
+// Makes the renames themselves durable. A failure here cannot be undone any
+// more, and the files are complete either way, so it is not reported.
 void SyncDirectory(const std::string& directory) {
   const int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor >= 0) {
     ::fsync(descriptor);
     ::close(descriptor);
   }
+}
+
+// Whether an ordinary file carries the immutable or append-only attribute,
+// under which it can be neither replaced nor removed.
+bool IsImmutable(const std::string& path) {
+  const int descriptor =
+      ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) {
+    return false;
+  }
+  int flags = 0;
+  const bool immutable = ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0 &&
+                         (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+  ::close(descriptor);
+  return immutable;
+}
+
+// Whether a new file can be made in the directory: an unnamed one where the
+// file system offers that (so nothing is left should the process die), the
+// access rights otherwise.
+bool CanCreateIn(const std::string& directory) {
+  const int descriptor = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (descriptor >= 0) {
+    ::close(descriptor);
+    return true;
+  }
+  if (!Unsupported(errno) && errno != EISDIR) {
+    return false;
+  }
+  return ::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 }  // namespace
@@ -93,7 +138,11 @@ StagedFile::StagedFile(std::string target) : target_(std::move(target)) {}
 StagedFile::StagedFile(StagedFile&& other) noexcept
     : target_(std::move(other.target_)),
       temporary_(std::exchange(other.temporary_, {})),
-      descriptor_(std::exchange(other.descriptor_, -1)) {}
+      oldCopy_(std::exchange(other.oldCopy_, {})),
+      descriptor_(std::exchange(other.descriptor_, -1)),
+      device_(other.device_),
+      inode_(other.inode_),
+      replacement_(std::exchange(other.replacement_, Replacement::None)) {}
 
 StagedFile::~StagedFile() {
   if (descriptor_ >= 0) {
@@ -101,6 +150,9 @@ StagedFile::~StagedFile() {
   }
   if (!temporary_.empty()) {
     ::unlink(temporary_.c_str());
+  }
+  if (!oldCopy_.empty()) {
+    ::unlink(oldCopy_.c_str());
   }
 }
 
@@ -124,7 +176,7 @@ WriteError StagedFile::Stage(std::string_view content) {
   });
 }
 
-WriteError StagedFile::Stage(const FileWriter& writer) {
+WriteError StagedFile::Stage(const FileWriter& writer, const CancelCheck& cancelled) {
   errno = 0;
   if (IsDirectory(target_)) {
     return Fail("it is a directory");
@@ -136,23 +188,34 @@ WriteError StagedFile::Stage(const FileWriter& writer) {
   }
   temporary_ = pattern;
   int writeError = 0;
-  const std::string problem = writer([this, &writeError](std::string_view bytes) {
-    if (writeError == 0 && !WriteAll(descriptor_, bytes)) {
+  bool stopped = false;
+  const std::string problem = writer([&](std::string_view bytes) {
+    if (!stopped && cancelled && cancelled()) {
+      stopped = true;
+    }
+    if (!stopped && writeError == 0 && !WriteAll(descriptor_, bytes)) {
       writeError = errno != 0 ? errno : EIO;
     }
-    return writeError == 0;
+    return !stopped && writeError == 0;
   });
+  errno = stopped ? 0 : writeError;
+  if (stopped) {
+    return Fail(kInterrupted);
+  }
   if (writeError != 0) {
-    errno = writeError;
     return Fail("writing failed");
   }
   if (!problem.empty()) {
     errno = 0;
     return Fail(problem);
   }
-  if (::fchmod(descriptor_, FinalMode(target_)) != 0 || ::fsync(descriptor_) != 0) {
+  struct stat status {};
+  if (::fchmod(descriptor_, FinalMode(target_)) != 0 || ::fsync(descriptor_) != 0 ||
+      ::fstat(descriptor_, &status) != 0) {
     return Fail("flushing to disk failed");
   }
+  device_ = status.st_dev;
+  inode_ = status.st_ino;
   const int descriptor = std::exchange(descriptor_, -1);
   if (::close(descriptor) != 0) {
     return Fail("closing failed");
@@ -160,37 +223,189 @@ WriteError StagedFile::Stage(const FileWriter& writer) {
   return std::nullopt;
 }
 
-WriteError StagedFile::Commit() {
-  errno = 0;
+WriteError StagedFile::FailRename() {
+  const int error = errno;
+  const bool directory = IsDirectory(target_);
+  errno = directory ? 0 : error;
+  return Fail(directory ? "it is a directory" : "renaming into place failed");
+}
+
+// Swaps the staged file and the old one in one step, so the old one stays
+// under the temporary name; a link to it does where the file system cannot swap.
+WriteError StagedFile::ReplaceExisting() {
+  if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
+    if (IsDirectory(temporary_)) {  // a directory took the target's place meanwhile
+      ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE);
+      errno = 0;
+      return Fail("it is a directory");
+    }
+    replacement_ = Replacement::Swapped;
+    return std::nullopt;
+  }
+  if (!Unsupported(errno)) {
+    return FailRename();
+  }
+  std::string copy = temporary_ + "~";
+  const bool linked = ::link(target_.c_str(), copy.c_str()) == 0;
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
     const int error = errno;
-    const bool directory = IsDirectory(target_);
-    errno = directory ? 0 : error;
-    return Fail(directory ? "it is a directory" : "renaming into place failed");
+    if (linked) {
+      ::unlink(copy.c_str());
+    }
+    errno = error;
+    return FailRename();
   }
   temporary_.clear();
+  if (linked) {
+    oldCopy_ = std::move(copy);
+  }
+  replacement_ = linked ? Replacement::Linked : Replacement::Unkept;
+  return std::nullopt;
+}
+
+WriteError StagedFile::CreateNew() {
+  int done = ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE);
+  if (done != 0 && errno == EEXIST) {
+    return ReplaceExisting();  // it appeared meanwhile
+  }
+  if (done != 0 && Unsupported(errno)) {
+    done = ::rename(temporary_.c_str(), target_.c_str());
+  }
+  if (done != 0) {
+    return FailRename();
+  }
+  temporary_.clear();
+  replacement_ = Replacement::Created;
+  return std::nullopt;
+}
+
+WriteError StagedFile::Commit() {
+  errno = 0;
+  struct stat status {};
+  if (::lstat(target_.c_str(), &status) != 0) {
+    return CreateNew();
+  }
+  if (S_ISDIR(status.st_mode)) {
+    errno = 0;
+    return Fail("it is a directory");
+  }
+  return ReplaceExisting();
+}
+
+bool StagedFile::Restore() {
+  bool restored = true;
+  switch (replacement_) {
+    case Replacement::None:
+      break;
+    case Replacement::Swapped:  // the temporary holds the new content again afterwards
+      restored = ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(),
+                             RENAME_EXCHANGE) == 0;
+      if (!restored) {  // the old content stays where it is, never removed
+        keptOld_ = std::exchange(temporary_, {});
+      }
+      break;
+    case Replacement::Linked:
+      restored = ::rename(oldCopy_.c_str(), target_.c_str()) == 0;
+      if (!restored) {
+        keptOld_ = oldCopy_;
+      }
+      oldCopy_.clear();
+      break;
+    case Replacement::Unkept:
+      restored = false;
+      break;
+    case Replacement::Created: {
+      // Removed only while it is still the file put there.
+      struct stat status {};
+      if (::lstat(target_.c_str(), &status) == 0 && status.st_dev == device_ &&
+          status.st_ino == inode_) {
+        restored = ::unlink(target_.c_str()) == 0;
+      }
+      break;
+    }
+  }
+  replacement_ = Replacement::None;
+  return restored;
+}
+
+WriteError CheckReplaceable(const std::string& target) {
+  errno = 0;
+  struct stat status {};
+  if (::lstat(target.c_str(), &status) != 0) {
+    return std::nullopt;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    return DescribeFailure(target, "it is a directory", 0);
+  }
+  const std::string directory = DirectoryOf(target);
+  struct stat parent {};
+  const uid_t user = ::geteuid();
+  if (::stat(directory.c_str(), &parent) == 0 && (parent.st_mode & S_ISVTX) != 0 && user != 0 &&
+      status.st_uid != user && parent.st_uid != user) {
+    return DescribeFailure(
+        target, "it belongs to another user in the sticky directory " + Quoted(directory), 0);
+  }
+  if (S_ISREG(status.st_mode) && IsImmutable(target)) {
+    return DescribeFailure(target, "it is immutable or append-only", 0);
+  }
   return std::nullopt;
 }
 
 WriteError CheckWritable(const std::string& target) {
   errno = 0;
-  std::string problem;
   if (IsDirectory(target)) {
-    problem = "it is a directory";
-  } else {
-    std::string pattern = TemporaryPattern(target);
-    const int descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (descriptor >= 0) {
-      ::close(descriptor);
-      ::unlink(pattern.c_str());
-      return std::nullopt;
-    }
-    problem = "no file can be created in " + Quoted(DirectoryOf(target));
+    return DescribeFailure(target, "it is a directory", 0);
   }
-  return DescribeFailure(target, problem, errno);
+  if (auto problem = CheckReplaceable(target)) {
+    return problem;
+  }
+  const std::string directory = DirectoryOf(target);
+  if (CanCreateIn(directory)) {
+    return std::nullopt;
+  }
+  return DescribeFailure(target, "no file can be created in " + Quoted(directory), errno);
 }
 
-WriteError WriteFilesInPlace(const std::vector<PendingFile>& files) {
+namespace {
+
+// Puts back, last first, the targets that the first count files replaced.
+// Returns the names of those that could not be restored.
+std::string RestoreCommitted(std::vector<StagedFile>& staged, std::size_t count) {
+  std::string unrestored;
+  while (count > 0) {
+    StagedFile& file = staged[--count];
+    if (!file.Restore()) {
+      unrestored += (unrestored.empty() ? "" : ", ") + Quoted(file.Target());
+      if (!file.KeptOldPath().empty()) {
+        unrestored += " (its old content is in " + Quoted(file.KeptOldPath()) + ")";
+      }
+    }
+  }
+  return unrestored;
+}
+
+WriteError CommitAll(std::vector<StagedFile>& staged, const CancelCheck& cancelled) {
+  for (std::size_t i = 0; i < staged.size(); ++i) {
+    WriteError error;
+    if (cancelled && cancelled()) {
+      error = DescribeFailure(staged[i].Target(), kInterrupted, 0);
+    } else {
+      error = staged[i].Commit();
+    }
+    if (error) {
+      const std::string unrestored = RestoreCommitted(staged, i);
+      if (!unrestored.empty()) {
+        *error += "; " + unrestored + " could not be put back as it was";
+      }
+      return error;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+WriteError WriteFilesInPlace(const std::vector<PendingFile>& files, const WriteControl& control) {
   std::vector<StagedFile> staged;
   staged.reserve(files.size());
   for (const auto& file : files) {
@@ -200,9 +415,10 @@ WriteError WriteFilesInPlace(const std::vector<PendingFile>& files) {
   // one overlaps waiting for the disk with another.
   std::vector<std::future<WriteError>> work;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    work.push_back(
-        std::async(std::launch::async | std::launch::deferred,
-                   [&file = files[i], &target = staged[i]] { return target.Stage(file.write); }));
+    work.push_back(std::async(std::launch::async | std::launch::deferred,
+                              [&file = files[i], &target = staged[i], &control] {
+                                return target.Stage(file.write, control.cancelled);
+                              }));
   }
   WriteError firstError;
   for (auto& done : work) {
@@ -214,11 +430,22 @@ WriteError WriteFilesInPlace(const std::vector<PendingFile>& files) {
   if (firstError) {
     return firstError;
   }
-  std::set<std::string> directories;
-  for (auto& file : staged) {
-    if (auto error = file.Commit()) {
+  // Everything that can be known before the first rename.
+  for (const auto& file : staged) {
+    if (auto error = CheckReplaceable(file.Target())) {
       return error;
     }
+  }
+  if (control.beforeCommit) {
+    if (auto error = control.beforeCommit()) {
+      return error;
+    }
+  }
+  if (auto error = CommitAll(staged, control.cancelled)) {
+    return error;
+  }
+  std::set<std::string> directories;
+  for (const auto& file : staged) {
     directories.insert(DirectoryOf(file.Target()));
   }
   for (const auto& directory : directories) {

@@ -170,6 +170,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--grid", "counts.txt"}, "--grid: accepts a file name ending in .npy or .csv"},
         BadCase{{"--grid", "counts.npz"}, "--grid: accepts a file name ending in .npy or .csv"},
         BadCase{{"--frm", "0.5"}, "unknown option or stray argument: --frm 0.5"},
+        // Raw values are quoted printably: one line, no control sequence.
+        BadCase{{"--vertex", "1\n2"}, kVertexAccepts + ", got '1\\n2'"},
+        BadCase{{"--scheme", "\x1b[2J\tit's\\"}, "got '\\x1b[2J\\tit\\'s\\\\'"},
+        BadCase{{"--scheme",
+                 "\xc2\x9b"
+                 "2J\x7f"},
+                "got '\\xc2\\x9b2J\\x7f'"},
+        BadCase{{"--scheme", "Gr\xc3\xbcn\xff\xc3"}, "got 'Gr\xc3\xbcn\\xff\\xc3'"},
+        BadCase{{"--scheme", "\xed\xa0\x80\xe0\x80\xaf"}, "got '\\xed\\xa0\\x80\\xe0\\x80\\xaf'"},
+        BadCase{{"--frm\r", "0.5\n"}, "unknown option or stray argument: --frm\\r 0.5\\n"},
+        BadCase{{"--progress=\x1b"}, "\\x1b"},
+        // An empty value after '=' would take the next argument instead.
+        BadCase{{"--from=", "0.3"}, "--from: needs a value after '='"},
+        BadCase{{"--vertex=1,2", "--output=", "a.png"}, "--output: needs a value after '='"},
         BadCase{{"picture.png"}, "stray argument: picture.png"}));
 
 TEST(RenderOptionsTest, MoreThanAHundredVerticesAreRefused) {

@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "program_runner.h"
 #include "scratch_directory.h"
@@ -171,6 +174,112 @@ TEST(StagedFileTest, CheckFindsUnwritableTargetsWithoutLeavingFiles) {
   EXPECT_TRUE(CheckWritable(directory.File("none/such.png")));
   EXPECT_TRUE(CheckWritable(directory.Path()));
   EXPECT_TRUE(directory.Entries().empty());
+}
+
+// A rename that fails after others succeeded: the directory of the second
+// target moves away just before the renames, which no check beforehand can see.
+struct LateFailureCase {
+  bool firstExists;
+  bool secondExists;
+};
+
+class LateRenameFailureTest : public ::testing::TestWithParam<LateFailureCase> {};
+
+TEST_P(LateRenameFailureTest, PutsBackWhatWasAlreadyReplaced) {
+  const ScratchDirectory directory;
+  fs::create_directory(directory.File("sub"));
+  if (GetParam().firstExists) {
+    WriteFile(directory.File("a.png"), "old a");
+  }
+  if (GetParam().secondExists) {
+    WriteFile(directory.File("sub/b.npy"), "old b");
+  }
+  WriteControl control;
+  control.beforeCommit = [&directory]() -> WriteError {
+    fs::rename(directory.File("sub"), directory.File("moved"));
+    return std::nullopt;
+  };
+  const WriteError error = WriteFilesInPlace(
+      {Pending(directory.File("a.png"), "new a"), Pending(directory.File("sub/b.npy"), "new b")},
+      control);
+
+  ASSERT_TRUE(error);
+  EXPECT_EQ(*error, "cannot write '" + directory.File("sub/b.npy") +
+                        "': renaming into place failed: No such file or directory");
+  if (GetParam().firstExists) {
+    EXPECT_EQ(ReadFile(directory.File("a.png")), "old a");
+    EXPECT_EQ(directory.Entries(), (std::vector<std::string>{"a.png", "moved"}));
+  } else {
+    EXPECT_EQ(directory.Entries(), std::vector<std::string>{"moved"});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LateRenameFailureTest,
+                         ::testing::Values(LateFailureCase{true, true},
+                                           LateFailureCase{true, false},
+                                           LateFailureCase{false, true}));
+
+TEST(StagedFileTest, RefusalJustBeforeTheRenamesChangesNothing) {
+  const ScratchDirectory directory;
+  WriteFile(directory.File("a.png"), "old a");
+  WriteControl control;
+  control.beforeCommit = []() -> WriteError { return "summary failed"; };
+  const WriteError error = WriteFilesInPlace(
+      {Pending(directory.File("a.png"), "new a"), Pending(directory.File("b.csv"), "new b")},
+      control);
+
+  EXPECT_EQ(error, "summary failed");
+  EXPECT_EQ(ReadFile(directory.File("a.png")), "old a");
+  EXPECT_EQ(directory.Entries(), std::vector<std::string>{"a.png"});
+}
+
+// Cancelled while the content is produced, or only once it is staged.
+TEST(StagedFileTest, CancelledWriteLeavesNothingBehind) {
+  for (const int askedBeforeStop : {0, 1}) {
+    const ScratchDirectory directory;
+    WriteFile(directory.File("a.png"), "old a");
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    WriteControl control;
+    control.cancelled = [asked, askedBeforeStop] { return ++*asked > askedBeforeStop; };
+    const WriteError error =
+        WriteFilesInPlace({Pending(directory.File("a.png"), "new a")}, control);
+
+    ASSERT_TRUE(error) << askedBeforeStop;
+    EXPECT_EQ(*error, "cannot write '" + directory.File("a.png") + "': interrupted");
+    EXPECT_EQ(ReadFile(directory.File("a.png")), "old a");
+    EXPECT_EQ(directory.Entries(), std::vector<std::string>{"a.png"});
+  }
+}
+
+// The staging name must fit where the target's name only just does.
+TEST(StagedFileTest, NamesUpToTheLongestAllowedAreWritten) {
+  for (const std::size_t length : {240U, 247U, 248U, 254U, 255U}) {
+    const ScratchDirectory directory;
+    const std::string name = std::string(length - 4, 'n') + ".png";
+    WriteFile(directory.File(name), "old");
+    ASSERT_EQ(WriteFilesInPlace({Pending(directory.File(name), "new")}), std::nullopt) << length;
+    EXPECT_EQ(ReadFile(directory.File(name)), "new");
+    EXPECT_EQ(directory.Entries(), std::vector<std::string>{name});
+  }
+}
+
+TEST(StagedFileTest, ImmutableTargetIsRefusedBeforeAnyRename) {
+  const ScratchDirectory directory;
+  WriteFile(directory.File("a.png"), "old a");
+  WriteFile(directory.File("b.npy"), "old b");
+  if (std::system(("chattr +i '" + directory.File("b.npy") + "' 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "chattr +i needs root and a file system with attributes";
+  }
+  const WriteError error = WriteFilesInPlace(
+      {Pending(directory.File("a.png"), "new a"), Pending(directory.File("b.npy"), "new b")});
+  EXPECT_EQ(std::system(("chattr -i '" + directory.File("b.npy") + "'").c_str()), 0);
+
+  ASSERT_TRUE(error);
+  EXPECT_EQ(*error,
+            "cannot write '" + directory.File("b.npy") + "': it is immutable or append-only");
+  EXPECT_EQ(ReadFile(directory.File("a.png")), "old a");
+  EXPECT_EQ(ReadFile(directory.File("b.npy")), "old b");
+  EXPECT_EQ(directory.Entries(), (std::vector<std::string>{"a.png", "b.npy"}));
 }
 
 }  // namespace

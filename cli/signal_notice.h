@@ -1,0 +1,23 @@
+#pragma once
+
+namespace chaosplane::cli {
+
+// While it exists, SIGINT, SIGTERM, SIGHUP and SIGPIPE only note their
+// arrival (the handler stores the number and nothing else), so that the files
+// being written can be removed before the process ends. A signal the process
+// was started with ignored stays ignored.
+class SignalNotice {
+ public:
+  SignalNotice();
+  ~SignalNotice();  // Restores the earlier handling.
+  SignalNotice(const SignalNotice&) = delete;
+  SignalNotice& operator=(const SignalNotice&) = delete;
+
+  // The first signal noted, or 0. Safe to ask from any thread.
+  static int Arrived();
+  // Ends the process by the signal noted, with its default action, so that
+  // the parent sees it (a shell reports 128 + the signal number).
+  [[noreturn]] static void EndBySignal();
+};
+
+}  // namespace chaosplane::cli

@@ -18,6 +18,7 @@ template <typename... Visitors>
 struct Overloaded : Visitors... {
   using Visitors::operator()...;
 };
+// Spelled out for compilers without deduction for aggregates (clang 14).
 template <typename... Visitors>
 Overloaded(Visitors...) -> Overloaded<Visitors...>;
 

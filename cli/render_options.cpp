@@ -72,6 +72,21 @@ std::string QuotedSchemeNames() {
   return names;
 }
 
+// CLI11 writes "Excludes: ..." into the option column of the help, where it
+// runs into the description (and the manual page made from it); the
+// descriptions say it instead.
+void KeepOptionColumnPlain(CLI::App& app) {
+  for (CLI::Option* option : app.get_options()) {
+    if (!option->get_excludes().empty()) {
+      std::string text = option->get_type_name();
+      if (option->get_expected_max() == CLI::detail::expected_max_vector_size) {
+        text += " ...";
+      }
+      option->option_text(text);
+    }
+  }
+}
+
 void AddOptions(CLI::App& app, RawOptions& raw) {
   auto* vertex =
       app.add_option("--vertex", raw.vertices,
@@ -119,7 +134,7 @@ void AddOptions(CLI::App& app, RawOptions& raw) {
                       [](const std::string& text) { return EndsWithIgnoringCase(text, ".json"); }));
   app.add_option("--replay", raw.replay,
                  "Run the recipe of a picture saved by either program (PNG) or of a recipe file "
-                 "(JSON) instead of the settings above")
+                 "(JSON) instead of the settings above, which it cannot be combined with")
       ->type_name("FILE")
       ->check(Accepts("a file name", [](const std::string& text) { return !text.empty(); }))
       ->excludes(vertex)
@@ -161,6 +176,7 @@ void AddOptions(CLI::App& app, RawOptions& raw) {
   app.add_option("--fps", raw.fps, "Frames per second of the video, 1 to 120 (default 30)")
       ->type_name("F")
       ->check(RealFromTo(1.0, 120.0, "a number from 1 to 120"));
+  KeepOptionColumnPlain(app);
   app.add_flag("--progress", raw.progress,
                "Show a progress bar on standard error when it is a terminal");
   app.set_version_flag("--version", std::string(kProgramName) + " " + CHAOSPLANE_VERSION,

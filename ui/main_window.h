@@ -4,7 +4,7 @@
 #include <QKeySequence>
 #include <QWidget>
 #include <cstdint>
-#include <memory>
+#include <string>
 
 #include "core/plane_state.h"
 #include "render/image_surface.h"

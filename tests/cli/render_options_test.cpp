@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 namespace chaosplane::cli {
 namespace {
@@ -98,6 +99,15 @@ TEST(RenderOptionsTest, HelpAndVersionPrintAndExitWithoutRunning) {
        {"--vertex", "--from", "--to", "--step", "--runs", "--scheme", "--color-multiplier",
         "--output", "--grid", "--progress", "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  // Each option's line has its name column, then the description after a gap
+  // (the manual page is made from these lines).
+  std::istringstream lines(help.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("  -")) {
+      EXPECT_NE(line.find("   ", 2), std::string::npos) << line;
+      EXPECT_EQ(line.find("Excludes"), std::string::npos) << line;
+    }
   }
   const ParseOutcome version = Parse({"--version"});
   EXPECT_FALSE(version.options);

@@ -168,7 +168,7 @@ void WindowFilesTest::SaveWritesThePlotWithItsTextsAndRecipe() {
   dialogs_.savePath = Path("work.png");
   Key(*form_, Qt::Key_S);
   QVERIFY2(dialogs_.errors.isEmpty(), qPrintable(dialogs_.errors.join('\n')));
-  QCOMPARE(QDir(directory_->path()).entryList(QDir::Files), QStringList{"work.png"});
+  QCOMPARE(QDir(directory_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"work.png"});
 
   const QByteArray bytes = ReadAll(Path("work.png"));
   const files::PngReadResult png =
@@ -218,8 +218,8 @@ void WindowFilesTest::SaveFailureShowsWhyAndKeepsTheOldFile() {
   QVERIFY2(dialogs_.errors[0].contains(Path(target)), qPrintable(dialogs_.errors[0]));
   QVERIFY2(dialogs_.errors[0].contains(reason), qPrintable(dialogs_.errors[0]));
   QCOMPARE(ReadAll(Path("old.png")), old);
-  QCOMPARE(QDir(directory_->path()).entryList(QDir::Files), QStringList{"old.png"});
-  QVERIFY(QDir(Path("folder.png")).isEmpty());
+  QCOMPARE(QDir(directory_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.png"});
+  QVERIFY(QDir(Path("folder.png")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 void WindowFilesTest::CancelledSaveWritesNothing() {
@@ -227,7 +227,7 @@ void WindowFilesTest::CancelledSaveWritesNothing() {
   dialogs_.savePath.clear();
   Key(*form_, Qt::Key_S);
   QVERIFY(dialogs_.errors.isEmpty());
-  QVERIFY(QDir(directory_->path()).isEmpty());
+  QVERIFY(QDir(directory_->path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 void WindowFilesTest::OpenShowsTheRecipeEndState_data() {

@@ -5,10 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/iteration_sweep.h"
 #include "render/image_surface.h"
+#include "render/picture_surface.h"
 #include "render/scheme_names.h"
 #include "render/scheme_renderer.h"
 
@@ -43,6 +45,41 @@ void BM_FullSweep(benchmark::State& bench) {
   bench.SetItemsProcessed(bench.iterations() * kFullSteps);
 }
 BENCHMARK(BM_FullSweep)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The Sierpinski workload: 1991 Runs at 0.50 without a reset, each a single
+// pass in which every step lands. With a side, the landings count in a grid of
+// that side instead of the plane's own (500 x 500) grid.
+void BM_RunsAtHalf(benchmark::State& bench) {
+  const auto side = static_cast<std::int32_t>(bench.range(0));
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    auto state = TriangleState();
+    state->TravelFrom = state->TravelTo = 0.5;
+    std::unique_ptr<CountGrid> grid;
+    if (side != 0) {
+      grid = std::make_unique<CountGrid>(side);
+    }
+    RandomGenerator generator;
+    bench.ResumeTiming();
+    for (int run = 0; run < 1991; ++run) {
+      if (grid) {
+        RunSweep(*state, *grid, generator);
+      } else {
+        RunSweep(*state, generator);
+      }
+    }
+    benchmark::DoNotOptimize(state->MaxHits);
+  }
+  bench.SetItemsProcessed(bench.iterations() * kFullSteps);
+  bench.SetLabel(side == 0 ? "plane grid" : "count grid " + std::to_string(side));
+}
+BENCHMARK(BM_RunsAtHalf)
+    ->Arg(0)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(8192)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // Only the walker's two updates over the same passes, with the vertex choices
 // read from a precomputed array: no generator and no counting.
@@ -98,6 +135,37 @@ void BM_Render(benchmark::State& bench) {
   bench.SetItemsProcessed(bench.iterations() * PlaneSize * PlaneSize);
 }
 BENCHMARK(BM_Render)->DenseRange(0, SchemeCount - 1)->Unit(benchmark::kMicrosecond);
+
+// The grid of 1991 Runs at 0.50 counted at side 8192, rendered into a
+// picture of that side in each scheme.
+const CountGrid& LargeGrid() {
+  static const std::unique_ptr<CountGrid> grid = [] {
+    auto counted = std::make_unique<CountGrid>(8192);
+    auto state = TriangleState();
+    state->TravelFrom = state->TravelTo = 0.5;
+    RandomGenerator generator;
+    for (int run = 0; run < 1991; ++run) {
+      RunSweep(*state, *counted, generator);
+    }
+    return counted;
+  }();
+  return *grid;
+}
+
+void BM_RenderLarge(benchmark::State& bench) {
+  const CountGrid& grid = LargeGrid();
+  const auto scheme = SchemeNames[static_cast<std::size_t>(bench.range(0))];
+  PictureSurface picture(grid.Side(), Black);
+  const CountView counts{grid.Cells(), grid.Side(), grid.MaxHits, 1};
+  bench.SetLabel(std::string(scheme));
+  for (auto _ : bench) {
+    RenderCounts(counts, picture, scheme);
+    benchmark::DoNotOptimize(picture.Row(0));
+    benchmark::ClobberMemory();
+  }
+  bench.SetItemsProcessed(bench.iterations() * grid.Side() * grid.Side());
+}
+BENCHMARK(BM_RenderLarge)->DenseRange(0, SchemeCount - 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace chaosplane

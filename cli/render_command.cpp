@@ -78,6 +78,7 @@ session::SessionModel RunWithProgress(const session::Recipe& recipe, const Rende
 
 constexpr const char* kNoMemoryForPlane =
     "out of memory: no room for the plane (the 500 x 500 hit grid and the vertices)";
+constexpr const char* kNoMemoryForPicture = "out of memory: no room for the 500 x 500 picture";
 
 std::string WriteGrid(const PlaneState& state, const std::string& path, const ByteSink& sink) {
   try {
@@ -165,11 +166,17 @@ int RunRenderCommand(const RenderOptions& options, std::FILE* out, std::FILE* er
     }
     return std::nullopt;
   };
+  std::vector<PendingFile> files;
+  try {
+    files = FilesToWrite(*model, options);
+  } catch (const std::bad_alloc&) {
+    return Report(err, kNoMemoryForPicture);
+  }
   // A signal while files are staged removes them before the process ends.
   WriteError error;
   {
     const SignalNotice notice;
-    error = files::WriteFilesInPlace(FilesToWrite(*model, options),
+    error = files::WriteFilesInPlace(files,
                                      {[] { return SignalNotice::Arrived() != 0; }, writeSummary});
     if (SignalNotice::Arrived() != 0) {
       SignalNotice::EndBySignal();

@@ -1,34 +1,20 @@
 #include "core/iteration_sweep.h"
 
 #include <algorithm>
-#include <array>
 
-#include "core/landing.h"
+#include "core/counting_walk.h"
 #include "core/trunc_to_int.h"
 
 namespace chaosplane {
 namespace {
 
-// Vertex coordinates converted to double once per sweep, not once per step.
-struct VertexTable {
-  std::array<double, MaxVertices> x{};
-  std::array<double, MaxVertices> y{};
-};
-
-VertexTable LoadVertices(const PlaneState& state) {
-  VertexTable table;
-  for (std::size_t i = 0; i < table.x.size(); ++i) {
-    table.x[i] = state.VertexX[i];
-    table.y[i] = state.VertexY[i];
+walk::VertexPairs LoadVertices(const PlaneState& state) {
+  walk::VertexPairs table{};
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    table[i] = {static_cast<double>(state.VertexX[i]), static_cast<double>(state.VertexY[i])};
   }
   return table;
 }
-
-struct Walker {
-  double x;
-  double y;
-  std::uint32_t chosen;
-};
 
 // Steps of one pass that only count, because Iterations stays below
 // SkipThreshold: step i (from 1) idles while iterations + i < SkipThreshold.
@@ -42,46 +28,18 @@ std::int32_t CountSteps(std::int32_t iterations, std::int32_t steps) {
       std::min<std::int64_t>(std::int64_t{iterations} + steps, CounterLimit));
 }
 
-// The moving steps of a pass. The landing test and the count are free of
-// branches: a walker outside the plane adds 0 to cell [0][0], and a full cell
-// adds 0 to itself.
-template <bool kHasVertices>
-void MoveWalker(HitGrid& hits, RandomGenerator& generator, const VertexTable& vertices,
-                FastRemainder remainder, double multiplier, std::int32_t steps, Walker& walker) {
-  double x = walker.x;
-  double y = walker.y;
-  std::uint32_t chosen = walker.chosen;
-  RandomGenerator local = generator;
-  for (std::int32_t i = 0; i < steps; ++i) {
-    if constexpr (kHasVertices) {
-      chosen = remainder.Of(static_cast<std::uint32_t>(local.Next()));
-    }
-    x = (vertices.x[chosen] - x) * multiplier + x;
-    y = (vertices.y[chosen] - y) * multiplier + y;
-    const Landing landing = Land(x, y);
-    std::int32_t& cell = hits[landing.cellX][landing.cellY];
-    cell += static_cast<std::int32_t>(landing.inside &
-                                      static_cast<std::uint32_t>(cell != CounterLimit));
-  }
-  generator = local;
-  walker = {x, y, chosen};
-}
-
-std::int32_t LargestCount(const HitGrid& hits) {
-  std::int32_t largest = 0;
-  for (const auto& column : hits) {
-    largest = std::max(largest, *std::max_element(column.begin(), column.end()));
-  }
-  return largest;
-}
-
-}  // namespace
-
-std::int32_t RunSweep(PlaneState& state, RandomGenerator& generator, const ProgressSink& progress) {
-  const VertexTable vertices = LoadVertices(state);
+// The sweep over any grid; Cells says where a landing counts. Raises
+// largestCount to the largest count that a step leaves in a cell (counts only
+// grow, so that is the grid's largest count whenever it exceeds the old one).
+template <typename Cells>
+std::int32_t Sweep(PlaneState& state, const Cells& grid, RandomGenerator& generator,
+                   const ProgressSink& progress, const PassSink& passDone,
+                   std::int32_t& largestCount) {
+  const walk::VertexPairs vertices = LoadVertices(state);
   const std::int32_t vertexCount = std::clamp(state.VertexCount, 0, MaxVertices);
   const FastRemainder remainder(static_cast<std::uint32_t>(std::max(vertexCount, 1)));
-  Walker walker{state.WalkerX, state.WalkerY, static_cast<std::uint32_t>(state.ChosenVertex)};
+  walk::Walker walker{state.WalkerX, state.WalkerY, static_cast<std::uint32_t>(state.ChosenVertex),
+                      largestCount};
   bool moved = false;
   std::int32_t passes = 0;
 
@@ -92,16 +50,19 @@ std::int32_t RunSweep(PlaneState& state, RandomGenerator& generator, const Progr
     state.Iterations = CountSteps(state.Iterations, StepsPerPass);
     if (moving > 0) {
       if (vertexCount > 0) {
-        MoveWalker<true>(state.Hits, generator, vertices, remainder, state.TravelMultiplier, moving,
-                         walker);
+        walk::MoveWalker<true>(grid, generator, vertices, remainder, state.TravelMultiplier, moving,
+                               walker);
       } else {
         walker.chosen = 0;
-        MoveWalker<false>(state.Hits, generator, vertices, remainder, state.TravelMultiplier,
-                          moving, walker);
+        walk::MoveWalker<false>(grid, generator, vertices, remainder, state.TravelMultiplier,
+                                moving, walker);
       }
       moved = true;
     }
     ++passes;
+    if (passDone) {
+      passDone(passes, state.TravelMultiplier);
+    }
     if (state.TravelTo != state.TravelFrom && progress) {
       progress(TruncToInt((state.TravelMultiplier - state.TravelFrom) /
                           (state.TravelTo - state.TravelFrom) * 100.0));
@@ -120,8 +81,29 @@ std::int32_t RunSweep(PlaneState& state, RandomGenerator& generator, const Progr
     state.ChosenVertex = static_cast<std::int32_t>(walker.chosen);
     state.CellX = TruncToInt(walker.x);
     state.CellY = TruncToInt(walker.y);
-    state.MaxHits = std::max(state.MaxHits, static_cast<double>(LargestCount(state.Hits)));
+    largestCount = walker.largest;
   }
+  return passes;
+}
+
+}  // namespace
+
+std::int32_t RunSweep(PlaneState& state, RandomGenerator& generator, const ProgressSink& progress,
+                      const PassSink& passDone) {
+  std::int32_t largest = 0;
+  const walk::PlaneCells grid{&state.Hits[0][0], 1.0};
+  const std::int32_t passes = Sweep(state, grid, generator, progress, passDone, largest);
+  state.MaxHits = std::max(state.MaxHits, static_cast<double>(largest));
+  return passes;
+}
+
+std::int32_t RunSweep(PlaneState& state, CountGrid& grid, RandomGenerator& generator,
+                      const ProgressSink& progress, const PassSink& passDone) {
+  std::int32_t largest = 0;
+  const walk::ScaledCells cells{grid.Side(), grid.Cells(),
+                                static_cast<double>(grid.Side()) / static_cast<double>(PlaneSize)};
+  const std::int32_t passes = Sweep(state, cells, generator, progress, passDone, largest);
+  grid.MaxHits = std::max(grid.MaxHits, static_cast<double>(largest));
   return passes;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/count_grid.h"
 #include "core/plane_state.h"
 #include "core/random_generator.h"
 
@@ -11,16 +12,27 @@ namespace chaosplane {
 // Receives the whole percentage reached after each pass of a multi-value sweep.
 using ProgressSink = std::function<void(std::int32_t percent)>;
 
+// Receives, after each pass and before the progress report, the pass's number
+// within this sweep (from 1) and its travel multiplier. The counts of that
+// pass are all in the grid by then.
+using PassSink = std::function<void(std::int32_t pass, double multiplier)>;
+
 // Runs the sweep from TravelFrom to TravelTo in steps of TravelStep, one pass of
 // StepsPerPass steps per value, and accumulates the landings in state.Hits.
 // Progress is reported after each pass when the two ends differ. Returns the
 // number of passes performed.
 //
-// MaxHits is brought up to date when the sweep returns (the sink sees the value
-// from before the sweep). A step that does not advance the multiplier (zero,
-// negative or vanishing TravelStep) ends the sweep after the current pass
-// instead of looping forever.
+// When the sweep returns, MaxHits is raised to the largest count that any of
+// its steps left in a cell (the sinks see the value from before the sweep). A step that does not
+// advance the multiplier (zero, negative or vanishing TravelStep) ends the sweep after the current
+// pass instead of looping forever.
 std::int32_t RunSweep(PlaneState& state, RandomGenerator& generator,
-                      const ProgressSink& progress = {});
+                      const ProgressSink& progress = {}, const PassSink& passDone = {});
+
+// The same sweep, with the same walker, counters and draws, counting the
+// landings in grid instead of state.Hits; grid.MaxHits is brought up to date
+// when it returns, and state.Hits and state.MaxHits are left alone.
+std::int32_t RunSweep(PlaneState& state, CountGrid& grid, RandomGenerator& generator,
+                      const ProgressSink& progress = {}, const PassSink& passDone = {});
 
 }  // namespace chaosplane

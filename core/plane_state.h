@@ -15,6 +15,8 @@ inline constexpr std::int32_t SkipThreshold = 10000;
 inline constexpr std::int32_t CounterLimit = 2147483647;
 
 using HitGrid = std::array<std::array<std::int32_t, PlaneSize>, PlaneSize>;
+// The engine reads and counts the grid as PlaneSize * PlaneSize contiguous cells.
+static_assert(sizeof(HitGrid) == sizeof(std::int32_t) * PlaneSize * PlaneSize);
 
 // All model state of the program. Hits is indexed [x][y]: x is the outer index.
 // The structure is about 1 MB, so hold it on the heap or as a long-lived object.

@@ -194,6 +194,8 @@ class ActionReader {
 // problem is kept and reported once the format and version are known good.
 class ActionCollector {
  public:
+  explicit ActionCollector(std::size_t maxActions) : maxActions_(maxActions) {}
+
   bool operator()(int depth, json::parse_event_t event, json& parsed) {
     if (depth == 1) {
       return AtTopLevel(event, parsed);
@@ -204,9 +206,8 @@ class ActionCollector {
     if (!inActions_ || !element) {
       return true;
     }
-    if (actions_.size() + failed_ >= MaxRecipeActions) {
-      throw RecipeError("the recipe has more than " + std::to_string(MaxRecipeActions) +
-                        " actions");
+    if (actions_.size() + failed_ >= maxActions_) {
+      throw RecipeError("the recipe has more than " + std::to_string(maxActions_) + " actions");
     }
     if (!error_.empty()) {
       ++failed_;
@@ -241,6 +242,7 @@ class ActionCollector {
     return true;
   }
 
+  std::size_t maxActions_;
   std::vector<Action> actions_;
   std::size_t failed_ = 0;
   std::string error_;
@@ -339,12 +341,12 @@ std::string SerializeRecipe(const Recipe& recipe) {
   return text;
 }
 
-ParsedRecipe ParseRecipe(std::string_view text) {
+ParsedRecipe ParseRecipe(std::string_view text, std::size_t maxActions) {
   if (text.size() > MaxRecipeBytes) {
     return {std::nullopt,
             "the recipe is larger than " + std::to_string(MaxRecipeBytes / (1024 * 1024)) + " MiB"};
   }
-  ActionCollector collector;
+  ActionCollector collector(maxActions);
   try {
     const json document = json::parse(text.begin(), text.end(), std::ref(collector));
     CheckHeader(document, collector);

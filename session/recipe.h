@@ -92,6 +92,7 @@ struct ParsedRecipe {
 // or version, unknown actions or keys, values of the wrong type or out of
 // their control's range, more than MaxRecipeActions actions, a 101st vertex
 // between resets and an undo with nothing to undo.
-ParsedRecipe ParseRecipe(std::string_view text);
+// maxActions lowers the limit (for tests of the limit itself).
+ParsedRecipe ParseRecipe(std::string_view text, std::size_t maxActions = MaxRecipeActions);
 
 }  // namespace chaosplane::session

@@ -1,5 +1,6 @@
 #include "session/session_model.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -31,10 +32,7 @@ bool IsSliderAction(const Action& action) {
 
 }  // namespace
 
-SessionModel::SessionModel()
-    : state_(MakeOnHugePages<PlaneState>()), picture_(MakeOnHugePages<ImageSurface>(WindowGray)) {
-  DrawFrame(*picture_);
-}
+SessionModel::SessionModel() : state_(MakeOnHugePages<PlaneState>()) {}
 
 SessionModel::~SessionModel() = default;
 SessionModel::SessionModel(SessionModel&&) noexcept = default;
@@ -42,7 +40,27 @@ SessionModel& SessionModel::operator=(SessionModel&&) noexcept = default;
 
 const ImageSurface& SessionModel::Picture() const {
   RenderPending();
+  return Plot();
+}
+
+ImageSurface& SessionModel::Plot() const {
+  if (!picture_) {
+    picture_ = MakeOnHugePages<ImageSurface>(WindowGray);
+    DrawFrame(*picture_);
+    for (const auto& [x, y] : unmadeDots_) {
+      picture_->SetPixel(x, y, Black);
+    }
+    unmadeDots_.clear();
+  }
   return *picture_;
+}
+
+TColor SessionModel::UnmadePixel(std::int32_t x, std::int32_t y) const {
+  const bool onFrame =
+      x == 0 || y == 0 || x == ImageSurface::Size - 1 || y == ImageSurface::Size - 1;
+  const bool underDot =
+      std::find(unmadeDots_.begin(), unmadeDots_.end(), std::pair{x, y}) != unmadeDots_.end();
+  return onFrame || underDot ? Black : WindowGray;
 }
 
 void SessionModel::Record(const Action& action) {
@@ -61,7 +79,7 @@ void SessionModel::RequestRender() {
 
 void SessionModel::RenderPending() const {
   if (renderPending_) {
-    RenderPlane(*state_, *picture_, state_->ColorScheme);
+    RenderPlane(*state_, Plot(), state_->ColorScheme);
     renderPending_ = false;
   }
 }
@@ -74,11 +92,14 @@ bool SessionModel::PlaceVertex(std::int32_t x, std::int32_t y) {
   RenderPending();
   const auto index = static_cast<std::size_t>(slot);
   PlacedVertex placed{x, y, state_->VertexX[index], state_->VertexY[index], Black, pictureIndex_};
-  if (InPlot(x, y)) {
-    placed.covered = picture_->Pixel(x, y);
-  }
   AddVertex(*state_, x, y);
-  picture_->SetPixel(x, y, Black);
+  if (InPlot(x, y) && !picture_) {
+    placed.covered = UnmadePixel(x, y);
+    unmadeDots_.push_back({x, y});
+  } else if (InPlot(x, y)) {
+    placed.covered = picture_->Pixel(x, y);
+    picture_->SetPixel(x, y, Black);
+  }
   undoable_.push_back(placed);
   Record(session::PlaceVertex{x, y});
   return true;
@@ -96,7 +117,11 @@ bool SessionModel::UndoVertex() {
   state_->VertexX[index] = placed.formerX;
   state_->VertexY[index] = placed.formerY;
   if (placed.pictureIndex == pictureIndex_ && InPlot(placed.x, placed.y)) {
-    picture_->SetPixel(placed.x, placed.y, placed.covered);
+    if (picture_) {
+      picture_->SetPixel(placed.x, placed.y, placed.covered);
+    } else {
+      unmadeDots_.pop_back();  // the last dot placed on the picture still to be made
+    }
   }
   Record(session::UndoVertex{});
   return true;
@@ -157,9 +182,13 @@ std::int32_t SessionModel::Run(const ProgressSink& progress) {
 void SessionModel::Reset() {
   renderPending_ = false;
   ++pictureIndex_;
-  picture_->Fill(WindowGray);
+  // A picture not made yet will start gray with its frame anyway.
+  if (picture_) {
+    picture_->Fill(WindowGray);
+    DrawFrame(*picture_);
+  }
+  unmadeDots_.clear();
   ResetPlane(*state_);
-  DrawFrame(*picture_);
   countsShown_ = false;
   runsSinceReset_ = 0;
   undoable_.clear();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/iteration_sweep.h"
@@ -38,7 +39,7 @@ class SessionModel {
   const RandomGenerator& Generator() const { return generator_; }
   // The plot as the window shows it.
   const ImageSurface& Picture() const;
-  // Every action performed so far that changed something.
+  // Every action performed so far; slider moves in a row count as the last one.
   const Recipe& History() const { return history_; }
   // Passes of all Runs so far.
   std::int64_t Passes() const { return passes_; }
@@ -99,11 +100,18 @@ class SessionModel {
   // pixel, so of several renders in a row only the last one shows.
   void RequestRender();
   void RenderPending() const;
-  void ReplacePicture();
+  // The picture, made gray with its frame when first needed: a run that is
+  // never looked at costs no picture.
+  ImageSurface& Plot() const;
+  // The pixel at (x, y) of the picture not made yet: gray with its frame and
+  // the dots placed so far.
+  TColor UnmadePixel(std::int32_t x, std::int32_t y) const;
 
   HugePagePtr<PlaneState> state_;
   RandomGenerator generator_;
-  HugePagePtr<ImageSurface> picture_;
+  mutable HugePagePtr<ImageSurface> picture_;
+  // Dots placed before the picture was made, drawn when it is.
+  mutable std::vector<std::pair<std::int32_t, std::int32_t>> unmadeDots_;
   Recipe history_;
   std::vector<PlacedVertex> undoable_;
   std::int64_t passes_ = 0;

@@ -11,18 +11,20 @@ namespace {
 
 std::int32_t L(double z) { return TruncToInt(std::log(z) * 100.0); }
 
-std::int32_t H(const PlaneState& s, std::int32_t x, std::int32_t y) {
-  return s.Hits[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
+std::int32_t H(const CountView& s, std::int32_t x, std::int32_t y) {
+  return s.cells[static_cast<std::size_t>(x) * static_cast<std::size_t>(s.side) +
+                 static_cast<std::size_t>(y)];
 }
 
-std::optional<TColor> CellColour(const PlaneState& s, std::string_view name, std::int32_t x,
+std::optional<TColor> CellColour(const CountView& s, std::string_view name, std::int32_t x,
                                  std::int32_t y) {
   const std::int32_t h = H(s, x, y);
-  const double m = s.MaxHits;
-  const std::int32_t k = s.ColorMultiplier;
+  const double m = s.maxHits;
+  const std::int32_t k = s.colorMultiplier;
   const auto hk =
       static_cast<std::int32_t>(static_cast<std::uint32_t>(h) * static_cast<std::uint32_t>(k));
-  const bool edge = x == 0 || y == 0 || x == 499 || y == 499;
+  const std::int32_t last = s.side - 1;
+  const bool edge = x == 0 || y == 0 || x == last || y == last;
   if (name == "Blue to Red") return RainbowColor(hk, TruncToInt(m));
   if (name == "Red to Blue") return RainbowColor(TruncToInt((m - h) * k), TruncToInt(m));
   if (name == "Black to White") return GrayColor(hk, TruncToInt(m));
@@ -54,19 +56,25 @@ std::optional<TColor> CellColour(const PlaneState& s, std::string_view name, std
 
 }  // namespace
 
-void ReferenceRender(const PlaneState& state, DrawingSurface& surface, std::string_view name) {
-  for (std::int32_t x = 0; x < 500; ++x) {
-    for (std::int32_t y = 0; y < 500; ++y) {
-      if (const auto colour = CellColour(state, name, x, y)) {
+void ReferenceRender(const CountView& counts, DrawingSurface& surface, std::string_view name) {
+  const std::int32_t last = counts.side - 1;
+  for (std::int32_t x = 0; x <= last; ++x) {
+    for (std::int32_t y = 0; y <= last; ++y) {
+      if (const auto colour = CellColour(counts, name, x, y)) {
         surface.SetPixel(x, y, *colour);
       }
     }
   }
   surface.MoveTo(0, 0);
-  surface.LineTo(0, 499);
-  surface.LineTo(499, 499);
-  surface.LineTo(499, 0);
+  surface.LineTo(0, last);
+  surface.LineTo(last, last);
+  surface.LineTo(last, 0);
   surface.LineTo(0, 0);
+}
+
+void ReferenceRender(const PlaneState& state, DrawingSurface& surface, std::string_view name) {
+  ReferenceRender({&state.Hits[0][0], PlaneSize, state.MaxHits, state.ColorMultiplier}, surface,
+                  name);
 }
 
 }  // namespace chaosplane::testing

@@ -1,11 +1,11 @@
 #include "ui/main_window.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,15 +13,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/iteration_sweep.h"
 #include "render/scheme_names.h"
-#include "render/scheme_renderer.h"
-#include "ui/busy_cursor.h"
 #include "ui/locale_separators.h"
 #include "ui/paint_box.h"
 #include "ui/plot_pointer_hold.h"
 #include "ui/track_bar.h"
 #include "ui/window_font.h"
+#include "ui/window_text.h"
 
 namespace chaosplane {
 namespace {
@@ -29,8 +27,6 @@ namespace {
 constexpr int kClientWidth = 857;
 constexpr int kClientHeight = 539;
 constexpr int kRedrawDelayMs = 1000;
-constexpr std::int32_t kToneFrequencyHz = 1000;
-constexpr std::int32_t kToneDurationMs = 50;
 
 // The captions of the scheme group's items, by index.
 constexpr std::array<const char*, SchemeCount> kSchemeCaptions = {
@@ -66,32 +62,10 @@ QPushButton* MakeButton(const QString& caption, QWidget* parent, int left, int t
   return button;
 }
 
-QString Text(const std::string& text) { return QString::fromStdString(text); }
-
-// Tab reaches the checked item only; the others take focus from a click or from
-// the arrow keys, which select as they move (the toolkit's radio-group keys).
-void MakeCheckedItemTheTabStop(const QButtonGroup& group) {
-  for (QAbstractButton* item : group.buttons()) {
-    item->setFocusPolicy(item->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
-  }
-}
-
-void CopyToImage(const ImageSurface& surface, QImage& image) {
-  for (std::int32_t y = 0; y < ImageSurface::Size; ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (std::int32_t x = 0; x < ImageSurface::Size; ++x) {
-      const TColor color = surface.Pixel(x, y);
-      line[x] = qRgb(static_cast<int>(RedOf(color)), static_cast<int>(GreenOf(color)),
-                     static_cast<int>(BlueOf(color)));
-    }
-  }
-}
-
 }  // namespace
 
 MainWindow::MainWindow(Tone& tone, QWidget* parent)
     : QWidget(parent),
-      planeState_(std::make_unique<PlaneState>()),
       tone_(tone),
       plotImage_(ImageSurface::Size, ImageSurface::Size, QImage::Format_RGB32),
       separators_(LocaleSeparators(QLocale())) {
@@ -103,9 +77,9 @@ MainWindow::MainWindow(Tone& tone, QWidget* parent)
   setPalette(colors);
   setAutoFillBackground(true);
   resize(kClientWidth, kClientHeight);
-  DrawFrame(surface_);
   CreateControls();
   SetTabOrder();
+  CreateActions();
   ConnectHandlers();
 }
 
@@ -203,7 +177,15 @@ void MainWindow::SetTabOrder() {
   for (std::size_t i = 1; i < order.size(); ++i) {
     QWidget::setTabOrder(order[i - 1], order[i]);
   }
-  MakeCheckedItemTheTabStop(*RadioGroupColorItems);
+  KeepCheckedSchemeTheTabStop();
+}
+
+// Tab reaches the checked item only; the others take focus from a click or from
+// the arrow keys, which select as they move (the toolkit's radio-group keys).
+void MainWindow::KeepCheckedSchemeTheTabStop() {
+  for (QAbstractButton* item : RadioGroupColorItems->buttons()) {
+    item->setFocusPolicy(item->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+  }
 }
 
 void MainWindow::ConnectHandlers() {
@@ -219,109 +201,15 @@ void MainWindow::ConnectHandlers() {
   // idClicked also fires for the item already selected; only a new selection counts.
   connect(RadioGroupColorItems, &QButtonGroup::idToggled, this, [this](int /*id*/, bool checked) {
     if (checked) {
-      MakeCheckedItemTheTabStop(*RadioGroupColorItems);
+      KeepCheckedSchemeTheTabStop();
       RadioGroupColorClick();
     }
   });
   connect(redrawTimer, &QTimer::timeout, this, &MainWindow::RedrawTimerTimer);
-}
-
-void MainWindow::RenderToPlot() {
-  RenderPlane(*planeState_, surface_, planeState_->ColorScheme);
-  plot->update();
-  emit PlaneRendered();
-}
-
-// Paints at once: the event loop is held until the sweep ends.
-void MainWindow::SetProgress(std::int32_t percent) {
-  const int value = std::clamp(percent, 0, 100);
-  if (value == progressBar->value()) {
-    return;
-  }
-  progressBar->setValue(value);
-  progressBar->repaint();
-}
-
-QString MainWindow::Count(std::int64_t value) const {
-  return Text(FormatCount(value, separators_));
-}
-
-// The picture stays in the image; a repaint shows it with the frame on top.
-void MainWindow::FormPaint(QPainter& painter) {
-  DrawFrame(surface_);
-  CopyToImage(surface_, plotImage_);
-  painter.drawImage(0, 0, plotImage_);
-}
-
-void MainWindow::PlotMouseDown(Qt::MouseButton /*button*/, Qt::KeyboardModifiers /*modifiers*/,
-                               std::int32_t x, std::int32_t y) {
-  if (AddVertex(*planeState_, x, y)) {
-    surface_.SetPixel(x, y, Black);
-    plot->update();
-  }
-}
-
-void MainWindow::PlotMouseMove(Qt::KeyboardModifiers /*modifiers*/, std::int32_t x,
-                               std::int32_t y) {
-  EditProbe->setText(Count(ProbeHits(*planeState_, x, y)));
-}
-
-void MainWindow::ButtonRunClick() {
-  const BusyCursor busy;
-  RunSweep(*planeState_, generator_, [this](std::int32_t percent) { SetProgress(percent); });
-  EditMaxHits->setText(Count(static_cast<std::int64_t>(planeState_->MaxHits)));
-  EditIterations->setText(Count(planeState_->Iterations));
-  tone_.Play(kToneFrequencyHz, kToneDurationMs);
-  RenderToPlot();
-  progressBar->setValue(0);
-}
-
-void MainWindow::ButtonResetClick() {
-  surface_.Fill(WindowColor);
-  plot->repaint();
-  ResetPlane(*planeState_);
-  EditIterations->setText(Text(FormatPlain(planeState_->Iterations)));
-  EditMaxHits->setText(Text(FormatPlain(0)));
-  progressBar->setValue(0);
-  DrawFrame(surface_);
-  plot->update();
-}
-
-void MainWindow::TrackBarColorMultiplierChange() {
-  planeState_->ColorMultiplier = TrackBarColorMultiplier->value();
-  EditColorScale->setText(Text(FormatPlain(planeState_->ColorMultiplier)));
-  // An interval already running is not restarted.
-  if (!redrawTimer->isActive()) {
-    redrawTimer->start();
-  }
-}
-
-void MainWindow::RedrawTimerTimer() {
-  RenderToPlot();
-  redrawTimer->stop();
-}
-
-void MainWindow::TrackBarFromChange() {
-  planeState_->TravelFrom = TrackBarFrom->value() / 100.0;
-  EditFrom->setText(Text(FormatSlider(planeState_->TravelFrom, 2, separators_)));
-}
-
-void MainWindow::TrackBarToChange() {
-  planeState_->TravelTo = TrackBarTo->value() / 100.0;
-  EditTo->setText(Text(FormatSlider(planeState_->TravelTo, 2, separators_)));
-}
-
-void MainWindow::TrackBarStepChange() {
-  planeState_->TravelStep = TrackBarStep->value() / 1000.0;
-  EditStep->setText(Text(FormatSlider(planeState_->TravelStep, 3, separators_)));
-}
-
-void MainWindow::RadioGroupColorClick() {
-  const int index = RadioGroupColorItems->checkedId();
-  if (index >= 0 && index < static_cast<int>(SchemeCount)) {
-    planeState_->ColorScheme = std::string(SchemeNames[static_cast<std::size_t>(index)]);
-  }
-  RenderToPlot();
+  connect(ActionCopy, &QAction::triggered, this, &MainWindow::ActionCopyExecute);
+  connect(ActionSave, &QAction::triggered, this, &MainWindow::ActionSaveExecute);
+  connect(ActionOpen, &QAction::triggered, this, &MainWindow::ActionOpenExecute);
+  connect(ActionUndo, &QAction::triggered, this, &MainWindow::ActionUndoExecute);
 }
 
 }  // namespace chaosplane

@@ -1,16 +1,19 @@
 #pragma once
 
 #include <QImage>
+#include <QKeySequence>
 #include <QWidget>
 #include <cstdint>
-#include <memory>
+#include <string>
 
 #include "core/plane_state.h"
-#include "core/random_generator.h"
 #include "render/image_surface.h"
+#include "session/session_model.h"
 #include "ui/readout_format.h"
 #include "ui/tone.h"
+#include "ui/window_dialogs.h"
 
+class QAction;
 class QButtonGroup;
 class QGroupBox;
 class QLabel;
@@ -27,10 +30,11 @@ class PlotPointerHold;
 class TrackBar;
 
 // The window colour, clGray.
-inline constexpr TColor WindowColor = 0x808080;
+inline constexpr TColor WindowColor = session::WindowGray;
 
-// The main window. It owns the plane state and the generator; the plot's picture
-// lives in an image that survives repaints.
+// The main window. It owns the session (plane, generator, plot picture and
+// history); its handlers perform the session's actions and show the result.
+// The plot's picture lives in the session and survives repaints.
 class MainWindow final : public QWidget {
   Q_OBJECT
 
@@ -40,8 +44,23 @@ class MainWindow final : public QWidget {
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
-  const PlaneState& State() const { return *planeState_; }
-  const ImageSurface& PlotImage() const { return surface_; }
+  const PlaneState& State() const { return model_.State(); }
+  const session::SessionModel& Session() const { return model_; }
+  const ImageSurface& PlotImage() const { return model_.Picture(); }
+  // The plot's picture as the window shows it, frame included.
+  QImage PlotPicture() const;
+
+  // The dialogs and message boxes the window uses (the toolkit's by default);
+  // they must outlive the window.
+  void SetDialogs(WindowDialogs& dialogs) { dialogs_ = &dialogs; }
+  // Saves the picture with its settings and recipe as a PNG file, written
+  // beside the target and renamed into place. A failure is shown in a message
+  // box and leaves any file at the path as it was.
+  bool SaveFile(const QString& path);
+  // Replays the recipe of a PNG file or a JSON recipe and shows its end state.
+  // A refused file is shown in a message box; it and a cancelled replay keep
+  // the current work.
+  bool OpenFile(const QString& path);
 
   PaintBox* plot;
   QPushButton* ButtonRun;
@@ -69,6 +88,12 @@ class MainWindow final : public QWidget {
   QTimer* redrawTimer;
   QLineEdit* EditProbe;
   QLabel* probeLabel;
+  // Keyboard commands of the window (no menu: every mouse button on the plot
+  // places a vertex).
+  QAction* ActionCopy;
+  QAction* ActionSave;
+  QAction* ActionOpen;
+  QAction* ActionUndo;
 
  public slots:
   void PlotMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, std::int32_t x,
@@ -83,6 +108,10 @@ class MainWindow final : public QWidget {
   void RadioGroupColorClick();
   void RedrawTimerTimer();
   void PlotMouseMove(Qt::KeyboardModifiers modifiers, std::int32_t x, std::int32_t y);
+  void ActionCopyExecute();
+  void ActionSaveExecute();
+  void ActionOpenExecute();
+  void ActionUndoExecute();
 
  signals:
   // After every render of the plane into the plot.
@@ -90,6 +119,7 @@ class MainWindow final : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CreateControls();
@@ -97,15 +127,21 @@ class MainWindow final : public QWidget {
   void CreateColorControls();
   void CreateReadouts();
   void SetTabOrder();
+  QAction* MakeAction(const QString& text, QKeySequence::StandardKey key);
+  void CreateActions();
   void ConnectHandlers();
+  void KeepCheckedSchemeTheTabStop();
   void RenderToPlot();
   void SetProgress(std::int32_t percent);
+  void ShowCounts();
+  void ShowSessionState();
+  void ShowError(const QString& title, const std::string& message);
   QString Count(std::int64_t value) const;
 
-  std::unique_ptr<PlaneState> planeState_;
-  RandomGenerator generator_;
+  session::SessionModel model_;
   Tone& tone_;
-  ImageSurface surface_{WindowColor};
+  StandardDialogs standardDialogs_;
+  WindowDialogs* dialogs_ = &standardDialogs_;
   PlotPointerHold* pointerHold_ = nullptr;
   QImage plotImage_;
   ReadoutSeparators separators_;

@@ -20,3 +20,18 @@ stop_processes() {
     wait "$pid" 2>/dev/null
   done
 }
+
+# Starts a private X server (it picks a free display and writes its number into
+# WORKDIR/display) and points the Qt programs run from here at it, without a
+# sound server. Sets xvfb_pid; the caller stops it.
+start_xvfb() {
+  local workdir=$1
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$workdir/display" \
+    2>"$workdir/xvfb.log" &
+  xvfb_pid=$!
+  wait_for 30 test -s "$workdir/display" || return 1
+  export DISPLAY=":$(head -n1 "$workdir/display")"
+  unset WAYLAND_DISPLAY
+  export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$workdir
+  export PULSE_SERVER=unix:$workdir/no-such-socket
+}

@@ -32,15 +32,8 @@ fail() {
   exit 1
 }
 
-# The server picks a free display itself and writes its number.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$workdir/display" 2>"$workdir/xvfb.log" &
-xvfb_pid=$!
-wait_for 30 test -s "$workdir/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$workdir/display")"
-unset WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$workdir
 # No sound server here: the Run must still end, without the tone.
-export PULSE_SERVER=unix:$workdir/no-such-socket
+start_xvfb "$workdir" || fail "Xvfb did not start"
 
 "$program" >"$workdir/program.log" 2>&1 &
 program_pid=$!

@@ -128,8 +128,6 @@ const std::vector<MalformedCase> kMalformed{
            "'\"";
        return message + std::string(lead.size() + 200 - message.size(), 'a') + "...";
      }()},
-    {"TooManyActions", Repeated(R"({"action":"redraw"})", MaxRecipeActions + 1),
-     "the recipe has more than 1000000 actions"},
     {"FirstBadActionIsNamed", WithActions(R"({"action": "run"}, {"action": "to", "value": 9},
         {"action": "jump"})"),
      "recipe action 2 (to) \"value\" must be a number from 0.01 to 2.00, got 9"},
@@ -192,10 +190,21 @@ TEST(RecipeParseTest, AcceptsTheLimitsOfEveryRange) {
                                  UndoVertex{}, Redraw{}, session::Reset{}, session::Run{}}));
 }
 
-TEST(RecipeParseTest, AcceptsAMillionActionsAndKeysInAnyOrder) {
-  const ParsedRecipe parsed = ParseRecipe(Repeated(R"({"action":"redraw"})", MaxRecipeActions));
-  ASSERT_TRUE(parsed.recipe) << parsed.error;
-  EXPECT_EQ(parsed.recipe->actions.size(), MaxRecipeActions);
+TEST(RecipeParseTest, RefusesMoreActionsThanTheLimit) {
+  // The limit itself, on a short recipe: as many actions as allowed pass,
+  // one more does not, whatever the actions are.
+  const std::string redraw = R"({"action":"redraw"})";
+  EXPECT_TRUE(ParseRecipe(Repeated(redraw, 5), 5).recipe);
+  EXPECT_EQ(ParseRecipe(Repeated(redraw, 6), 5).error, "the recipe has more than 5 actions");
+  EXPECT_EQ(ParseRecipe(Repeated(R"({"action":"jump"})", 6), 5).error,
+            "the recipe has more than 5 actions");
+  // The real limit, once.
+  const ParsedRecipe tooMany = ParseRecipe(Repeated(redraw, MaxRecipeActions + 1));
+  EXPECT_FALSE(tooMany.recipe);
+  EXPECT_EQ(tooMany.error, "the recipe has more than 1000000 actions");
+}
+
+TEST(RecipeParseTest, AcceptsKeysInAnyOrder) {
   const ParsedRecipe reordered = ParseRecipe(
       R"({"actions": [{"y": 4, "x": 3, "action": "vertex"}], "version": 1,
           "format": "chaosplane-recipe"})");

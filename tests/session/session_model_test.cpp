@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "render/scheme_renderer.h"
@@ -150,6 +151,55 @@ TEST(SessionModelTest, HundredFirstVertexIsIgnoredAndNotRecorded) {
   EXPECT_EQ(model.State().VertexCount, MaxVertices);
   EXPECT_EQ(model.History().actions.size(), static_cast<std::size_t>(MaxVertices));
   EXPECT_EQ(model.Picture().Pixel(300, 300), WindowGray);
+}
+
+TEST(SessionModelTest, PictureIsTheSameWhetherLookedAtAfterEveryActionOrOnlyNowAndThen) {
+  // The picture is made and rendered only when needed; when it is first
+  // looked at must not change what it shows.
+  const auto look = [](SessionModel& m) { static_cast<void>(m.Picture()); };
+  const std::vector<std::function<void(SessionModel&)>> actions{
+      [](SessionModel& m) { m.PlaceVertex(0, 10); },  // on the frame
+      [](SessionModel& m) { m.PlaceVertex(40, 40); },
+      [](SessionModel& m) { m.PlaceVertex(40, 40); },
+      look,                                     // the picture is made with the dots so far
+      [](SessionModel& m) { m.UndoVertex(); },  // one dot at (40, 40) stays
+      [](SessionModel& m) { m.UndoVertex(); },
+      [](SessionModel& m) { m.UndoVertex(); },  // the frame comes back at (0, 10)
+      [](SessionModel& m) { m.Reset(); },
+      [](SessionModel& m) { m.PlaceVertex(250, 400); },
+      [](SessionModel& m) { m.PlaceVertex(20, 480); },
+      [](SessionModel& m) { m.PlaceVertex(300, 300); },
+      [](SessionModel& m) { m.UndoVertex(); },
+      [](SessionModel& m) { m.ChooseScheme("Log Black to White"); },
+      [](SessionModel& m) { m.PlaceVertex(100, 100); },
+      [](SessionModel& m) { m.UndoVertex(); },
+      [](SessionModel& m) { m.Run(); },
+      [](SessionModel& m) { m.SetColorMultiplier(4); },
+      [](SessionModel& m) { m.PlaceVertex(200, 200); },
+      [](SessionModel& m) { m.ChooseScheme("Blue to Red"); },
+      [](SessionModel& m) { m.PlaceVertex(201, 200); },
+      look,
+      [](SessionModel& m) { m.Redraw(); },
+      [](SessionModel& m) { m.PlaceVertex(202, 200); },
+      [](SessionModel& m) { m.UndoVertex(); },
+      [](SessionModel& m) { m.PlaceVertex(203, 200); },
+  };
+  // Every beginning of the list, so that each action's picture is compared.
+  for (std::size_t end = 1; end <= actions.size(); ++end) {
+    SessionModel watched;
+    SessionModel unwatched;
+    for (std::size_t i = 0; i < end; ++i) {
+      actions[i](watched);
+      actions[i](unwatched);
+      look(watched);
+    }
+    EXPECT_TRUE(SameSession(watched, unwatched)) << "after " << end << " actions";
+  }
+  SessionModel undone;
+  for (std::size_t i = 0; i < 7; ++i) {
+    actions[i](undone);
+  }
+  EXPECT_TRUE(SamePicture(GrayPlot(), undone.Picture()));
 }
 
 // Undo.

@@ -1,6 +1,7 @@
 // Keyboard and mouse input as the window system delivers it: every event goes to
 // the window and the toolkit routes it to the focused or pressed control.
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -32,6 +33,9 @@ class WindowInputTest final : public QObject {
   void OtherButtonsOnThePlotDoNotHoldThePointer();
   void LeftButtonOnThePlotHoldsThePointer();
   void OtherButtonDoubleClickPlacesTwoVerticesAndFreesThePointer();
+  void CopyPutsThePictureOnTheClipboard_data();
+  void CopyPutsThePictureOnTheClipboard();
+  void ReadoutWithSelectedTextCopiesItsText();
 
  private:
   TrackBar* Slider(const QString& name) const;
@@ -320,6 +324,42 @@ void WindowInputTest::OtherButtonDoubleClickPlacesTwoVerticesAndFreesThePointer(
   QTest::mouseClick(form_->windowHandle(), Qt::LeftButton, {},
                     InWindow(form_->ButtonReset, form_->ButtonReset->rect().center()));
   QCOMPARE(form_->State().VertexCount, 0);
+}
+
+void WindowInputTest::CopyPutsThePictureOnTheClipboard_data() {
+  QTest::addColumn<QString>("focus");
+  QTest::newRow("Run focused") << "run";
+  QTest::newRow("read-out focused, nothing selected") << "readout";
+}
+
+void WindowInputTest::CopyPutsThePictureOnTheClipboard() {
+  QFETCH(QString, focus);
+  QGuiApplication::clipboard()->clear();
+  for (const QPoint vertex : {QPoint(250, 20), QPoint(20, 480), QPoint(480, 480)}) {
+    form_->PlotMouseDown(Qt::LeftButton, {}, vertex.x(), vertex.y());
+  }
+  form_->ButtonRun->click();
+  form_->PlotMouseDown(Qt::RightButton, {}, 300, 300);
+  if (focus == "readout") {
+    form_->EditIterations->setFocus();
+    form_->EditIterations->deselect();
+  }
+  Key(Qt::Key_C, Qt::ControlModifier);
+  const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+  QCOMPARE(copied.size(), QSize(500, 500));
+  QVERIFY(HasBlackFrame(copied));
+  QCOMPARE(copied.pixel(300, 300), qRgb(0, 0, 0));
+  QCOMPARE(copied, PlotPicture(*form_));
+}
+
+void WindowInputTest::ReadoutWithSelectedTextCopiesItsText() {
+  form_->ButtonRun->click();
+  QGuiApplication::clipboard()->clear();
+  form_->EditIterations->setFocus();
+  form_->EditIterations->selectAll();
+  Key(Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("100,000"));
+  QVERIFY(QGuiApplication::clipboard()->image().isNull());
 }
 
 }  // namespace chaosplane

@@ -88,6 +88,7 @@ void WindowLayoutTest::StartsWithoutAnyHandler() {
   QTest::qWait(50);
   QCOMPARE(renders.count(), 0);
   QVERIFY(tone_->Calls().empty());
+  QVERIFY(form_->Session().History().actions.empty());
 }
 
 void WindowLayoutTest::ControlsSitAtTheirPlaces() {

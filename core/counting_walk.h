@@ -1,0 +1,186 @@
+#pragma once
+
+// The inner loop of a sweep: the walker's moving steps and the counting of
+// their landings. Internal to the sweep.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "core/landing.h"
+#include "core/plane_state.h"
+#include "core/random_generator.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace chaosplane::walk {
+
+// Vertex coordinates converted to double once per sweep, x and y side by side
+// so that one load fetches both.
+struct alignas(16) VertexPair {
+  double x;
+  double y;
+};
+using VertexPairs = std::array<VertexPair, MaxVertices>;
+
+struct Walker {
+  double x;
+  double y;
+  std::uint32_t chosen;
+  std::int32_t largest;  // the largest count that a step has left in a cell
+};
+
+// The plane's own grid: cell (x, y) of a landing is its truncated position.
+//
+// Each landing's cell is counted `delay` steps after the landing, and fetched
+// into the cache as soon as it is known: the counts of several steps are then
+// in flight at once instead of each waiting for its cache line. The plane's
+// 1 MB grid mostly sits in the cache; a big grid waits on main memory longer.
+struct PlaneCells {
+  static constexpr std::int32_t side = PlaneSize;
+  static constexpr bool scaled = false;
+  static constexpr std::size_t delay = 8;
+  std::int32_t* cells;
+  double scale;  // unused, 1
+};
+
+// A finer grid of any side: the position is scaled by side / 500 first.
+struct ScaledCells {
+  std::int32_t side;
+  static constexpr bool scaled = true;
+  static constexpr std::size_t delay = 16;
+  std::int32_t* cells;
+  double scale;
+};
+
+// Adds one to a count unless it has reached CounterLimit; returns the count.
+inline std::int32_t CountOne(std::int32_t* cell) {
+  const std::int32_t count = *cell + static_cast<std::int32_t>(*cell != CounterLimit);
+  *cell = count;
+  return count;
+}
+
+// Where landings outside the plane count. It starts so far below zero that
+// one pass of counts leaves it negative, out of the way of the largest count.
+inline constexpr std::int32_t kSinkStart = -2147483647 - 1;
+
+// A landing outside the plane counts in a sink that nobody reads.
+
+#if defined(__SSE2__)
+
+// The address to count a landing at: its cell, or the sink outside the plane
+// (NaN included). Free of branches; out-of-plane positions are converted but
+// their cell is never used.
+template <typename Cells>
+std::uintptr_t TargetOf(const Cells& grid, __m128d position, std::uintptr_t sink) {
+  const __m128d inRange = _mm_and_pd(_mm_cmplt_pd(position, _mm_set1_pd(500.0)),
+                                     _mm_cmpge_pd(position, _mm_setzero_pd()));
+  __m128d cellPosition = position;
+  if constexpr (Cells::scaled) {
+    const auto last = static_cast<double>(grid.side - 1);
+    cellPosition = _mm_min_pd(_mm_mul_pd(position, _mm_set1_pd(grid.scale)), _mm_set1_pd(last));
+  }
+  // Truncated cells in two 32-bit lanes, narrowed to 16 bits (every side fits)
+  // and combined as x * side + y in one multiply-add.
+  const __m128i cells = _mm_cvttpd_epi32(cellPosition);
+  const __m128i weights = _mm_set_epi16(0, 0, 0, 0, 0, 0, 1, static_cast<std::int16_t>(grid.side));
+  const auto index = static_cast<std::uint32_t>(
+      _mm_cvtsi128_si32(_mm_madd_epi16(_mm_packs_epi32(cells, cells), weights)));
+  const auto inside = static_cast<std::uintptr_t>(_mm_movemask_pd(inRange) == 3);
+  const std::uintptr_t keep = std::uintptr_t{0} - inside;
+  const std::uintptr_t cellAddress =
+      reinterpret_cast<std::uintptr_t>(grid.cells) + std::uintptr_t{index} * 4U;
+  return sink ^ ((sink ^ cellAddress) & keep);
+}
+
+// The moving steps of a pass, bit for bit the direct loop of the model: the
+// same draws, the same products and sums, the same landing test and counts.
+template <bool kHasVertices, typename Cells>
+void MoveWalker(const Cells& grid, RandomGenerator& generator, const VertexPairs& vertices,
+                FastRemainder remainder, double multiplier, std::int32_t steps, Walker& walker) {
+  std::int32_t sink = kSinkStart;
+  const auto sinkAddress = reinterpret_cast<std::uintptr_t>(&sink);
+  constexpr std::size_t kDelay = Cells::delay;
+  std::array<std::uintptr_t, kDelay> pending{};
+  pending.fill(sinkAddress);
+  __m128d position = _mm_set_pd(walker.y, walker.x);
+  const __m128d factor = _mm_set1_pd(multiplier);
+  std::uint32_t chosen = walker.chosen;
+  std::int32_t largest = walker.largest;
+  RandomGenerator local = generator;
+
+  const auto step = [&](std::size_t slot) {
+    if constexpr (kHasVertices) {
+      chosen = remainder.Of(static_cast<std::uint32_t>(local.Next()));
+    }
+    const __m128d vertex = _mm_load_pd(&vertices[chosen].x);
+    position = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(vertex, position), factor), position);
+    const std::uintptr_t target = TargetOf(grid, position, sinkAddress);
+    _mm_prefetch(reinterpret_cast<const char*>(target), _MM_HINT_T0);
+    largest = std::max(largest, CountOne(reinterpret_cast<std::int32_t*>(pending[slot])));
+    pending[slot] = target;
+  };
+
+  constexpr auto kBatch = static_cast<std::int32_t>(kDelay);
+  std::int32_t done = 0;
+  for (; done + kBatch <= steps; done += kBatch) {
+    for (std::size_t slot = 0; slot < kDelay; ++slot) {
+      step(slot);
+    }
+  }
+  const auto rest = static_cast<std::size_t>(steps - done);
+  std::size_t next = 0;
+  for (; next < rest && next < kDelay; ++next) {
+    step(next);
+  }
+  for (std::size_t i = 0; i < kDelay; ++i) {
+    const std::uintptr_t target = pending[(next + i) % kDelay];
+    largest = std::max(largest, CountOne(reinterpret_cast<std::int32_t*>(target)));
+  }
+
+  generator = local;
+  walker = {_mm_cvtsd_f64(position), _mm_cvtsd_f64(_mm_unpackhi_pd(position, position)), chosen,
+            largest};
+}
+
+#else
+
+// The same steps without vector instructions: the portable landing test and
+// each count made at once.
+template <bool kHasVertices, typename Cells>
+void MoveWalker(const Cells& grid, RandomGenerator& generator, const VertexPairs& vertices,
+                FastRemainder remainder, double multiplier, std::int32_t steps, Walker& walker) {
+  double x = walker.x;
+  double y = walker.y;
+  std::uint32_t chosen = walker.chosen;
+  std::int32_t largest = walker.largest;
+  RandomGenerator local = generator;
+  std::int32_t sink = kSinkStart;
+  for (std::int32_t i = 0; i < steps; ++i) {
+    if constexpr (kHasVertices) {
+      chosen = remainder.Of(static_cast<std::uint32_t>(local.Next()));
+    }
+    x = (vertices[chosen].x - x) * multiplier + x;
+    y = (vertices[chosen].y - y) * multiplier + y;
+    const Landing landing = LandPortable(x, y);
+    std::uint32_t cellX = landing.cellX;
+    std::uint32_t cellY = landing.cellY;
+    if constexpr (Cells::scaled) {
+      const auto last = static_cast<double>(grid.side - 1);
+      const double keptX = landing.inside != 0U ? x : 0.0;
+      const double keptY = landing.inside != 0U ? y : 0.0;
+      cellX = static_cast<std::uint32_t>(std::min(keptX * grid.scale, last));
+      cellY = static_cast<std::uint32_t>(std::min(keptY * grid.scale, last));
+    }
+    const std::size_t index = std::size_t{cellX} * static_cast<std::size_t>(grid.side) + cellY;
+    largest = std::max(largest, CountOne(landing.inside != 0U ? grid.cells + index : &sink));
+  }
+  generator = local;
+  walker = {x, y, chosen, largest};
+}
+
+#endif
+
+}  // namespace chaosplane::walk

@@ -1,0 +1,197 @@
+// The window's keyboard commands: copy, save and open the picture, undo a
+// vertex. They need no controls of their own; their shortcuts are listed in
+// the plot's tooltip.
+#include <QAbstractButton>
+#include <QAction>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <cmath>
+
+#include "files/file_reader.h"
+#include "files/png_writer.h"
+#include "files/staged_file.h"
+#include "render/scheme_names.h"
+#include "session/picture_text.h"
+#include "session/recipe_file.h"
+#include "session/replay.h"
+#include "ui/busy_cursor.h"
+#include "ui/main_window.h"
+#include "ui/paint_box.h"
+#include "ui/replay_progress.h"
+#include "ui/track_bar.h"
+#include "ui/window_text.h"
+
+namespace chaosplane {
+namespace {
+
+// A message from the file code as a sentence for a message box.
+QString Sentence(const std::string& message) {
+  QString text = Text(message);
+  if (!text.isEmpty()) {
+    text[0] = text[0].toUpper();
+  }
+  return text;
+}
+
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+int SliderPosition(double value, double scale) {
+  return static_cast<int>(std::lround(value * scale));
+}
+
+// Whether a read-out keeps a shortcut for its own editing: a copy of the
+// selected text, an undo of what was typed into it.
+bool ReadoutKeeps(const QLineEdit& readout, const QKeyEvent& key) {
+  if (key.matches(QKeySequence::Copy)) {
+    return readout.hasSelectedText();
+  }
+  if (key.matches(QKeySequence::Undo)) {
+    return readout.isUndoAvailable();
+  }
+  return true;
+}
+
+}  // namespace
+
+QAction* MainWindow::MakeAction(const QString& text, QKeySequence::StandardKey key) {
+  auto* action = new QAction(text, this);
+  action->setShortcut(key);
+  addAction(action);
+  return action;
+}
+
+void MainWindow::CreateActions() {
+  ActionCopy = MakeAction(QStringLiteral("Copy the picture"), QKeySequence::Copy);
+  ActionSave = MakeAction(QStringLiteral("Save the picture"), QKeySequence::Save);
+  ActionOpen = MakeAction(QStringLiteral("Open a picture or recipe"), QKeySequence::Open);
+  ActionUndo = MakeAction(QStringLiteral("Undo the last vertex"), QKeySequence::Undo);
+  QString tip = QStringLiteral("Click to place a vertex (any mouse button).");
+  for (const QAction* action : {ActionUndo, ActionCopy, ActionSave, ActionOpen}) {
+    tip += QStringLiteral("\n%1: %2")
+               .arg(action->shortcut().toString(QKeySequence::NativeText), action->text());
+  }
+  plot->setToolTip(tip);
+  for (QLineEdit* readout : findChildren<QLineEdit*>()) {
+    readout->installEventFilter(this);
+  }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    const auto* readout = qobject_cast<QLineEdit*>(watched);
+    if (readout != nullptr && !ReadoutKeeps(*readout, static_cast<QKeyEvent&>(*event))) {
+      return true;  // not taken by the read-out: the window's shortcut runs
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+QImage MainWindow::PlotPicture() const {
+  QImage picture(ImageSurface::Size, ImageSurface::Size, QImage::Format_RGB32);
+  CopyToImage(model_.Picture(), picture);
+  return picture;
+}
+
+void MainWindow::ShowError(const QString& title, const std::string& message) {
+  dialogs_->ShowError(*this, title, Sentence(message));
+}
+
+void MainWindow::ActionCopyExecute() { QGuiApplication::clipboard()->setImage(PlotPicture()); }
+
+void MainWindow::ActionUndoExecute() {
+  if (model_.UndoVertex()) {
+    plot->update();
+  }
+}
+
+void MainWindow::ActionSaveExecute() {
+  const QString path = dialogs_->AskSaveFile(*this);
+  if (!path.isEmpty()) {
+    SaveFile(path);
+  }
+}
+
+void MainWindow::ActionOpenExecute() {
+  const QString path = dialogs_->AskOpenFile(*this);
+  if (!path.isEmpty()) {
+    OpenFile(path);
+  }
+}
+
+bool MainWindow::SaveFile(const QString& path) {
+  const ImageSurface& picture = model_.Picture();
+  const std::vector<files::PngText> texts =
+      session::PictureTexts(model_, std::string("chaosplane ") + CHAOSPLANE_VERSION);
+  files::StagedFile staged(LocalPath(path));
+  files::WriteError error = staged.Stage(
+      [&](const files::ByteSink& sink) { return files::WritePng(picture, texts, sink); });
+  if (!error) {
+    error = staged.Commit();
+  }
+  if (error) {
+    ShowError(QStringLiteral("Save"), *error);
+    return false;
+  }
+  return true;
+}
+
+bool MainWindow::OpenFile(const QString& path) {
+  const BusyCursor busy;
+  const files::FileContent file =
+      files::ReadWholeFile(LocalPath(path), session::MaxRecipeFileBytes);
+  if (!file.bytes) {
+    ShowError(QStringLiteral("Open"), file.error);
+    return false;
+  }
+  ReplayProgress progress(*this, QStringLiteral("Replaying %1").arg(path));
+  const session::OpenOutcome outcome = session::OpenRecipeFile(
+      model_, *file.bytes,
+      [&progress](std::int64_t done, std::int64_t total) { return progress.Report(done, total); });
+  if (!outcome.error.empty()) {
+    ShowError(QStringLiteral("Open"), "cannot open '" + LocalPath(path) + "': " + outcome.error);
+  }
+  if (!outcome.replaced) {
+    return false;
+  }
+  redrawTimer->stop();
+  ShowSessionState();
+  return true;
+}
+
+// The controls and read-outs as the session leaves them, without calling
+// their handlers.
+void MainWindow::ShowSessionState() {
+  const PlaneState& state = model_.State();
+  {
+    const QSignalBlocker from(TrackBarFrom);
+    const QSignalBlocker to(TrackBarTo);
+    const QSignalBlocker step(TrackBarStep);
+    const QSignalBlocker color(TrackBarColorMultiplier);
+    const QSignalBlocker scheme(RadioGroupColorItems);
+    TrackBarFrom->setValue(SliderPosition(state.TravelFrom, 100.0));
+    TrackBarTo->setValue(SliderPosition(state.TravelTo, 100.0));
+    TrackBarStep->setValue(SliderPosition(state.TravelStep, 1000.0));
+    TrackBarColorMultiplier->setValue(state.ColorMultiplier);
+    if (const auto index = FindScheme(state.ColorScheme)) {
+      RadioGroupColorItems->button(static_cast<int>(*index))->setChecked(true);
+    }
+  }
+  KeepCheckedSchemeTheTabStop();
+  EditFrom->setText(Text(FormatSlider(state.TravelFrom, 2, separators_)));
+  EditTo->setText(Text(FormatSlider(state.TravelTo, 2, separators_)));
+  EditStep->setText(Text(FormatSlider(state.TravelStep, 3, separators_)));
+  EditColorScale->setText(Text(FormatPlain(state.ColorMultiplier)));
+  ShowCounts();
+  EditProbe->setText(Text(FormatPlain(0)));
+  progressBar->setValue(0);
+  RenderToPlot();
+}
+
+}  // namespace chaosplane

@@ -1,0 +1,131 @@
+// The handlers of the window's controls: each performs one action of the
+// session and shows its result.
+#include <QButtonGroup>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProgressBar>
+#include <QTimer>
+#include <algorithm>
+
+#include "render/scheme_names.h"
+#include "ui/busy_cursor.h"
+#include "ui/main_window.h"
+#include "ui/paint_box.h"
+#include "ui/track_bar.h"
+#include "ui/window_text.h"
+
+namespace chaosplane {
+namespace {
+
+constexpr std::int32_t kToneFrequencyHz = 1000;
+constexpr std::int32_t kToneDurationMs = 50;
+
+}  // namespace
+
+void MainWindow::RenderToPlot() {
+  plot->update();
+  emit PlaneRendered();
+}
+
+// Paints at once: the event loop is held until the sweep ends.
+void MainWindow::SetProgress(std::int32_t percent) {
+  const int value = std::clamp(percent, 0, 100);
+  if (value == progressBar->value()) {
+    return;
+  }
+  progressBar->setValue(value);
+  progressBar->repaint();
+}
+
+QString MainWindow::Count(std::int64_t value) const {
+  return Text(FormatCount(value, separators_));
+}
+
+// After a Run the counts in the count format; at start and after a Reset "0".
+void MainWindow::ShowCounts() {
+  const PlaneState& state = model_.State();
+  if (model_.CountsShown()) {
+    EditMaxHits->setText(Count(static_cast<std::int64_t>(state.MaxHits)));
+    EditIterations->setText(Count(state.Iterations));
+  } else {
+    EditIterations->setText(Text(FormatPlain(state.Iterations)));
+    EditMaxHits->setText(Text(FormatPlain(0)));
+  }
+}
+
+// The session's picture, frame included, survives every repaint.
+void MainWindow::FormPaint(QPainter& painter) {
+  CopyToImage(model_.Picture(), plotImage_);
+  painter.drawImage(0, 0, plotImage_);
+}
+
+void MainWindow::PlotMouseDown(Qt::MouseButton /*button*/, Qt::KeyboardModifiers /*modifiers*/,
+                               std::int32_t x, std::int32_t y) {
+  if (model_.PlaceVertex(x, y)) {
+    plot->update();
+  }
+}
+
+void MainWindow::PlotMouseMove(Qt::KeyboardModifiers /*modifiers*/, std::int32_t x,
+                               std::int32_t y) {
+  EditProbe->setText(Count(ProbeHits(model_.State(), x, y)));
+}
+
+void MainWindow::ButtonRunClick() {
+  const BusyCursor busy;
+  model_.Run([this](std::int32_t percent) { SetProgress(percent); });
+  ShowCounts();
+  tone_.Play(kToneFrequencyHz, kToneDurationMs);
+  RenderToPlot();
+  progressBar->setValue(0);
+}
+
+void MainWindow::ButtonResetClick() {
+  model_.Reset();
+  plot->repaint();
+  ShowCounts();
+  progressBar->setValue(0);
+}
+
+void MainWindow::TrackBarColorMultiplierChange() {
+  model_.SetColorMultiplier(TrackBarColorMultiplier->value());
+  EditColorScale->setText(Text(FormatPlain(model_.State().ColorMultiplier)));
+  // An interval already running is not restarted.
+  if (!redrawTimer->isActive()) {
+    redrawTimer->start();
+  }
+}
+
+void MainWindow::RedrawTimerTimer() {
+  model_.Redraw();
+  RenderToPlot();
+  redrawTimer->stop();
+}
+
+void MainWindow::TrackBarFromChange() {
+  model_.SetTravelFrom(TrackBarFrom->value() / 100.0);
+  EditFrom->setText(Text(FormatSlider(model_.State().TravelFrom, 2, separators_)));
+}
+
+void MainWindow::TrackBarToChange() {
+  model_.SetTravelTo(TrackBarTo->value() / 100.0);
+  EditTo->setText(Text(FormatSlider(model_.State().TravelTo, 2, separators_)));
+}
+
+void MainWindow::TrackBarStepChange() {
+  model_.SetTravelStep(TrackBarStep->value() / 1000.0);
+  EditStep->setText(Text(FormatSlider(model_.State().TravelStep, 3, separators_)));
+}
+
+// An index outside the table keeps the scheme; the plane is rendered either way.
+void MainWindow::RadioGroupColorClick() {
+  const int index = RadioGroupColorItems->checkedId();
+  if (index >= 0 && index < static_cast<int>(SchemeCount)) {
+    model_.ChooseScheme(SchemeNames[static_cast<std::size_t>(index)]);
+  } else {
+    model_.Redraw();
+  }
+  RenderToPlot();
+}
+
+}  // namespace chaosplane

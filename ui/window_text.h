@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <string>
+
+#include "render/image_surface.h"
+
+namespace chaosplane {
+
+inline QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// The surface's pixels into a 500 x 500 RGB32 image.
+void CopyToImage(const ImageSurface& surface, QImage& image);
+
+}  // namespace chaosplane

@@ -122,7 +122,7 @@ full_standard_output() {
 # Address space limits from too small to load the program up to enough: every
 # run either succeeds or says what it had no memory for, and leaves nothing.
 little_memory() {
-  if ldd "$program" | grep -q libasan; then
+  if grep -qa __asan_init "$program"; then
     skip "little memory: AddressSanitizer needs more address space than any limit tried"
     return
   fi

@@ -44,13 +44,13 @@ dpkg -x "$deb" "$root"
   fail "the unpacked renderer does not report version $version"
 (cd "$scratch" && "$root/usr/bin/chaosplane-render" --vertex 10,490 --vertex 490,490 \
   --vertex 250,10 --output unpacked.png >/dev/null) || fail "the unpacked renderer cannot render"
-file "$scratch/unpacked.png" | grep -q "PNG image data, 500 x 500" ||
+[[ $(file "$scratch/unpacked.png") == *"PNG image data, 500 x 500"* ]] ||
   fail "the unpacked renderer wrote no 500 x 500 PNG"
 if ldd "$root/usr/bin/chaosplane" | grep "not found"; then
   fail "the window program misses shared libraries"
 fi
-file "$root/usr/share/icons/hicolor/256x256/apps/chaosplane.png" |
-  grep -q "PNG image data, 256 x 256" || fail "the PNG icon is not 256 x 256"
+[[ $(file "$root/usr/share/icons/hicolor/256x256/apps/chaosplane.png") == *"PNG image data, 256 x 256"* ]] ||
+  fail "the PNG icon is not 256 x 256"
 
 desktop-file-validate "$root/usr/share/applications/chaosplane.desktop" ||
   fail "desktop-file-validate refused chaosplane.desktop"

@@ -56,27 +56,44 @@ struct ScaledCells {
 };
 
 // Adds one to a count unless it has reached CounterLimit; returns the count.
+// Counts are never negative, so "below the limit" is one unsigned compare,
+// which compiles to a compare and an add-with-carry. (The sink, which starts
+// negative, compares as large and stays where it is.)
 inline std::int32_t CountOne(std::int32_t* cell) {
-  const std::int32_t count = *cell + static_cast<std::int32_t>(*cell != CounterLimit);
+  const std::int32_t old = *cell;
+  const bool below = static_cast<std::uint32_t>(old) < static_cast<std::uint32_t>(CounterLimit);
+  const std::int32_t count = old + static_cast<std::int32_t>(below);
   *cell = count;
   return count;
 }
 
-// Where landings outside the plane count. It starts so far below zero that
-// one pass of counts leaves it negative, out of the way of the largest count.
+// Where landings outside the plane count: a cell that nobody reads. It starts
+// below zero, so CountOne leaves it there, out of the way of the largest count.
 inline constexpr std::int32_t kSinkStart = -2147483647 - 1;
 
-// A landing outside the plane counts in a sink that nobody reads.
+// Whether every step of a pass is sure to land in the plane, so that the
+// landing test can be left out: the multiplier lies in [0, 1], the walker
+// starts in the plane and every vertex it can head for lies in [0, 499]. Each
+// step then moves the walker to a point between itself and a vertex; with the
+// rounding of the three operations it can overshoot the larger end by at most
+// a few units in the last place, which stays below 500, and it cannot drop
+// below zero when both ends are at or above zero.
+inline bool LandsInsideEveryStep(const VertexPairs& vertices, std::size_t used, double multiplier,
+                                 double x, double y) {
+  const auto inPlane = [](double value) { return value >= 0.0 && value < 500.0; };
+  const auto onVertexRange = [](double value) { return value >= 0.0 && value <= 499.0; };
+  if (!(multiplier >= 0.0 && multiplier <= 1.0) || !inPlane(x) || !inPlane(y)) {
+    return false;
+  }
+  return std::all_of(vertices.begin(), vertices.begin() + static_cast<std::ptrdiff_t>(used),
+                     [&](const VertexPair& v) { return onVertexRange(v.x) && onVertexRange(v.y); });
+}
 
 #if defined(__SSE2__)
 
-// The address to count a landing at: its cell, or the sink outside the plane
-// (NaN included). Free of branches; out-of-plane positions are converted but
-// their cell is never used.
+// The cell of a position known to lie in the plane, as an offset into the grid.
 template <typename Cells>
-std::uintptr_t TargetOf(const Cells& grid, __m128d position, std::uintptr_t sink) {
-  const __m128d inRange = _mm_and_pd(_mm_cmplt_pd(position, _mm_set1_pd(500.0)),
-                                     _mm_cmpge_pd(position, _mm_setzero_pd()));
+std::uint32_t CellIndexOf(const Cells& grid, __m128d position) {
   __m128d cellPosition = position;
   if constexpr (Cells::scaled) {
     const auto last = static_cast<double>(grid.side - 1);
@@ -86,18 +103,33 @@ std::uintptr_t TargetOf(const Cells& grid, __m128d position, std::uintptr_t sink
   // and combined as x * side + y in one multiply-add.
   const __m128i cells = _mm_cvttpd_epi32(cellPosition);
   const __m128i weights = _mm_set_epi16(0, 0, 0, 0, 0, 0, 1, static_cast<std::int16_t>(grid.side));
-  const auto index = static_cast<std::uint32_t>(
+  return static_cast<std::uint32_t>(
       _mm_cvtsi128_si32(_mm_madd_epi16(_mm_packs_epi32(cells, cells), weights)));
-  const auto inside = static_cast<std::uintptr_t>(_mm_movemask_pd(inRange) == 3);
-  const std::uintptr_t keep = std::uintptr_t{0} - inside;
-  const std::uintptr_t cellAddress =
-      reinterpret_cast<std::uintptr_t>(grid.cells) + std::uintptr_t{index} * 4U;
-  return sink ^ ((sink ^ cellAddress) & keep);
+}
+
+// The address to count a landing at: its cell, or the sink outside the plane
+// (NaN included). Free of branches; out-of-plane positions are converted but
+// their cell is never used. With kInside, the position is known to be in the
+// plane and the test is left out.
+template <bool kInside, typename Cells>
+std::uintptr_t TargetOf(const Cells& grid, __m128d position, std::uintptr_t sink) {
+  const std::uintptr_t cellAddress = reinterpret_cast<std::uintptr_t>(grid.cells) +
+                                     std::uintptr_t{CellIndexOf(grid, position)} * 4U;
+  if constexpr (kInside) {
+    return cellAddress;
+  } else {
+    const __m128d inRange = _mm_and_pd(_mm_cmplt_pd(position, _mm_set1_pd(500.0)),
+                                       _mm_cmpge_pd(position, _mm_setzero_pd()));
+    const auto inside = static_cast<std::uintptr_t>(_mm_movemask_pd(inRange) == 3);
+    const std::uintptr_t keep = std::uintptr_t{0} - inside;
+    return sink ^ ((sink ^ cellAddress) & keep);
+  }
 }
 
 // The moving steps of a pass, bit for bit the direct loop of the model: the
 // same draws, the same products and sums, the same landing test and counts.
-template <bool kHasVertices, typename Cells>
+// kInside leaves the landing test out (see LandsInsideEveryStep).
+template <bool kHasVertices, bool kInside, typename Cells>
 void MoveWalker(const Cells& grid, RandomGenerator& generator, const VertexPairs& vertices,
                 FastRemainder remainder, double multiplier, std::int32_t steps, Walker& walker) {
   std::int32_t sink = kSinkStart;
@@ -117,7 +149,7 @@ void MoveWalker(const Cells& grid, RandomGenerator& generator, const VertexPairs
     }
     const __m128d vertex = _mm_load_pd(&vertices[chosen].x);
     position = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(vertex, position), factor), position);
-    const std::uintptr_t target = TargetOf(grid, position, sinkAddress);
+    const std::uintptr_t target = TargetOf<kInside>(grid, position, sinkAddress);
     _mm_prefetch(reinterpret_cast<const char*>(target), _MM_HINT_T0);
     largest = std::max(largest, CountOne(reinterpret_cast<std::int32_t*>(pending[slot])));
     pending[slot] = target;
@@ -126,6 +158,7 @@ void MoveWalker(const Cells& grid, RandomGenerator& generator, const VertexPairs
   constexpr auto kBatch = static_cast<std::int32_t>(kDelay);
   std::int32_t done = 0;
   for (; done + kBatch <= steps; done += kBatch) {
+#pragma GCC unroll 16
     for (std::size_t slot = 0; slot < kDelay; ++slot) {
       step(slot);
     }
@@ -149,7 +182,8 @@ void MoveWalker(const Cells& grid, RandomGenerator& generator, const VertexPairs
 
 // The same steps without vector instructions: the portable landing test and
 // each count made at once.
-template <bool kHasVertices, typename Cells>
+// kInside changes nothing here: the test is cheap enough to keep.
+template <bool kHasVertices, bool kInside, typename Cells>
 void MoveWalker(const Cells& grid, RandomGenerator& generator, const VertexPairs& vertices,
                 FastRemainder remainder, double multiplier, std::int32_t steps, Walker& walker) {
   double x = walker.x;

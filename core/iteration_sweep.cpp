@@ -28,6 +28,30 @@ std::int32_t CountSteps(std::int32_t iterations, std::int32_t steps) {
       std::min<std::int64_t>(std::int64_t{iterations} + steps, CounterLimit));
 }
 
+// One pass's moving steps, through the variant of the walk that fits: with or
+// without a vertex draw, with or without the landing test.
+template <typename Cells>
+void MovePass(const Cells& grid, RandomGenerator& generator, const walk::VertexPairs& vertices,
+              std::int32_t vertexCount, FastRemainder remainder, double multiplier,
+              std::int32_t steps, walk::Walker& walker) {
+  const auto used = static_cast<std::size_t>(std::max(vertexCount, 1));
+  const bool inside = walk::LandsInsideEveryStep(vertices, used, multiplier, walker.x, walker.y);
+  if (vertexCount == 0) {
+    walker.chosen = 0;
+    if (inside) {
+      walk::MoveWalker<false, true>(grid, generator, vertices, remainder, multiplier, steps,
+                                    walker);
+    } else {
+      walk::MoveWalker<false, false>(grid, generator, vertices, remainder, multiplier, steps,
+                                     walker);
+    }
+  } else if (inside) {
+    walk::MoveWalker<true, true>(grid, generator, vertices, remainder, multiplier, steps, walker);
+  } else {
+    walk::MoveWalker<true, false>(grid, generator, vertices, remainder, multiplier, steps, walker);
+  }
+}
+
 // The sweep over any grid; Cells says where a landing counts. Raises
 // largestCount to the largest count that a step leaves in a cell (counts only
 // grow, so that is the grid's largest count whenever it exceeds the old one).
@@ -49,14 +73,8 @@ std::int32_t Sweep(PlaneState& state, const Cells& grid, RandomGenerator& genera
     const std::int32_t moving = StepsPerPass - idle;
     state.Iterations = CountSteps(state.Iterations, StepsPerPass);
     if (moving > 0) {
-      if (vertexCount > 0) {
-        walk::MoveWalker<true>(grid, generator, vertices, remainder, state.TravelMultiplier, moving,
-                               walker);
-      } else {
-        walker.chosen = 0;
-        walk::MoveWalker<false>(grid, generator, vertices, remainder, state.TravelMultiplier,
-                                moving, walker);
-      }
+      MovePass(grid, generator, vertices, vertexCount, remainder, state.TravelMultiplier, moving,
+               walker);
       moved = true;
     }
     ++passes;

@@ -249,6 +249,8 @@ struct EquivalenceCase {
   double step;
   std::int32_t iterations;
   int runs;
+  double walkerX = 250.0;
+  double walkerY = 250.0;
 };
 
 class EquivalenceTest : public ::testing::TestWithParam<EquivalenceCase> {};
@@ -263,6 +265,8 @@ TEST_P(EquivalenceTest, MatchesTheDirectLoop) {
   fast->TravelTo = c.to;
   fast->TravelStep = c.step;
   fast->Iterations = c.iterations;
+  fast->WalkerX = c.walkerX;
+  fast->WalkerY = c.walkerY;
   auto direct = std::make_unique<PlaneState>(*fast);
   RandomGenerator fastGenerator;
   RandomGenerator directGenerator;
@@ -304,7 +308,18 @@ INSTANTIATE_TEST_SUITE_P(
         EquivalenceCase{"reflect", {{100, 100}, {400, 300}}, 2.0, 2.0, 0.001, 0, 2},
         EquivalenceCase{"outside", {{-300, 800}, {900, -50}}, 0.9, 1.6, 0.35, 0, 1},
         EquivalenceCase{"saturating", {{5, 5}}, 0.5, 0.5, 0.001, CounterLimit - 50000, 2},
-        EquivalenceCase{"idle-spanning", {{1, 2}, {3, 4}}, 0.5, 0.5, 0.001, -95000, 2}),
+        EquivalenceCase{"idle-spanning", {{1, 2}, {3, 4}}, 0.5, 0.5, 0.001, -95000, 2},
+        // Passes that skip the landing test, at the edges of where they may.
+        EquivalenceCase{
+            "corners-up-to-one", {{0, 0}, {499, 0}, {0, 499}, {499, 499}}, 0.0, 1.0, 0.5, 0, 1},
+        EquivalenceCase{"vertex-on-the-far-edge", {{500, 500}, {0, 0}}, 0.5, 1.0, 0.5, 0, 1},
+        EquivalenceCase{"vertex-below-zero", {{-1, 250}, {499, 0}}, 1.0, 1.0, 0.001, 0, 1},
+        EquivalenceCase{
+            "walker-starts-outside", {{10, 10}, {490, 490}}, 0.3, 0.3, 0.001, 0, 1, -40.0, 700.0},
+        EquivalenceCase{
+            "walker-starts-on-the-edge", {{10, 10}}, 0.0, 0.0, 0.001, 0, 1, 0.0, 499.9999999999999},
+        EquivalenceCase{
+            "walker-starts-beyond-the-edge", {{10, 10}}, 0.0, 0.0, 0.001, 0, 1, 500.0, 3.0}),
     [](const ::testing::TestParamInfo<EquivalenceCase>& param) {
       std::string name = param.param.name;
       for (char& ch : name) {

@@ -120,9 +120,15 @@ std::uintptr_t TargetOf(const Cells& grid, __m128d position, std::uintptr_t sink
   } else {
     const __m128d inRange = _mm_and_pd(_mm_cmplt_pd(position, _mm_set1_pd(500.0)),
                                        _mm_cmpge_pd(position, _mm_setzero_pd()));
-    const auto inside = static_cast<std::uintptr_t>(_mm_movemask_pd(inRange) == 3);
-    const std::uintptr_t keep = std::uintptr_t{0} - inside;
-    return sink ^ ((sink ^ cellAddress) & keep);
+    // Inside and outside mix at random, so the choice must be a conditional
+    // move, not a branch; compilers turn a plain select into a branch here.
+    std::uintptr_t target = cellAddress;
+    const int inside = _mm_movemask_pd(inRange);
+    asm("cmpl $3, %[inside]\n\tcmovne %[sink], %[target]"
+        : [target] "+r"(target)
+        : [inside] "r"(inside), [sink] "r"(sink)
+        : "cc");
+    return target;
   }
 }
 

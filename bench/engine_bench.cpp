@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "render/picture_surface.h"
 #include "render/scheme_names.h"
 #include "render/scheme_renderer.h"
+#include "session/huge_page_object.h"
 
 namespace chaosplane {
 namespace {
@@ -46,18 +49,32 @@ void BM_FullSweep(benchmark::State& bench) {
 }
 BENCHMARK(BM_FullSweep)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// A zeroed grid of that side, on huge pages as the renderer allocates it, or
+// on the ordinary heap.
+std::unique_ptr<CountGrid> MakeGrid(std::int32_t side, bool hugePages) {
+  if (!hugePages) {
+    return std::make_unique<CountGrid>(side);
+  }
+  const std::size_t bytes = CountGrid::BytesFor(side);
+  auto* cells = static_cast<std::int32_t*>(session::AllocateOnHugePages(bytes));
+  std::memset(cells, 0, bytes);
+  return std::make_unique<CountGrid>(side, cells, [](std::int32_t* memory) { std::free(memory); });
+}
+
 // The Sierpinski workload: 1991 Runs at 0.50 without a reset, each a single
 // pass in which every step lands. With a side, the landings count in a grid of
-// that side instead of the plane's own (500 x 500) grid.
+// that side instead of the plane's own (500 x 500) grid; the second argument
+// says whether that grid is on huge pages (1) or the ordinary heap (0).
 void BM_RunsAtHalf(benchmark::State& bench) {
   const auto side = static_cast<std::int32_t>(bench.range(0));
+  const bool hugePages = bench.range(1) != 0;
   for (auto _ : bench) {
     bench.PauseTiming();
     auto state = TriangleState();
     state->TravelFrom = state->TravelTo = 0.5;
     std::unique_ptr<CountGrid> grid;
     if (side != 0) {
-      grid = std::make_unique<CountGrid>(side);
+      grid = MakeGrid(side, hugePages);
     }
     RandomGenerator generator;
     bench.ResumeTiming();
@@ -71,13 +88,16 @@ void BM_RunsAtHalf(benchmark::State& bench) {
     benchmark::DoNotOptimize(state->MaxHits);
   }
   bench.SetItemsProcessed(bench.iterations() * kFullSteps);
-  bench.SetLabel(side == 0 ? "plane grid" : "count grid " + std::to_string(side));
+  bench.SetLabel(side == 0 ? "plane grid"
+                           : "count grid " + std::to_string(side) +
+                                 (hugePages ? ", huge pages" : ", heap"));
 }
 BENCHMARK(BM_RunsAtHalf)
-    ->Arg(0)
-    ->Arg(500)
-    ->Arg(2000)
-    ->Arg(8192)
+    ->Args({0, 0})
+    ->Args({500, 1})
+    ->Args({2000, 1})
+    ->Args({8192, 1})
+    ->Args({8192, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

@@ -50,7 +50,7 @@ struct PlaneCells {
 struct ScaledCells {
   std::int32_t side;
   static constexpr bool scaled = true;
-  static constexpr std::size_t delay = 16;
+  static constexpr std::size_t delay = 32;
   std::int32_t* cells;
   double scale;
 };
@@ -138,6 +138,9 @@ std::uintptr_t TargetOf(const Cells& grid, __m128d position, std::uintptr_t sink
 template <bool kHasVertices, bool kInside, typename Cells>
 void MoveWalker(const Cells& grid, RandomGenerator& generator, const VertexPairs& vertices,
                 FastRemainder remainder, double multiplier, std::int32_t steps, Walker& walker) {
+  // A copy the counts cannot alias, so that its side and scale stay in
+  // registers instead of being read again after every count.
+  const Cells cells = grid;
   std::int32_t sink = kSinkStart;
   const auto sinkAddress = reinterpret_cast<std::uintptr_t>(&sink);
   constexpr std::size_t kDelay = Cells::delay;
@@ -155,7 +158,7 @@ void MoveWalker(const Cells& grid, RandomGenerator& generator, const VertexPairs
     }
     const __m128d vertex = _mm_load_pd(&vertices[chosen].x);
     position = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(vertex, position), factor), position);
-    const std::uintptr_t target = TargetOf<kInside>(grid, position, sinkAddress);
+    const std::uintptr_t target = TargetOf<kInside>(cells, position, sinkAddress);
     _mm_prefetch(reinterpret_cast<const char*>(target), _MM_HINT_T0);
     largest = std::max(largest, CountOne(reinterpret_cast<std::int32_t*>(pending[slot])));
     pending[slot] = target;

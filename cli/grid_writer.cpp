@@ -88,7 +88,7 @@ std::string Collect(bool (*write)(const HitGrid&, const ByteSink&), const HitGri
 
 }  // namespace
 
-GridCells CellsOf(const HitGrid& hits) { return {hits.front().data(), PlaneSize}; }
+GridCells CellsOf(const HitGrid& hits) { return {hits.data(), PlaneSize}; }
 
 bool WriteNpy(const GridCells& grid, const ByteSink& sink) {
   return WriteRows(grid.side, NpyHeader(grid.side), sink,

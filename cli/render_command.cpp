@@ -128,7 +128,7 @@ std::unique_ptr<FrameRecorder> MakeRecorder(const RenderOptions& options, VideoE
 
 // The counts the Runs leave: the finer grid's, or the plane's own.
 const std::int32_t* CountsOf(const session::SessionModel& model, const SizedOutput& sized) {
-  return sized.grid ? sized.grid->Cells() : model.State().Hits.front().data();
+  return sized.grid ? sized.grid->Cells() : model.State().Hits.data();
 }
 
 RecipeHooks HooksFor(SizedOutput& sized, FrameRecorder* recorder, ProgressBar* bar) {

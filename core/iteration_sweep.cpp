@@ -109,7 +109,7 @@ std::int32_t Sweep(PlaneState& state, const Cells& grid, RandomGenerator& genera
 std::int32_t RunSweep(PlaneState& state, RandomGenerator& generator, const ProgressSink& progress,
                       const PassSink& passDone) {
   std::int32_t largest = 0;
-  const walk::PlaneCells grid{&state.Hits[0][0], 1.0};
+  const walk::PlaneCells grid{state.Hits.data(), 1.0};
   const std::int32_t passes = Sweep(state, grid, generator, progress, passDone, largest);
   state.MaxHits = std::max(state.MaxHits, static_cast<double>(largest));
   return passes;

@@ -1,5 +1,7 @@
 #include "core/plane_state.h"
 
+#include <algorithm>
+
 namespace chaosplane {
 
 bool AddVertex(PlaneState& state, std::int32_t x, std::int32_t y) {
@@ -19,9 +21,7 @@ void ResetPlane(PlaneState& state) {
   state.MaxHits = 1.0;
   state.Iterations = 0;
   state.VertexCount = 0;
-  for (auto& column : state.Hits) {
-    column.fill(0);
-  }
+  std::ranges::fill(state.Hits.Cells(), 0);
 }
 
 std::int32_t ProbeHits(const PlaneState& state, std::int32_t x, std::int32_t y) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace chaosplane {
@@ -14,9 +16,30 @@ inline constexpr std::int32_t SkipThreshold = 10000;
 // Largest value of a 32-bit counter; Iterations and every cell stop there.
 inline constexpr std::int32_t CounterLimit = 2147483647;
 
-using HitGrid = std::array<std::array<std::int32_t, PlaneSize>, PlaneSize>;
-// The engine reads and counts the grid as PlaneSize * PlaneSize contiguous cells.
-static_assert(sizeof(HitGrid) == sizeof(std::int32_t) * PlaneSize * PlaneSize);
+// The plane's hit counts: PlaneSize * PlaneSize cells in one array, x-major.
+// Hits[x][y] reads cell (x, y) through a view of column x; the engine and the
+// writers address the cells as one run through data() and Cells().
+class HitGrid {
+ public:
+  static constexpr std::size_t CellCount = std::size_t{PlaneSize} * PlaneSize;
+  using Column = std::span<std::int32_t, PlaneSize>;
+  using ConstColumn = std::span<const std::int32_t, PlaneSize>;
+
+  Column operator[](std::size_t x) { return Column(cells_.data() + x * PlaneSize, PlaneSize); }
+  ConstColumn operator[](std::size_t x) const {
+    return ConstColumn(cells_.data() + x * PlaneSize, PlaneSize);
+  }
+
+  std::int32_t* data() { return cells_.data(); }
+  const std::int32_t* data() const { return cells_.data(); }
+  std::span<std::int32_t, CellCount> Cells() { return cells_; }
+  std::span<const std::int32_t, CellCount> Cells() const { return cells_; }
+
+  bool operator==(const HitGrid&) const = default;
+
+ private:
+  std::array<std::int32_t, CellCount> cells_{};
+};
 
 // All model state of the program. Hits is indexed [x][y]: x is the outer index.
 // The structure is about 1 MB, so hold it on the heap or as a long-lived object.

@@ -204,7 +204,7 @@ void RenderCounts(const CountView& counts, DrawingSurface& surface, std::string_
 }
 
 void RenderPlane(const PlaneState& state, DrawingSurface& surface, std::string_view name) {
-  RenderCounts({&state.Hits[0][0], PlaneSize, state.MaxHits, state.ColorMultiplier}, surface, name);
+  RenderCounts({state.Hits.data(), PlaneSize, state.MaxHits, state.ColorMultiplier}, surface, name);
 }
 
 void DrawFrame(DrawingSurface& surface, std::int32_t side) {

@@ -148,10 +148,8 @@ TEST(PassSinkTest, ThePlaneSweepReportsPassesToo) {
   RandomGenerator generator;
   const PassSink passDone = [&](std::int32_t, double) {
     std::int64_t total = 0;
-    for (const auto& column : state->Hits) {
-      for (const std::int32_t count : column) {
-        total += count;
-      }
+    for (const std::int32_t count : state->Hits.Cells()) {
+      total += count;
     }
     totals.push_back(total);
   };

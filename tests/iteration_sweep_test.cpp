@@ -152,10 +152,8 @@ TEST_P(LandingTest, CountsOnlyPositionsInsideThePlane) {
   state->WalkerY = c.y;
   RunSweep(*state, generator);
   std::int64_t total = 0;
-  for (const auto& column : state->Hits) {
-    for (const std::int32_t count : column) {
-      total += count;
-    }
+  for (const std::int32_t count : state->Hits.Cells()) {
+    total += count;
   }
   EXPECT_EQ(total, c.counted ? StepsPerPass : 0);
   if (c.counted) {
@@ -195,10 +193,8 @@ TEST_F(SweepTest, TriangleAtHalfLeavesTheMiddleHoleEmpty) {
   RunSweep(*state, generator);
   EXPECT_EQ(state->Hits[250][400], 0);  // inside the central removed triangle
   std::int32_t occupied = 0;
-  for (const auto& column : state->Hits) {
-    for (const std::int32_t count : column) {
-      occupied += count > 0 ? 1 : 0;
-    }
+  for (const std::int32_t count : state->Hits.Cells()) {
+    occupied += count > 0 ? 1 : 0;
   }
   EXPECT_GT(occupied, 10000);
 }

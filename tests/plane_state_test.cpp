@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace chaosplane {
@@ -80,9 +81,7 @@ TEST_F(PlaneStateTest, ProbeReadsXThenY) {
 }
 
 TEST_F(PlaneStateTest, ProbeOutsideThePlaneIsZero) {
-  for (auto& column : state->Hits) {
-    column.fill(5);
-  }
+  std::ranges::fill(state->Hits.Cells(), 5);
   const std::int32_t outside[][2] = {
       {-1, 0}, {0, -1}, {500, 0}, {0, 500}, {-1, -1}, {2147483647, 3}, {3, -2147483647 - 1}};
   for (const auto& point : outside) {

@@ -237,12 +237,10 @@ std::unique_ptr<PlaneState> MakeGrid(const GridCase& c) {
     RunSweep(*state, generator);
   } else {
     RandomGenerator values(99);
-    for (auto& column : state->Hits) {
-      for (auto& count : column) {
-        const std::int32_t draw = values.Next();
-        // Mostly small counts, some zeros, some anywhere up to the limit.
-        count = draw % 4 == 0 ? 0 : draw % 4 == 1 ? draw % 70000 : draw % 3 == 0 ? draw : draw % 50;
-      }
+    for (auto& count : state->Hits.Cells()) {
+      const std::int32_t draw = values.Next();
+      // Mostly small counts, some zeros, some anywhere up to the limit.
+      count = draw % 4 == 0 ? 0 : draw % 4 == 1 ? draw % 70000 : draw % 3 == 0 ? draw : draw % 50;
     }
     state->Hits[7][9] = CounterLimit;
     state->MaxHits = CounterLimit;

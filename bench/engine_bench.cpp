@@ -49,6 +49,22 @@ void BM_FullSweep(benchmark::State& bench) {
 }
 BENCHMARK(BM_FullSweep)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// One pass of the triangle at a multiplier of range(0) / 100, after a pass
+// that brings the walker onto its attractor: the time per step of each kind
+// of pass (above 1.00 the walker leaves the plane and every landing is tested).
+void BM_PassAt(benchmark::State& bench) {
+  auto state = TriangleState();
+  state->TravelFrom = state->TravelTo = static_cast<double>(bench.range(0)) / 100.0;
+  RandomGenerator generator;
+  RunSweep(*state, generator);
+  for (auto _ : bench) {
+    RunSweep(*state, generator);
+  }
+  benchmark::DoNotOptimize(state->MaxHits);
+  bench.SetItemsProcessed(bench.iterations() * StepsPerPass);
+}
+BENCHMARK(BM_PassAt)->Arg(1)->Arg(50)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMicrosecond);
+
 // A zeroed grid of that side, on huge pages as the renderer allocates it, or
 // on the ordinary heap.
 std::unique_ptr<CountGrid> MakeGrid(std::int32_t side, bool hugePages) {

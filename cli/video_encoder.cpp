@@ -213,8 +213,11 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Start(const std::string& target, std
     error = "--video: ffmpeg refuses the settings: " + LastMessage(messages);
     return nullptr;
   }
-  ::ftruncate(output, 0);
-  ::ftruncate(messages, 0);
+  // The trial's frame and messages must not stay in front of the real ones.
+  if (::ftruncate(output, 0) != 0 || ::ftruncate(messages, 0) != 0) {
+    error = "--video: cannot empty the trial encode: " + SystemError(errno);
+    return nullptr;
+  }
 
   // A socket rather than a pipe, so that a write after ffmpeg has gone fails
   // with an error instead of raising SIGPIPE.

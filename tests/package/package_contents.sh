@@ -69,11 +69,16 @@ done
 # keeps no Debian changelog. Every other error or warning fails.
 tolerated=(no-copyright-file no-changelog)
 if command -v lintian >/dev/null; then
-  report=$(lintian --no-tag-display-limit "$deb" 2>/dev/null || true)
+  report=$(lintian --display-info --no-tag-display-limit "$deb" 2>/dev/null || true)
   echo "$report"
   while read -r tag; do
     [[ " ${tolerated[*]} " == *" $tag "* ]] || fail "lintian: $tag"
   done < <(sed -n 's/^[EW]: chaosplane[^:]*: \([^ ]*\).*/\1/p' <<<"$report")
+  # Also at the informational level: the programs are built hardened like the
+  # archive's, and the menu entry has search keywords.
+  if grep -E '^I: chaosplane[^:]*: (hardening-|desktop-entry-lacks-keywords)' <<<"$report"; then
+    fail "lintian: hardening or desktop keywords missing"
+  fi
 else
   echo "package_contents: lintian is not installed; its checks are skipped"
 fi

@@ -108,6 +108,7 @@ void PaintByCount(const CountView& counts, Surface& surface, ColourOf colourOf) 
     }
   });
 }
+
 // "Blue to Red", "Black to White": the count scaled by the colour multiplier.
 template <Ramp kRamp, typename Surface>
 void PaintScaled(const CountView& counts, Surface& surface) {

@@ -172,24 +172,31 @@ void BM_Render(benchmark::State& bench) {
 }
 BENCHMARK(BM_Render)->DenseRange(0, SchemeCount - 1)->Unit(benchmark::kMicrosecond);
 
-// The grid of 1991 Runs at 0.50 counted at side 8192, rendered into a
-// picture of that side in each scheme.
-const CountGrid& LargeGrid() {
-  static const std::unique_ptr<CountGrid> grid = [] {
-    auto counted = std::make_unique<CountGrid>(8192);
-    auto state = TriangleState();
-    state->TravelFrom = state->TravelTo = 0.5;
-    RandomGenerator generator;
-    for (int run = 0; run < 1991; ++run) {
-      RunSweep(*state, *counted, generator);
-    }
-    return counted;
-  }();
-  return *grid;
+// The grid of 1991 Runs at 0.50 counted at this side (500 or 8192).
+std::unique_ptr<CountGrid> CountRunsAtHalf(std::int32_t side) {
+  auto counted = std::make_unique<CountGrid>(side);
+  auto state = TriangleState();
+  state->TravelFrom = state->TravelTo = 0.5;
+  RandomGenerator generator;
+  for (int run = 0; run < 1991; ++run) {
+    RunSweep(*state, *counted, generator);
+  }
+  return counted;
 }
 
-void BM_RenderLarge(benchmark::State& bench) {
-  const CountGrid& grid = LargeGrid();
+const CountGrid& RunsAtHalfGrid(std::int32_t side) {
+  static const std::unique_ptr<CountGrid> small = CountRunsAtHalf(PlaneSize);
+  if (side == PlaneSize) {
+    return *small;
+  }
+  static const std::unique_ptr<CountGrid> large = CountRunsAtHalf(8192);
+  return *large;
+}
+
+// That grid rendered into a picture of its side in each scheme; the same
+// grid at 500 gives the cost per pixel the 8192 render is held to.
+void RenderRunsAtHalf(benchmark::State& bench, std::int32_t side) {
+  const CountGrid& grid = RunsAtHalfGrid(side);
   const auto scheme = SchemeNames[static_cast<std::size_t>(bench.range(0))];
   PictureSurface picture(grid.Side(), Black);
   const CountView counts{grid.Cells(), grid.Side(), grid.MaxHits, 1};
@@ -201,7 +208,12 @@ void BM_RenderLarge(benchmark::State& bench) {
   }
   bench.SetItemsProcessed(bench.iterations() * grid.Side() * grid.Side());
 }
+
+void BM_RenderLarge(benchmark::State& bench) { RenderRunsAtHalf(bench, 8192); }
 BENCHMARK(BM_RenderLarge)->DenseRange(0, SchemeCount - 1)->Unit(benchmark::kMillisecond);
+
+void BM_RenderSmall(benchmark::State& bench) { RenderRunsAtHalf(bench, PlaneSize); }
+BENCHMARK(BM_RenderSmall)->DenseRange(0, SchemeCount - 1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace chaosplane

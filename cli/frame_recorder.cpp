@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <span>
 #include <system_error>
@@ -31,6 +33,23 @@ std::size_t CellCount(std::int32_t side) {
 double LargestOf(const std::int32_t* cells, std::size_t count) {
   const std::int32_t largest = count == 0 ? 0 : *std::max_element(cells, cells + count);
   return std::max(1.0, static_cast<double>(largest));
+}
+
+// Pixels as red, green, blue bytes. A pixel's value is 0x00BBGGRR, so on a
+// little-endian machine its first three bytes in memory are the three wanted:
+// each pixel is stored as a whole word whose zero byte the next one overwrites.
+void PixelsToRgb(const TColor* pixels, std::size_t count, std::uint8_t* rgb) {
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 1 < count; ++i) {
+      std::memcpy(rgb + 3 * i, &pixels[i], sizeof(TColor));
+    }
+  }
+  for (; i < count; ++i) {
+    rgb[3 * i] = static_cast<std::uint8_t>(RedOf(pixels[i]));
+    rgb[3 * i + 1] = static_cast<std::uint8_t>(GreenOf(pixels[i]));
+    rgb[3 * i + 2] = static_cast<std::uint8_t>(BlueOf(pixels[i]));
+  }
 }
 
 }  // namespace
@@ -68,40 +87,46 @@ FrameRecorder::FrameRecorder(Settings settings, std::int32_t side)
       side_(side),
       before_(settings_.mode == FrameMode::Pass ? CellCount(side) : 0, 0),
       pass_(before_.size(), 0),
-      picture_(side, session::WindowGray) {}
+      picture_(side, session::WindowGray),
+      rgb_(settings_.video != nullptr ? CellCount(side) * 3 : 0) {}
 
 void FrameRecorder::GridCleared() { std::fill(before_.begin(), before_.end(), 0); }
 
-const std::int32_t* FrameRecorder::FrameCounts(const std::int32_t* cells) {
+CountView FrameRecorder::FrameCounts(const std::int32_t* cells) {
+  const std::size_t count = CellCount(side_);
   if (settings_.mode == FrameMode::Total) {
-    return cells;
+    return {cells, side_, LargestOf(cells, count), settings_.colorMultiplier};
   }
-  for (std::size_t i = 0; i < pass_.size(); ++i) {
-    pass_[i] = cells[i] - before_[i];
+  // This pass's counts, the counts to subtract next time and the largest, in one go.
+  std::int32_t largest = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int32_t now = cells[i];
+    const std::int32_t added = now - before_[i];
+    pass_[i] = added;
+    before_[i] = now;
+    largest = std::max(largest, added);
   }
-  std::copy(cells, cells + before_.size(), before_.begin());
-  return pass_.data();
+  return {pass_.data(), side_, std::max(1.0, static_cast<double>(largest)),
+          settings_.colorMultiplier};
 }
 
 void FrameRecorder::PassDone(const std::int32_t* cells, double multiplier) {
   ++passes_;
   const bool kept = (passes_ - 1) % settings_.every == 0;
-  if (!kept && settings_.mode == FrameMode::Total) {
-    return;
+  if (kept) {
+    WriteFrame(FrameCounts(cells), multiplier);
+  } else if (settings_.mode == FrameMode::Pass) {
+    std::copy(cells, cells + before_.size(), before_.begin());
   }
-  const std::int32_t* counts = FrameCounts(cells);
-  if (!kept) {
-    return;
-  }
-  WriteFrame({counts, side_, LargestOf(counts, CellCount(side_)), settings_.colorMultiplier},
-             multiplier);
 }
 
 void FrameRecorder::WriteFrame(const CountView& counts, double multiplier) {
   picture_.Fill(session::WindowGray);
   RenderCounts(counts, picture_, settings_.scheme);
   if (settings_.video != nullptr) {
-    settings_.video->AddFrame(picture_);
+    // Converted once, for the video and the PNG file alike.
+    PixelsToRgb(picture_.Row(0), CellCount(side_), rgb_.data());
+    settings_.video->AddFrame(rgb_);
   }
   if (settings_.directory.empty()) {
     ++written_;
@@ -113,12 +138,13 @@ void FrameRecorder::WriteFrame(const CountView& counts, double multiplier) {
       {"scheme", settings_.scheme},
       {"Software", settings_.software},
   };
-  const auto rows = [this](std::int32_t y, std::span<std::uint8_t> row) {
-    const TColor* pixels = picture_.Row(y);
-    for (std::size_t x = 0; x < static_cast<std::size_t>(side_); ++x) {
-      row[3 * x] = static_cast<std::uint8_t>(RedOf(pixels[x]));
-      row[3 * x + 1] = static_cast<std::uint8_t>(GreenOf(pixels[x]));
-      row[3 * x + 2] = static_cast<std::uint8_t>(BlueOf(pixels[x]));
+  const auto width = static_cast<std::size_t>(side_);
+  const auto rows = [this, width](std::int32_t y, std::span<std::uint8_t> row) {
+    if (rgb_.empty()) {
+      PixelsToRgb(picture_.Row(y), width, row.data());
+    } else {
+      const auto* converted = rgb_.data() + static_cast<std::size_t>(y) * width * 3;
+      std::copy(converted, converted + width * 3, row.begin());
     }
   };
   const std::string path = (fs::path(settings_.directory) / FrameName(written_ + 1)).string();

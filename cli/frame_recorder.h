@@ -29,7 +29,8 @@ std::optional<std::string> PrepareFrameDirectory(const std::string& directory, b
 // Writes one PNG per kept pass into a directory, and/or sends it to a video,
 // while the sweep runs, each as soon as its pass ends (computed once for both): "pass" frames show
 // the counts of that pass alone, "total" frames all counts so far, each coloured in the scheme with
-// its own largest count. Only one frame's counts and picture are held at a time.
+// its own largest count. Only one frame's counts and picture (and, for a video, its RGB bytes)
+// are held at a time.
 class VideoEncoder;
 
 class FrameRecorder {
@@ -56,7 +57,8 @@ class FrameRecorder {
   std::int64_t Written() const { return written_; }
 
  private:
-  const std::int32_t* FrameCounts(const std::int32_t* cells);
+  // The counts this frame shows, with their largest.
+  CountView FrameCounts(const std::int32_t* cells);
   void WriteFrame(const CountView& counts, double multiplier);
 
   Settings settings_;
@@ -64,6 +66,7 @@ class FrameRecorder {
   std::vector<std::int32_t> before_;  // the counts at the end of the previous pass
   std::vector<std::int32_t> pass_;    // this pass's counts
   PictureSurface picture_;
+  std::vector<std::uint8_t> rgb_;  // the frame as RGB bytes, with a video only
   std::int64_t passes_ = 0;
   std::int64_t written_ = 0;
 };

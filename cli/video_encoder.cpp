@@ -46,7 +46,11 @@ std::vector<std::string> CodecArguments(VideoFormat format, std::int32_t side) {
   std::vector<std::string> arguments;
   switch (format) {
     case VideoFormat::Mp4:
-      arguments = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p"};
+      // The sweep's frames are mostly scattered single points, costly to code
+      // and blurred by the 4:2:0 chroma anyway: the fastest preset at CRF 20
+      // keeps them as close as "veryfast" at CRF 18 did, in a third of the time,
+      // for a file about a quarter larger.
+      arguments = {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "20", "-pix_fmt", "yuv420p"};
       arguments.insert(arguments.end(), even.begin(), even.end());
       arguments.insert(arguments.end(), {"-f", "mp4"});
       break;
@@ -242,19 +246,14 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Start(const std::string& target, std
   return encoder;
 }
 
-void VideoEncoder::AddFrame(const PictureSurface& picture) {
+void VideoEncoder::AddFrame(std::span<const std::uint8_t> rgb) {
   const auto side = static_cast<std::size_t>(side_);
-  row_.resize(side * 3);
-  for (std::int32_t y = 0; y < side_; ++y) {
-    const TColor* pixels = picture.Row(y);
-    for (std::size_t x = 0; x < side; ++x) {
-      row_[3 * x] = static_cast<char>(RedOf(pixels[x]));
-      row_[3 * x + 1] = static_cast<char>(GreenOf(pixels[x]));
-      row_[3 * x + 2] = static_cast<char>(BlueOf(pixels[x]));
-    }
-    if (input_ < 0 || !WriteAll(input_, row_.data(), row_.size())) {
-      throw FrameError("--video: ffmpeg stopped taking frames: " + LastMessage(messages_));
-    }
+  if (rgb.size() != side * side * 3) {
+    throw FrameError("--video: a frame of the wrong size");
+  }
+  // The whole frame in one call: the kernel passes it on as ffmpeg reads.
+  if (input_ < 0 || !WriteAll(input_, reinterpret_cast<const char*>(rgb.data()), rgb.size())) {
+    throw FrameError("--video: ffmpeg stopped taking frames: " + LastMessage(messages_));
   }
 }
 

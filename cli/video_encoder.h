@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "files/staged_file.h"
-#include "render/picture_surface.h"
 
 namespace chaosplane::cli {
 
@@ -35,8 +35,9 @@ class VideoEncoder {
   static std::unique_ptr<VideoEncoder> Start(const std::string& target, std::int32_t side,
                                              double fps, std::string& error);
 
-  // Sends one frame; throws FrameError when ffmpeg no longer takes frames.
-  void AddFrame(const PictureSurface& picture);
+  // Sends one frame of side x side pixels as red, green, blue bytes, row by
+  // row; throws FrameError when ffmpeg no longer takes frames.
+  void AddFrame(std::span<const std::uint8_t> rgb);
   // Ends the input and waits for ffmpeg. Returns why the encode failed.
   files::WriteError Finish();
   // The finished video into the sink (the staged target's content).
@@ -51,7 +52,6 @@ class VideoEncoder {
   int messages_;  // the unnamed file that takes ffmpeg's error messages
   int input_ = -1;
   pid_t child_ = -1;
-  std::string row_;
 };
 
 }  // namespace chaosplane::cli

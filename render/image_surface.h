@@ -27,6 +27,9 @@ class ImageSurface final : public DrawingSurface {
   // The pixel at (x, y); both must lie in 0..499.
   TColor Pixel(std::int32_t x, std::int32_t y) const { return pixels_[Offset(x, y)]; }
   const PixelArray& Pixels() const { return pixels_; }
+  static constexpr std::int32_t Side() { return Size; }
+  // Row y, Size pixels from x = 0; y must lie in 0..499.
+  TColor* MutableRow(std::int32_t y) { return pixels_.data() + Offset(0, y); }
   std::int32_t PenX() const { return penX_; }
   std::int32_t PenY() const { return penY_; }
 

@@ -37,6 +37,7 @@ class PictureSurface final : public DrawingSurface {
   TColor Pixel(std::int32_t x, std::int32_t y) const { return pixels_[Offset(x, y)]; }
   // Row y, Side() pixels from x = 0.
   const TColor* Row(std::int32_t y) const { return pixels_.get() + Offset(0, y); }
+  TColor* MutableRow(std::int32_t y) { return pixels_.get() + Offset(0, y); }
 
  private:
   std::size_t Offset(std::int32_t x, std::int32_t y) const {

@@ -1,5 +1,6 @@
 #include "render/scheme_renderer.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -23,7 +24,6 @@ const std::int32_t* Column(const CountView& counts, std::int32_t x) {
   return counts.cells + static_cast<std::size_t>(x) * static_cast<std::size_t>(counts.side);
 }
 
-
 // h * k as a 32-bit product that wraps.
 std::int32_t WrappingProduct(std::int32_t h, std::int32_t k) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(h) * static_cast<std::uint32_t>(k));
@@ -32,17 +32,81 @@ std::int32_t WrappingProduct(std::int32_t h, std::int32_t k) {
 // L(z) = TruncToInt(ln z * 100).
 std::int32_t LogLevel(double z) { return TruncToInt(std::log(z) * 100.0); }
 
+// How many columns are painted side by side before they go into the surface.
+// An in-memory surface is stored row by row, so writing a strip of columns row
+// by row fills whole cache lines at once instead of touching one line (and, on
+// a large picture, one page) per pixel. Any other surface gets its pixels one
+// column after another.
+template <typename Surface>
+constexpr std::int32_t kStripWidth = 1;
+template <>
+constexpr std::int32_t kStripWidth<ImageSurface> = 32;
+template <>
+constexpr std::int32_t kStripWidth<PictureSurface> = 32;
+
+// Puts strip columns left .. left + width - 1 into the surface, rows first ..
+// end - 1; strip column i holds its colours from strip + i * height.
+template <typename Surface>
+void WriteStrip(Surface& surface, const TColor* strip, std::size_t height, std::int32_t left,
+                std::int32_t width, std::int32_t first, std::int32_t end) {
+  if constexpr (kStripWidth<Surface> == 1) {
+    for (std::int32_t i = 0; i < width; ++i) {
+      const TColor* colours = strip + static_cast<std::size_t>(i) * height;
+      for (std::int32_t y = first; y < end; ++y) {
+        surface.SetPixel(left + i, y, colours[y]);
+      }
+    }
+  } else {
+    // Straight into the rows, clipped to the surface. Each row of a strip is a
+    // cache line (on a large picture also a page) of its own, so the rows a
+    // few ahead are fetched while this one is written.
+    constexpr std::int32_t kAhead = 8;
+    const std::int32_t side = surface.Side();
+    width = std::min(width, side - left);
+    end = std::min(end, side);
+    for (std::int32_t y = first; y < end; ++y) {
+      if (y + kAhead < end) {
+        __builtin_prefetch(surface.MutableRow(y + kAhead) + left, 1);
+      }
+      TColor* row = surface.MutableRow(y) + left;
+      const TColor* colour = strip + static_cast<std::size_t>(y);
+      for (std::int32_t i = 0; i < width; ++i, colour += height) {
+        row[i] = *colour;
+      }
+    }
+  }
+}
+
+// Paints the square [first, end) x [first, end) of a grid of this side:
+// paintColumn(x, colours) fills colours[first .. end - 1] with column x's
+// colours, for x = first, first + 1, ... in turn.
+template <typename Surface, typename PaintColumn>
+void PaintColumns(Surface& surface, std::int32_t side, std::int32_t first, std::int32_t end,
+                  PaintColumn paintColumn) {
+  constexpr std::int32_t kStrip = kStripWidth<Surface>;
+  const auto height = static_cast<std::size_t>(side);
+  std::vector<TColor> strip(static_cast<std::size_t>(kStrip) * height);
+  for (std::int32_t left = first; left < end; left += kStrip) {
+    const std::int32_t width = std::min(kStrip, end - left);
+    for (std::int32_t i = 0; i < width; ++i) {
+      paintColumn(left + i, strip.data() + static_cast<std::size_t>(i) * height);
+    }
+    WriteStrip(surface, strip.data(), height, left, width, first, end);
+  }
+}
+
 // Every cell coloured by its own count alone, as in all the ramp schemes but
 // the neighbour ones.
 template <typename Surface, typename ColourOf>
 void PaintByCount(const CountView& counts, Surface& surface, ColourOf colourOf) {
   ColorTable colours(0, colourOf);
-  for (std::int32_t x = 0; x < counts.side; ++x) {
-    const std::int32_t* column = Column(counts, x);
-    for (std::int32_t y = 0; y < counts.side; ++y) {
-      surface.SetPixel(x, y, colours(column[y]));
+  const auto side = static_cast<std::size_t>(counts.side);
+  PaintColumns(surface, counts.side, 0, counts.side, [&](std::int32_t x, TColor* column) {
+    const std::int32_t* cells = Column(counts, x);
+    for (std::size_t y = 0; y < side; ++y) {
+      column[y] = colours(cells[y]);
     }
-  }
+  });
 }
 
 // "Blue to Red", "Black to White": the count scaled by the colour multiplier.
@@ -89,13 +153,13 @@ void PaintLogInverse(const CountView& counts, Surface& surface) {
 // "Faux Shadows": black where the upper-left neighbour has more hits, white elsewhere.
 template <typename Surface>
 void PaintFauxShadows(const CountView& counts, Surface& surface) {
-  for (std::int32_t x = 1; x < counts.side; ++x) {
+  PaintColumns(surface, counts.side, 1, counts.side, [&counts](std::int32_t x, TColor* colours) {
     const std::int32_t* left = Column(counts, x - 1);
     const std::int32_t* column = Column(counts, x);
     for (std::int32_t y = 1; y < counts.side; ++y) {
-      surface.SetPixel(x, y, left[y - 1] > column[y] ? Black : White);
+      colours[y] = left[y - 1] > column[y] ? Black : White;
     }
-  }
+  });
 }
 
 // Column x of the grid converted to single precision, each count rounded once.
@@ -153,18 +217,17 @@ void PaintNeighborShadows(const CountView& counts, Surface& surface) {
   LevelColumn levels(side);
   ConvertColumn(counts, 0, columns[0]);
   ConvertColumn(counts, 1, columns[1]);
-  for (std::int32_t x = 1; x < last; ++x) {
+  PaintColumns(surface, counts.side, 1, last, [&](std::int32_t x, TColor* painted) {
     const auto slot = static_cast<std::size_t>(x);
     const std::int32_t* column = Column(counts, x);
     ConvertColumn(counts, x + 1, columns[(slot + 1) % 3]);
     NeighborMeans(columns[(slot - 1) % 3], columns[slot % 3], columns[(slot + 1) % 3], means);
     ContrastLevels(column, means, levels);
-    for (std::int32_t y = 1; y < last; ++y) {
-      const auto cell = static_cast<std::size_t>(y);
-      const TColor colour = colours(levels[cell]);
-      surface.SetPixel(x, y, column[cell] == 0 ? Black : colour);
+    for (std::size_t y = 1; y < side - 1; ++y) {
+      const TColor colour = colours(levels[y]);
+      painted[y] = column[y] == 0 ? Black : colour;
     }
-  }
+  });
 }
 
 template <typename Surface>

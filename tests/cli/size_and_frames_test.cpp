@@ -271,6 +271,37 @@ TEST(VideoTest, FramesAndVideoTogetherComputeTheSameFrames) {
   EXPECT_TRUE(std::filesystem::exists(scratch.File("f/frame-00005.png")));
 }
 
+// What goes down the pipe is the frame files' pixels exactly, and the last
+// total frame is the final picture: an ffmpeg stand-in first on the PATH
+// keeps its raw input (an odd side, so rows of odd length).
+TEST(VideoTest, PipeCarriesThePixelsOfTheFrameFiles) {
+  const ScratchDirectory scratch;
+  WriteFile(scratch.File("ffmpeg"), "#!/bin/sh\ncase \" $* \" in *\" pipe:0 \"*) exec cat >'" +
+                                        scratch.File("raw") + "';; esac\nexit 0\n");
+  std::filesystem::permissions(scratch.File("ffmpeg"), std::filesystem::perms::owner_all);
+  const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  ::setenv("PATH", (scratch.Path() + ":" + path).c_str(), 1);
+  const ProgramResult result = RunProgram(TenPasses(
+      {"--video", scratch.File("s.mp4"), "--frames", scratch.File("f"), "--frame-mode", "total",
+       "--size", "501", "--scheme", "Log Blue to Red", "--output", scratch.File("p.png")}));
+  ::setenv("PATH", path.c_str(), 1);
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  std::string frames;
+  for (const std::string& name : FrameNames(10)) {
+    const DecodedPng frame = DecodePng(ReadFile(scratch.File("f/" + name)));
+    ASSERT_TRUE(frame.ok) << name;
+    frames.append(frame.pixels.begin(), frame.pixels.end());
+  }
+  const std::size_t frameBytes = std::size_t{501} * 501 * 3;
+  ASSERT_EQ(frames.size(), 10 * frameBytes);
+  const std::string raw = ReadFile(scratch.File("raw"));
+  EXPECT_TRUE(raw == frames);
+  const DecodedPng final = DecodePng(ReadFile(scratch.File("p.png")));
+  ASSERT_TRUE(final.ok);
+  ASSERT_EQ(raw.size(), 10 * frameBytes);
+  EXPECT_TRUE(raw.substr(9 * frameBytes) == std::string(final.pixels.begin(), final.pixels.end()));
+}
+
 TEST(VideoTest, MissingFfmpegFailsBeforeTheSweepAndLeavesNoFile) {
   const ScratchDirectory scratch;
   const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";

@@ -153,7 +153,8 @@ void AddOptions(CLI::App& app, RawOptions& raw) {
           WholeFromTo(CountGrid::MinSide, CountGrid::MaxSide, "a whole number from 500 to 8192"));
   app.add_option("--frames", raw.frames,
                  "Write one N x N picture per pass into DIR (made if missing) as the sweep "
-                 "reaches it: DIR/frame-00001.png, ...")
+                 "reaches it: DIR/frame-00001.png, ... Memory: a picture more, and two grids "
+                 "more for pass frames (4 or 12 * N * N bytes, 256 or 768 MB at 8192)")
       ->type_name("DIR")
       ->check(Accepts("a directory name", [](const std::string& text) { return !text.empty(); }));
   app.add_option("--frame-mode", raw.frameMode,
@@ -169,7 +170,8 @@ void AddOptions(CLI::App& app, RawOptions& raw) {
   app.add_flag("--overwrite", raw.overwrite, "Replace frame files that are in DIR already");
   app.add_option("--video", raw.video,
                  "Encode the frames (as --frame-mode and --frame-every choose them) into a video "
-                 "with ffmpeg: .mp4 (H.264), .webm (VP9) or .gif")
+                 "with ffmpeg: .mp4 (H.264), .webm (VP9) or .gif. Memory: as --frames, and "
+                 "3 * N * N bytes more (192 MB at 8192), besides ffmpeg's own")
       ->type_name("FILE")
       ->check(Accepts("a file name ending in .mp4, .webm or .gif",
                       [](const std::string& text) { return VideoFormatOf(text).has_value(); }));

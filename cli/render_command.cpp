@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <variant>
 #include <vector>
@@ -57,8 +59,31 @@ std::vector<std::string> Targets(const RenderOptions& options) {
   return targets;
 }
 
-// The recipe to run: the replayed file's, or the one the options describe.
-session::ParsedRecipe ChooseRecipe(const RenderOptions& options) {
+// The side of a square picture of 500 to 8192 pixels whose PNG has been read
+// in full already (the side is the header's width), or nothing.
+std::optional<std::int32_t> PictureSideOf(std::string_view png) {
+  constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n";
+  if (png.size() < 24 || !png.starts_with(kSignature)) {
+    return std::nullopt;
+  }
+  const auto bigEndian = [&png](std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+      value = (value << 8U) | static_cast<std::uint8_t>(png[at + i]);
+    }
+    return value;
+  };
+  const std::uint32_t width = bigEndian(16);
+  if (width != bigEndian(20) || width < static_cast<std::uint32_t>(CountGrid::MinSide) ||
+      width > static_cast<std::uint32_t>(CountGrid::MaxSide)) {
+    return std::nullopt;
+  }
+  return static_cast<std::int32_t>(width);
+}
+
+// The recipe to run: the replayed file's, or the one the options describe. A
+// replayed picture is drawn again at its own side unless --size says otherwise.
+session::ParsedRecipe ChooseRecipe(RenderOptions& options) {
   if (!options.replay) {
     return {RecipeFromOptions(options), {}};
   }
@@ -70,6 +95,8 @@ session::ParsedRecipe ChooseRecipe(const RenderOptions& options) {
   session::ParsedRecipe parsed = session::ParseRecipeFile(*file.bytes);
   if (!parsed.recipe) {
     parsed.error = "--replay '" + *options.replay + "': " + parsed.error;
+  } else if (!options.sizeGiven) {
+    options.size = PictureSideOf(*file.bytes).value_or(PlaneSize);
   }
   return parsed;
 }
@@ -256,7 +283,8 @@ std::vector<PendingFile> FilesToWrite(const session::SessionModel& model,
 
 }  // namespace
 
-int RunRenderCommand(const RenderOptions& options, std::FILE* out, std::FILE* err) {
+int RunRenderCommand(const RenderOptions& given, std::FILE* out, std::FILE* err) {
+  RenderOptions options = given;
   const session::ParsedRecipe recipe = ChooseRecipe(options);
   if (!recipe.recipe) {
     return Report(err, recipe.error, ExitBadOption);

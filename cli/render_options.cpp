@@ -30,7 +30,7 @@ struct RawOptions {
   std::string grid;
   std::string recipe;
   std::string replay;
-  std::string size = "500";
+  std::string size;  // empty: not given
   std::string frames;
   std::string frameMode = "pass";
   std::string frameEvery = "1";
@@ -145,7 +145,8 @@ void AddOptions(CLI::App& app, RawOptions& raw) {
       ->excludes(scheme)
       ->excludes(colorMultiplier);
   app.add_option("--size", raw.size,
-                 "Side of the hit grid and of every output, 500 to 8192 (default 500); the walk "
+                 "Side of the hit grid and of every output, 500 to 8192 (default 500, or the side "
+                 "of the picture given to --replay); the walk "
                  "is the same, only counted finer. Memory: 4 * N * N bytes for the grid and as "
                  "much for the picture, 256 MB each at 8192")
       ->type_name("N")
@@ -210,7 +211,10 @@ RenderOptions Convert(const RawOptions& raw) {
     options.replay = raw.replay;
   }
   options.progress = raw.progress;
-  options.size = *ParseWhole(raw.size);
+  options.sizeGiven = !raw.size.empty();
+  if (options.sizeGiven) {
+    options.size = *ParseWhole(raw.size);
+  }
   if (!raw.frames.empty()) {
     options.frames = raw.frames;
   }

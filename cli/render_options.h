@@ -37,6 +37,7 @@ struct RenderOptions {
   std::optional<std::string> replay;  // a PNG or JSON file whose recipe is run instead
   bool progress = false;
   std::int32_t size = PlaneSize;      // side of the counting grid and the pictures
+  bool sizeGiven = false;             // --size was on the command line
   std::optional<std::string> frames;  // directory for one picture per pass
   bool framesOfTotals = false;        // --frame-mode total instead of pass
   std::int32_t frameEvery = 1;

@@ -65,6 +65,39 @@ TEST(ReplayTest, RenderedPictureAndItsRecipeReplayToTheSameFiles) {
   }
 }
 
+// A replayed picture is drawn at its own side unless --size says otherwise; a
+// recipe file carries no side and is drawn at 500.
+TEST(ReplayTest, PictureReplaysAtItsOwnSideUnlessSizeIsGiven) {
+  const ScratchDirectory directory;
+  const ProgramResult first =
+      RunProgram(With(kSweep, {"--size", "1000", "--output", "big.png", "--recipe", "big.json"}),
+                 directory.Path());
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  struct Case {
+    std::vector<std::string> arguments;
+    std::uint32_t side;
+  };
+  const std::vector<Case> cases = {
+      {{"--replay", "big.png", "--output", "again.png"}, 1000},
+      {{"--replay", "big.png", "--size", "500", "--output", "again.png"}, 500},
+      {{"--replay", "big.png", "--size", "2000", "--output", "again.png"}, 2000},
+      {{"--replay", "big.json", "--output", "again.png"}, 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[1] + " " + c.arguments[2]);
+    const ProgramResult again = RunProgram(c.arguments, directory.Path());
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    const std::string picture = ReadFile(directory.File("again.png"));
+    const DecodedPng decoded = DecodePng(picture);
+    ASSERT_TRUE(decoded.ok);
+    EXPECT_EQ(decoded.width, c.side);
+    EXPECT_EQ(decoded.height, c.side);
+    if (c.side == 1000) {
+      EXPECT_EQ(picture, ReadFile(directory.File("big.png")));
+    }
+  }
+}
+
 // A window session with everything the options cannot say: a Reset, an
 // undo, a scheme change and a redraw after the last Run, and dots after that.
 session::SessionModel WindowSession() {

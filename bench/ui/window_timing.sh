@@ -21,7 +21,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$workdir/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$workdir/display" 2>/dev/null &
 xvfb_pid=$!
 until [[ -s $workdir/display ]]; do sleep 0.05; done
 export DISPLAY=":$(head -n1 "$workdir/display")" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$workdir

@@ -23,10 +23,12 @@ stop_processes() {
 
 # Starts a private X server (it picks a free display and writes its number into
 # WORKDIR/display) and points the Qt programs run from here at it, without a
-# sound server. Sets xvfb_pid; the caller stops it.
+# sound server. -noreset keeps the server from starting over, and refusing
+# connections for that moment, each time its last client leaves. Sets
+# xvfb_pid; the caller stops it.
 start_xvfb() {
   local workdir=$1
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$workdir/display" \
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$workdir/display" \
     2>"$workdir/xvfb.log" &
   xvfb_pid=$!
   wait_for 30 test -s "$workdir/display" || return 1

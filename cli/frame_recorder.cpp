@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <span>
 #include <system_error>
@@ -33,23 +31,6 @@ std::size_t CellCount(std::int32_t side) {
 double LargestOf(const std::int32_t* cells, std::size_t count) {
   const std::int32_t largest = count == 0 ? 0 : *std::max_element(cells, cells + count);
   return std::max(1.0, static_cast<double>(largest));
-}
-
-// Pixels as red, green, blue bytes. A pixel's value is 0x00BBGGRR, so on a
-// little-endian machine its first three bytes in memory are the three wanted:
-// each pixel is stored as a whole word whose zero byte the next one overwrites.
-void PixelsToRgb(const TColor* pixels, std::size_t count, std::uint8_t* rgb) {
-  std::size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 1 < count; ++i) {
-      std::memcpy(rgb + 3 * i, &pixels[i], sizeof(TColor));
-    }
-  }
-  for (; i < count; ++i) {
-    rgb[3 * i] = static_cast<std::uint8_t>(RedOf(pixels[i]));
-    rgb[3 * i + 1] = static_cast<std::uint8_t>(GreenOf(pixels[i]));
-    rgb[3 * i + 2] = static_cast<std::uint8_t>(BlueOf(pixels[i]));
-  }
 }
 
 }  // namespace

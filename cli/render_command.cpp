@@ -11,7 +11,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <system_error>
 #include <variant>
 #include <vector>
@@ -59,28 +58,6 @@ std::vector<std::string> Targets(const RenderOptions& options) {
   return targets;
 }
 
-// The side of a square picture of 500 to 8192 pixels whose PNG has been read
-// in full already (the side is the header's width), or nothing.
-std::optional<std::int32_t> PictureSideOf(std::string_view png) {
-  constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n";
-  if (png.size() < 24 || !png.starts_with(kSignature)) {
-    return std::nullopt;
-  }
-  const auto bigEndian = [&png](std::size_t at) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-      value = (value << 8U) | static_cast<std::uint8_t>(png[at + i]);
-    }
-    return value;
-  };
-  const std::uint32_t width = bigEndian(16);
-  if (width != bigEndian(20) || width < static_cast<std::uint32_t>(CountGrid::MinSide) ||
-      width > static_cast<std::uint32_t>(CountGrid::MaxSide)) {
-    return std::nullopt;
-  }
-  return static_cast<std::int32_t>(width);
-}
-
 // The recipe to run: the replayed file's, or the one the options describe. A
 // replayed picture is drawn again at its own side unless --size says otherwise.
 session::ParsedRecipe ChooseRecipe(RenderOptions& options) {
@@ -95,8 +72,10 @@ session::ParsedRecipe ChooseRecipe(RenderOptions& options) {
   session::ParsedRecipe parsed = session::ParseRecipeFile(*file.bytes);
   if (!parsed.recipe) {
     parsed.error = "--replay '" + *options.replay + "': " + parsed.error;
-  } else if (!options.sizeGiven) {
-    options.size = PictureSideOf(*file.bytes).value_or(PlaneSize);
+  } else if (!options.sizeGiven && parsed.pictureSide &&
+             *parsed.pictureSide >= CountGrid::MinSide &&
+             *parsed.pictureSide <= CountGrid::MaxSide) {
+    options.size = *parsed.pictureSide;
   }
   return parsed;
 }
@@ -130,12 +109,7 @@ std::unique_ptr<PictureSurface> AllocatePicture(std::int32_t side) {
 }
 
 void PictureRow(const PictureSurface& picture, std::int32_t y, std::span<std::uint8_t> row) {
-  const TColor* pixels = picture.Row(y);
-  for (std::size_t x = 0; x < static_cast<std::size_t>(picture.Side()); ++x) {
-    row[3 * x] = static_cast<std::uint8_t>(RedOf(pixels[x]));
-    row[3 * x + 1] = static_cast<std::uint8_t>(GreenOf(pixels[x]));
-    row[3 * x + 2] = static_cast<std::uint8_t>(BlueOf(pixels[x]));
-  }
+  PixelsToRgb(picture.Row(y), static_cast<std::size_t>(picture.Side()), row.data());
 }
 
 std::unique_ptr<FrameRecorder> MakeRecorder(const RenderOptions& options, VideoEncoder* video) {

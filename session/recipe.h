@@ -85,7 +85,8 @@ std::string SerializeRecipe(const Recipe& recipe);
 
 struct ParsedRecipe {
   std::optional<Recipe> recipe;
-  std::string error;  // one line naming what is wrong; empty on success
+  std::string error;                          // one line naming what is wrong; empty on success
+  std::optional<std::int32_t> pictureSide{};  // read from a square PNG: the picture's side
 };
 
 // Reads a recipe from outside. Refuses text that is not JSON, another format

@@ -26,7 +26,11 @@ ParsedRecipe ParseRecipeFile(std::string_view bytes) {
     return {std::nullopt,
             "the PNG file holds no recipe (no \"" + std::string(RecipeKeyword) + "\" text chunk)"};
   }
-  return ParseRecipe(*text);
+  ParsedRecipe parsed = ParseRecipe(*text);
+  if (png.picture->width == png.picture->height) {
+    parsed.pictureSide = png.picture->width;
+  }
+  return parsed;
 }
 
 }  // namespace chaosplane::session

@@ -4,8 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,10 +69,7 @@ std::unique_ptr<CountGrid> MakeGrid(std::int32_t side, bool hugePages) {
   if (!hugePages) {
     return std::make_unique<CountGrid>(side);
   }
-  const std::size_t bytes = CountGrid::BytesFor(side);
-  auto* cells = static_cast<std::int32_t*>(session::AllocateOnHugePages(bytes));
-  std::memset(cells, 0, bytes);
-  return std::make_unique<CountGrid>(side, cells, [](std::int32_t* memory) { std::free(memory); });
+  return session::MakeCountGridOnHugePages(side);
 }
 
 // The Sierpinski workload: 1991 Runs at 0.50 without a reset, each a single

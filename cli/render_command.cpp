@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -87,20 +86,12 @@ struct SizedOutput {
   std::unique_ptr<PictureSurface> picture;
 };
 
-void FreeCells(std::int32_t* cells) { std::free(cells); }
 void FreePixels(TColor* pixels) { std::free(pixels); }
 
 std::string Megabytes(std::size_t bytes) { return std::to_string(bytes / (1024 * 1024)) + " MB"; }
 
 std::string SideText(std::int32_t side) {
   return std::to_string(side) + " x " + std::to_string(side);
-}
-
-std::unique_ptr<CountGrid> AllocateGrid(std::int32_t side) {
-  const std::size_t bytes = CountGrid::BytesFor(side);
-  auto* cells = static_cast<std::int32_t*>(session::AllocateOnHugePages(bytes));
-  std::memset(cells, 0, bytes);
-  return std::make_unique<CountGrid>(side, cells, FreeCells);
 }
 
 std::unique_ptr<PictureSurface> AllocatePicture(std::int32_t side) {
@@ -286,7 +277,7 @@ int RunRenderCommand(const RenderOptions& given, std::FILE* out, std::FILE* err)
   std::unique_ptr<FrameRecorder> recorder;
   try {
     if (options.size != PlaneSize) {
-      sized.grid = AllocateGrid(options.size);
+      sized.grid = session::MakeCountGridOnHugePages(options.size);
       sized.picture = AllocatePicture(options.size);
     }
     recorder = MakeRecorder(options, video.get());

@@ -2,6 +2,8 @@
 
 #include <sys/mman.h>
 
+#include <cstring>
+
 namespace chaosplane::session {
 namespace {
 
@@ -18,6 +20,13 @@ void* AllocateOnHugePages(std::size_t size) {
   // Only advice: without huge pages the memory is simply ordinary pages.
   ::madvise(memory, rounded, MADV_HUGEPAGE);
   return memory;
+}
+
+std::unique_ptr<CountGrid> MakeCountGridOnHugePages(std::int32_t side) {
+  const std::size_t bytes = CountGrid::BytesFor(side);
+  auto* cells = static_cast<std::int32_t*>(AllocateOnHugePages(bytes));
+  std::memset(cells, 0, bytes);
+  return std::make_unique<CountGrid>(side, cells, [](std::int32_t* memory) { std::free(memory); });
 }
 
 }  // namespace chaosplane::session

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <utility>
+
+#include "core/count_grid.h"
 
 namespace chaosplane::session {
 
@@ -13,6 +16,10 @@ namespace chaosplane::session {
 // costs milliseconds of page faults; one huge page costs a fraction of that.
 // Release it with std::free. Throws std::bad_alloc when there is no memory.
 void* AllocateOnHugePages(std::size_t size);
+
+// A zeroed count grid of that side on huge pages, allocated at once. Throws
+// std::bad_alloc when there is no memory.
+std::unique_ptr<CountGrid> MakeCountGridOnHugePages(std::int32_t side);
 
 template <typename T>
 struct HugePageDelete {

@@ -57,12 +57,20 @@ struct ScaledCells {
 
 // Adds one to a count unless it has reached CounterLimit; returns the count.
 // Counts are never negative, so "below the limit" is one unsigned compare,
-// which compiles to a compare and an add-with-carry. (The sink, which starts
-// negative, compares as large and stays where it is.)
+// and the carry of that compare is the one to add: on x86-64 it is written as
+// those two instructions, since compilers make three of it. (The sink, which
+// starts negative, compares as large and stays where it is.)
 inline std::int32_t CountOne(std::int32_t* cell) {
-  const std::int32_t old = *cell;
-  const bool below = static_cast<std::uint32_t>(old) < static_cast<std::uint32_t>(CounterLimit);
-  const std::int32_t count = old + static_cast<std::int32_t>(below);
+  std::int32_t count = *cell;
+#if defined(__x86_64__)
+  asm("cmpl %[limit], %[count]\n\tadcl $0, %[count]"
+      : [count] "+r"(count)
+      : [limit] "i"(CounterLimit)
+      : "cc");
+#else
+  count += static_cast<std::int32_t>(static_cast<std::uint32_t>(count) <
+                                     static_cast<std::uint32_t>(CounterLimit));
+#endif
   *cell = count;
   return count;
 }
@@ -144,47 +152,69 @@ void MoveWalker(const Cells& grid, RandomGenerator& generator, const VertexPairs
   std::int32_t sink = kSinkStart;
   const auto sinkAddress = reinterpret_cast<std::uintptr_t>(&sink);
   constexpr std::size_t kDelay = Cells::delay;
-  std::array<std::uintptr_t, kDelay> pending{};
-  pending.fill(sinkAddress);
+  // The landings still to count, in a ring of kDelay slots in memory.
+  std::array<std::uintptr_t, kDelay> ring{};
+  ring.fill(sinkAddress);
+  std::uintptr_t* pending = ring.data();
   __m128d position = _mm_set_pd(walker.y, walker.x);
   const __m128d factor = _mm_set1_pd(multiplier);
-  std::uint32_t chosen = walker.chosen;
+  std::uint64_t chosen = walker.chosen;
   std::int32_t largest = walker.largest;
   RandomGenerator local = generator;
 
-  const auto step = [&](std::size_t slot) {
+  const auto move = [&] {
     if constexpr (kHasVertices) {
-      chosen = remainder.Of(static_cast<std::uint32_t>(local.Next()));
+      chosen = remainder.WideOf(static_cast<std::uint32_t>(local.Next()));
     }
     const __m128d vertex = _mm_load_pd(&vertices[chosen].x);
     position = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(vertex, position), factor), position);
-    const std::uintptr_t target = TargetOf<kInside>(cells, position, sinkAddress);
+  };
+  const auto land = [&](__m128d landing, std::size_t slot) {
+    const std::uintptr_t target = TargetOf<kInside>(cells, landing, sinkAddress);
     _mm_prefetch(reinterpret_cast<const char*>(target), _MM_HINT_T0);
     largest = std::max(largest, CountOne(reinterpret_cast<std::int32_t*>(pending[slot])));
     pending[slot] = target;
   };
+  // Each landing is tested one step late, after the next move. The move's
+  // operations then come first in program order, and the processor, which
+  // serves the oldest operations first, does not hold the walker's chain back
+  // for the test of the landing it has just made.
+  const auto step = [&](std::size_t slot) {
+    const __m128d previous = position;
+    move();
+    land(previous, slot);
+  };
 
-  constexpr auto kBatch = static_cast<std::int32_t>(kDelay);
-  std::int32_t done = 0;
-  for (; done + kBatch <= steps; done += kBatch) {
+  if (steps > 0) {
+    move();
+    const std::int32_t lagged = steps - 1;
+    constexpr auto kBatch = static_cast<std::int32_t>(kDelay);
+    std::int32_t done = 0;
+    for (; done + kBatch <= lagged; done += kBatch) {
+      // Hides where the ring lives, so that its slots stay in memory: held
+      // in registers, they crowd out the walk's own values, which then spill.
+      asm volatile("" : "+r"(pending));
 #pragma GCC unroll 16
-    for (std::size_t slot = 0; slot < kDelay; ++slot) {
-      step(slot);
+      for (std::size_t slot = 0; slot < kDelay; ++slot) {
+        step(slot);
+      }
     }
-  }
-  const auto rest = static_cast<std::size_t>(steps - done);
-  std::size_t next = 0;
-  for (; next < rest && next < kDelay; ++next) {
-    step(next);
-  }
-  for (std::size_t i = 0; i < kDelay; ++i) {
-    const std::uintptr_t target = pending[(next + i) % kDelay];
-    largest = std::max(largest, CountOne(reinterpret_cast<std::int32_t*>(target)));
+    const auto rest = static_cast<std::size_t>(lagged - done);
+    std::size_t next = 0;
+    for (; next < rest; ++next) {
+      step(next);
+    }
+    land(position, next % kDelay);
+    next = (next + 1) % kDelay;
+    for (std::size_t i = 0; i < kDelay; ++i) {
+      const std::uintptr_t target = pending[(next + i) % kDelay];
+      largest = std::max(largest, CountOne(reinterpret_cast<std::int32_t*>(target)));
+    }
   }
 
   generator = local;
-  walker = {_mm_cvtsd_f64(position), _mm_cvtsd_f64(_mm_unpackhi_pd(position, position)), chosen,
-            largest};
+  walker = {_mm_cvtsd_f64(position), _mm_cvtsd_f64(_mm_unpackhi_pd(position, position)),
+            static_cast<std::uint32_t>(chosen), largest};
 }
 
 #else

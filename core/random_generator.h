@@ -51,9 +51,14 @@ class FastRemainder {
       : divisor_(divisor), magic_(UINT64_C(0xFFFFFFFFFFFFFFFF) / divisor + 1) {}
 
   constexpr std::uint32_t Of(std::uint32_t value) const {
+    return static_cast<std::uint32_t>(WideOf(value));
+  }
+
+  // The same remainder as a 64-bit value, for use as an index.
+  constexpr std::uint64_t WideOf(std::uint32_t value) const {
     __extension__ using Wide = unsigned __int128;
     const std::uint64_t fraction = magic_ * value;
-    return static_cast<std::uint32_t>((static_cast<Wide>(fraction) * divisor_) >> 64U);
+    return static_cast<std::uint64_t>((static_cast<Wide>(fraction) * divisor_) >> 64U);
   }
 
  private:

@@ -305,6 +305,11 @@ INSTANTIATE_TEST_SUITE_P(
         EquivalenceCase{"outside", {{-300, 800}, {900, -50}}, 0.9, 1.6, 0.35, 0, 1},
         EquivalenceCase{"saturating", {{5, 5}}, 0.5, 0.5, 0.001, CounterLimit - 50000, 2},
         EquivalenceCase{"idle-spanning", {{1, 2}, {3, 4}}, 0.5, 0.5, 0.001, -95000, 2},
+        // Passes of fewer moving steps than the counts trail behind.
+        EquivalenceCase{
+            "one-moving-step", {{10, 490}, {490, 490}, {250, 10}}, 0.5, 0.5, 0.001, -90000, 2},
+        EquivalenceCase{
+            "six-moving-steps-outside", {{100, 100}, {400, 300}}, 1.5, 1.5, 0.001, -89995, 2},
         // Passes that skip the landing test, at the edges of where they may.
         EquivalenceCase{
             "corners-up-to-one", {{0, 0}, {499, 0}, {0, 499}, {499, 499}}, 0.0, 1.0, 0.5, 0, 1},

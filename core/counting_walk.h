@@ -180,8 +180,11 @@ void MoveWalker(const Cells& grid, RandomGenerator& generator, const VertexPairs
   // serves the oldest operations first, does not hold the walker's chain back
   // for the test of the landing it has just made.
   const auto step = [&](std::size_t slot) {
-    const __m128d previous = position;
+    __m128d previous = position;
     move();
+    // Ties the test to the end of the move: compilers otherwise move it
+    // back up, next to the sum that made the landing.
+    asm("" : "+x"(previous) : "x"(position));
     land(previous, slot);
   };
 

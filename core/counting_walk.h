@@ -41,7 +41,7 @@ struct Walker {
 struct PlaneCells {
   static constexpr std::int32_t side = PlaneSize;
   static constexpr bool scaled = false;
-  static constexpr std::size_t delay = 8;
+  static constexpr std::size_t delay = 16;
   std::int32_t* cells;
   double scale;  // unused, 1
 };

@@ -104,13 +104,41 @@ std::int32_t Sweep(PlaneState& state, const Cells& grid, RandomGenerator& genera
   return passes;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define CHAOSPLANE_AVX2_SWEEP 1
+
+// The same sweep with the whole walk compiled for processors with AVX2 and
+// BMI2: three-operand instructions need no copies of the values they read,
+// which leaves the processor more room beside the walker's chain. The results
+// are the same to the bit (neither set fuses a multiply with an add).
+template <typename Cells>
+[[gnu::target("avx2,bmi2"), gnu::flatten]] std::int32_t SweepWithAvx2(
+    PlaneState& state, const Cells& grid, RandomGenerator& generator, const ProgressSink& progress,
+    const PassSink& passDone, std::int32_t& largestCount) {
+  return Sweep(state, grid, generator, progress, passDone, largestCount);
+}
+#endif
+
+// The sweep for the processor it runs on.
+template <typename Cells>
+std::int32_t SweepHere(PlaneState& state, const Cells& grid, RandomGenerator& generator,
+                       const ProgressSink& progress, const PassSink& passDone,
+                       std::int32_t& largestCount) {
+#if defined(CHAOSPLANE_AVX2_SWEEP)
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2")) {
+    return SweepWithAvx2(state, grid, generator, progress, passDone, largestCount);
+  }
+#endif
+  return Sweep(state, grid, generator, progress, passDone, largestCount);
+}
+
 }  // namespace
 
 std::int32_t RunSweep(PlaneState& state, RandomGenerator& generator, const ProgressSink& progress,
                       const PassSink& passDone) {
   std::int32_t largest = 0;
   const walk::PlaneCells grid{state.Hits.data(), 1.0};
-  const std::int32_t passes = Sweep(state, grid, generator, progress, passDone, largest);
+  const std::int32_t passes = SweepHere(state, grid, generator, progress, passDone, largest);
   state.MaxHits = std::max(state.MaxHits, static_cast<double>(largest));
   return passes;
 }
@@ -120,7 +148,7 @@ std::int32_t RunSweep(PlaneState& state, CountGrid& grid, RandomGenerator& gener
   std::int32_t largest = 0;
   const walk::ScaledCells cells{grid.Side(), grid.Cells(),
                                 static_cast<double>(grid.Side()) / static_cast<double>(PlaneSize)};
-  const std::int32_t passes = Sweep(state, cells, generator, progress, passDone, largest);
+  const std::int32_t passes = SweepHere(state, cells, generator, progress, passDone, largest);
   grid.MaxHits = std::max(grid.MaxHits, static_cast<double>(largest));
   return passes;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/floor_walk.h"
 #include "core/iteration_sweep.h"
 #include "render/image_surface.h"
 #include "render/picture_surface.h"
@@ -115,8 +116,6 @@ BENCHMARK(BM_RunsAtHalf)
 // Only the walker's two updates over the same passes, with the vertex choices
 // read from a precomputed array: no generator and no counting.
 void BM_Floor(benchmark::State& bench) {
-  const std::array<double, 3> vertexX = {10.0, 490.0, 250.0};
-  const std::array<double, 3> vertexY = {490.0, 490.0, 10.0};
   std::vector<std::uint8_t> choices(StepsPerPass);
   RandomGenerator generator;
   for (auto& choice : choices) {
@@ -127,16 +126,9 @@ void BM_Floor(benchmark::State& bench) {
     multipliers.push_back(m);
   }
   for (auto _ : bench) {
-    double x = 250.0;
-    double y = 250.0;
-    for (const double m : multipliers) {
-      for (const std::uint8_t choice : choices) {
-        x = (vertexX[choice] - x) * m + x;
-        y = (vertexY[choice] - y) * m + y;
-      }
-      benchmark::DoNotOptimize(x);
-      benchmark::DoNotOptimize(y);
-    }
+    const floor_walk::Point end = floor_walk::WalkHere(multipliers, choices);
+    benchmark::DoNotOptimize(end.x);
+    benchmark::DoNotOptimize(end.y);
   }
   bench.SetItemsProcessed(bench.iterations() * static_cast<std::int64_t>(multipliers.size()) *
                           StepsPerPass);

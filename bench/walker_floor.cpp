@@ -2,15 +2,16 @@
 // updates x = (v - x) * m + x and y = (v - y) * m + y over the same 199.1 M
 // steps as the two timed workloads, the vertex choices read from a table made
 // beforehand. No generator, no landing test, no counting. Built with the
-// project's flags, it is timed as a fresh process beside chaosplane-render.
+// project's flags, and for AVX2 and BMI2 where the sweep is, it is timed as a
+// fresh process beside chaosplane-render.
 //   walker_floor sweep   multipliers 0.01 to 2.00 by 0.001 (1991 passes)
 //   walker_floor runs    1991 passes at 0.50
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
 #include <vector>
 
+#include "bench/floor_walk.h"
 #include "core/plane_state.h"
 #include "core/random_generator.h"
 
@@ -32,21 +33,13 @@ int main(int argc, char** argv) {
     std::fputs("usage: walker_floor sweep|runs\n", stderr);
     return 2;
   }
-  const std::array<double, 3> vertexX = {10.0, 490.0, 250.0};
-  const std::array<double, 3> vertexY = {490.0, 490.0, 10.0};
   std::vector<std::uint8_t> choices(chaosplane::StepsPerPass);
   chaosplane::RandomGenerator generator;
   for (auto& choice : choices) {
     choice = static_cast<std::uint8_t>(chaosplane::RandomIndex(generator, 3));
   }
-  double x = 250.0;
-  double y = 250.0;
-  for (const double m : Multipliers(mode == "sweep")) {
-    for (const std::uint8_t choice : choices) {
-      x = (vertexX[choice] - x) * m + x;
-      y = (vertexY[choice] - y) * m + y;
-    }
-  }
-  std::printf("%.17g %.17g\n", x, y);
+  const chaosplane::floor_walk::Point end =
+      chaosplane::floor_walk::WalkHere(Multipliers(mode == "sweep"), choices);
+  std::printf("%.17g %.17g\n", end.x, end.y);
   return 0;
 }

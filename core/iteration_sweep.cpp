@@ -119,38 +119,66 @@ template <typename Cells>
 }
 #endif
 
-// The sweep for the processor it runs on.
+// Which build of the walk a sweep runs.
+enum class WalkBuild { ForThisProcessor, Baseline };
+
+// The sweep in the build asked for: ForThisProcessor takes the AVX2 build
+// where the processor has it.
 template <typename Cells>
-std::int32_t SweepHere(PlaneState& state, const Cells& grid, RandomGenerator& generator,
-                       const ProgressSink& progress, const PassSink& passDone,
-                       std::int32_t& largestCount) {
+std::int32_t SweepIn(WalkBuild build, PlaneState& state, const Cells& grid,
+                     RandomGenerator& generator, const ProgressSink& progress,
+                     const PassSink& passDone, std::int32_t& largestCount) {
 #if defined(CHAOSPLANE_AVX2_SWEEP)
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2")) {
+  if (build == WalkBuild::ForThisProcessor && __builtin_cpu_supports("avx2") &&
+      __builtin_cpu_supports("bmi2")) {
     return SweepWithAvx2(state, grid, generator, progress, passDone, largestCount);
   }
+#else
+  static_cast<void>(build);
 #endif
   return Sweep(state, grid, generator, progress, passDone, largestCount);
+}
+
+std::int32_t PlaneSweep(WalkBuild build, PlaneState& state, RandomGenerator& generator,
+                        const ProgressSink& progress, const PassSink& passDone) {
+  std::int32_t largest = 0;
+  const walk::PlaneCells grid{state.Hits.data(), 1.0};
+  const std::int32_t passes = SweepIn(build, state, grid, generator, progress, passDone, largest);
+  state.MaxHits = std::max(state.MaxHits, static_cast<double>(largest));
+  return passes;
+}
+
+std::int32_t GridSweep(WalkBuild build, PlaneState& state, CountGrid& grid,
+                       RandomGenerator& generator, const ProgressSink& progress,
+                       const PassSink& passDone) {
+  std::int32_t largest = 0;
+  const walk::ScaledCells cells{grid.Side(), grid.Cells(),
+                                static_cast<double>(grid.Side()) / static_cast<double>(PlaneSize)};
+  const std::int32_t passes = SweepIn(build, state, cells, generator, progress, passDone, largest);
+  grid.MaxHits = std::max(grid.MaxHits, static_cast<double>(largest));
+  return passes;
 }
 
 }  // namespace
 
 std::int32_t RunSweep(PlaneState& state, RandomGenerator& generator, const ProgressSink& progress,
                       const PassSink& passDone) {
-  std::int32_t largest = 0;
-  const walk::PlaneCells grid{state.Hits.data(), 1.0};
-  const std::int32_t passes = SweepHere(state, grid, generator, progress, passDone, largest);
-  state.MaxHits = std::max(state.MaxHits, static_cast<double>(largest));
-  return passes;
+  return PlaneSweep(WalkBuild::ForThisProcessor, state, generator, progress, passDone);
 }
 
 std::int32_t RunSweep(PlaneState& state, CountGrid& grid, RandomGenerator& generator,
                       const ProgressSink& progress, const PassSink& passDone) {
-  std::int32_t largest = 0;
-  const walk::ScaledCells cells{grid.Side(), grid.Cells(),
-                                static_cast<double>(grid.Side()) / static_cast<double>(PlaneSize)};
-  const std::int32_t passes = SweepHere(state, cells, generator, progress, passDone, largest);
-  grid.MaxHits = std::max(grid.MaxHits, static_cast<double>(largest));
-  return passes;
+  return GridSweep(WalkBuild::ForThisProcessor, state, grid, generator, progress, passDone);
+}
+
+std::int32_t RunBaselineSweep(PlaneState& state, RandomGenerator& generator,
+                              const ProgressSink& progress, const PassSink& passDone) {
+  return PlaneSweep(WalkBuild::Baseline, state, generator, progress, passDone);
+}
+
+std::int32_t RunBaselineSweep(PlaneState& state, CountGrid& grid, RandomGenerator& generator,
+                              const ProgressSink& progress, const PassSink& passDone) {
+  return GridSweep(WalkBuild::Baseline, state, grid, generator, progress, passDone);
 }
 
 }  // namespace chaosplane

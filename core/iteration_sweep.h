@@ -35,4 +35,12 @@ std::int32_t RunSweep(PlaneState& state, RandomGenerator& generator,
 std::int32_t RunSweep(PlaneState& state, CountGrid& grid, RandomGenerator& generator,
                       const ProgressSink& progress = {}, const PassSink& passDone = {});
 
+// The two sweeps above with the walk as built for every x86-64 processor, even
+// where RunSweep takes a build for newer ones: for the tests that hold both
+// builds to the same results.
+std::int32_t RunBaselineSweep(PlaneState& state, RandomGenerator& generator,
+                              const ProgressSink& progress = {}, const PassSink& passDone = {});
+std::int32_t RunBaselineSweep(PlaneState& state, CountGrid& grid, RandomGenerator& generator,
+                              const ProgressSink& progress = {}, const PassSink& passDone = {});
+
 }  // namespace chaosplane

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -87,6 +89,25 @@ TEST_P(BlockSumTest, BlocksOfTheFineGridSumToThePlaneGrid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, BlockSumTest, ::testing::Values(1000, 4000));
+
+// The build of the walk for every processor counts in a fine grid exactly as
+// the one RunSweep takes here.
+TEST(CountGridTest, BaselineBuildCountsAlike) {
+  auto baseline = WanderingState();
+  auto chosen = WanderingState();
+  CountGrid baselineGrid(2000);
+  CountGrid chosenGrid(2000);
+  RandomGenerator baselineDraws;
+  RandomGenerator chosenDraws;
+  EXPECT_EQ(RunBaselineSweep(*baseline, baselineGrid, baselineDraws),
+            RunSweep(*chosen, chosenGrid, chosenDraws));
+  EXPECT_TRUE(std::equal(baselineGrid.Cells(), baselineGrid.Cells() + baselineGrid.CellCount(),
+                         chosenGrid.Cells()));
+  EXPECT_EQ(baselineGrid.MaxHits, chosenGrid.MaxHits);
+  EXPECT_EQ(baselineDraws, chosenDraws);
+  EXPECT_EQ(std::memcmp(&baseline->WalkerX, &chosen->WalkerX, sizeof(double)), 0);
+  EXPECT_EQ(std::memcmp(&baseline->WalkerY, &chosen->WalkerY, sizeof(double)), 0);
+}
 
 TEST(CountGridTest, LandingsOnTheFarEdgeCountInTheLastCell) {
   // 8192 / 500 is not exact; a position just below 500 still counts inside.

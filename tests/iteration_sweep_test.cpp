@@ -251,8 +251,12 @@ struct EquivalenceCase {
 
 class EquivalenceTest : public ::testing::TestWithParam<EquivalenceCase> {};
 
-TEST_P(EquivalenceTest, MatchesTheDirectLoop) {
-  const EquivalenceCase& c = GetParam();
+using PlaneSweepFunction = std::int32_t (*)(PlaneState&, RandomGenerator&, const ProgressSink&,
+                                            const PassSink&);
+
+// Runs the case through sweep and through the direct loop, and expects the
+// same state, counts and generator from both.
+void ExpectMatchesTheDirectLoop(const EquivalenceCase& c, PlaneSweepFunction sweep) {
   auto fast = std::make_unique<PlaneState>();
   for (const auto& [x, y] : c.vertices) {
     AddVertex(*fast, x, y);
@@ -269,7 +273,7 @@ TEST_P(EquivalenceTest, MatchesTheDirectLoop) {
   for (int run = 0; run < c.runs; ++run) {
     Progress fastProgress;
     Progress directProgress;
-    EXPECT_EQ(RunSweep(*fast, fastGenerator, Record(fastProgress)),
+    EXPECT_EQ(sweep(*fast, fastGenerator, Record(fastProgress), {}),
               testing::ReferenceSweep(*direct, directGenerator, Record(directProgress)));
     EXPECT_EQ(fastProgress, directProgress);
   }
@@ -283,6 +287,15 @@ TEST_P(EquivalenceTest, MatchesTheDirectLoop) {
   EXPECT_EQ(fast->CellY, direct->CellY);
   EXPECT_EQ(fast->TravelMultiplier, direct->TravelMultiplier);
   EXPECT_EQ(fastGenerator, directGenerator);
+}
+
+TEST_P(EquivalenceTest, MatchesTheDirectLoop) {
+  ExpectMatchesTheDirectLoop(GetParam(), static_cast<PlaneSweepFunction>(RunSweep));
+}
+
+// The build of the walk for every processor, where RunSweep may take another.
+TEST_P(EquivalenceTest, BaselineBuildMatchesTheDirectLoop) {
+  ExpectMatchesTheDirectLoop(GetParam(), static_cast<PlaneSweepFunction>(RunBaselineSweep));
 }
 
 std::vector<std::pair<std::int32_t, std::int32_t>> HundredVertices() {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/avx2_build.h"
+
 namespace chaosplane::floor_walk {
 
 struct Point {
@@ -34,7 +36,7 @@ inline Point Walk(const std::vector<double>& multipliers,
   return {x, y};
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(CHAOSPLANE_AVX2_BUILD)
 // The same loop compiled for AVX2 and BMI2, as the sweep is where the
 // processor has them, so that both sides are built alike.
 [[gnu::target("avx2,bmi2"), gnu::flatten]] inline Point WalkWithAvx2(
@@ -45,8 +47,8 @@ inline Point Walk(const std::vector<double>& multipliers,
 
 inline Point WalkHere(const std::vector<double>& multipliers,
                       const std::vector<std::uint8_t>& choices) {
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2")) {
+#if defined(CHAOSPLANE_AVX2_BUILD)
+  if (ProcessorTakesAvx2Build()) {
     return WalkWithAvx2(multipliers, choices);
   }
 #endif

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/avx2_build.h"
 #include "core/counting_walk.h"
 #include "core/trunc_to_int.h"
 
@@ -104,8 +105,7 @@ std::int32_t Sweep(PlaneState& state, const Cells& grid, RandomGenerator& genera
   return passes;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define CHAOSPLANE_AVX2_SWEEP 1
+#if defined(CHAOSPLANE_AVX2_BUILD)
 
 // The same sweep with the whole walk compiled for processors with AVX2 and
 // BMI2: three-operand instructions need no copies of the values they read,
@@ -128,9 +128,8 @@ template <typename Cells>
 std::int32_t SweepIn(WalkBuild build, PlaneState& state, const Cells& grid,
                      RandomGenerator& generator, const ProgressSink& progress,
                      const PassSink& passDone, std::int32_t& largestCount) {
-#if defined(CHAOSPLANE_AVX2_SWEEP)
-  if (build == WalkBuild::ForThisProcessor && __builtin_cpu_supports("avx2") &&
-      __builtin_cpu_supports("bmi2")) {
+#if defined(CHAOSPLANE_AVX2_BUILD)
+  if (build == WalkBuild::ForThisProcessor && ProcessorTakesAvx2Build()) {
     return SweepWithAvx2(state, grid, generator, progress, passDone, largestCount);
   }
 #else

@@ -8,6 +8,7 @@
 
 #include "core/plane_state.h"
 #include "render/scheme_names.h"
+#include "session/controls.h"
 
 namespace chaosplane::session {
 namespace {
@@ -99,16 +100,16 @@ class ActionReader {
     }
     if (name_ == "from" || name_ == "to") {
       Expect({"value"});
-      const double value = Real("value", TravelLowest, TravelHighest, "0.01 to 2.00");
+      const double value = Real("value", TravelFromControl);
       return name_ == "from" ? Action{SetTravelFrom{value}} : Action{SetTravelTo{value}};
     }
     if (name_ == "step") {
       Expect({"value"});
-      return SetTravelStep{Real("value", StepLowest, StepHighest, "0.001 to 0.500")};
+      return SetTravelStep{Real("value", TravelStepControl)};
     }
     if (name_ == "color-multiplier") {
       Expect({"value"});
-      return SetColorMultiplier{Whole("value", ColorMultiplierLowest, ColorMultiplierHighest)};
+      return SetColorMultiplier{Whole("value", ColorMultiplierControl)};
     }
     if (name_ == "scheme") {
       Expect({"name"});
@@ -166,10 +167,16 @@ class ActionReader {
     return static_cast<std::int32_t>(value.get<std::int64_t>());
   }
 
-  double Real(const char* key, double lowest, double highest, const char* range) const {
+  std::int32_t Whole(const char* key, const Control& control) const {
+    return Whole(key, static_cast<std::int64_t>(control.lowest),
+                 static_cast<std::int64_t>(control.highest));
+  }
+
+  double Real(const char* key, const Control& control) const {
     const json& value = object_.at(key);
-    if (!value.is_number() || value.get<double>() < lowest || value.get<double>() > highest) {
-      Fail(std::string("\"") + key + "\" must be a number from " + range + ", got " + Shown(value));
+    if (!value.is_number() || !control.Contains(value.get<double>())) {
+      Fail(std::string("\"") + key + "\" must be a number from " + control.RangeText() + ", got " +
+           Shown(value));
     }
     return value.get<double>();
   }
@@ -323,12 +330,6 @@ std::string ParserMessage(const std::string& message) {
 }
 
 }  // namespace
-
-bool IsTravelValue(double value) { return value >= TravelLowest && value <= TravelHighest; }
-bool IsStepValue(double value) { return value >= StepLowest && value <= StepHighest; }
-bool IsColorMultiplier(std::int32_t value) {
-  return value >= ColorMultiplierLowest && value <= ColorMultiplierHighest;
-}
 
 std::string SerializeRecipe(const Recipe& recipe) {
   std::string text = "{\"format\": " + json(RecipeFormat).dump() +

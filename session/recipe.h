@@ -10,14 +10,6 @@
 
 namespace chaosplane::session {
 
-// The ranges of the window's controls, which every recipe keeps to.
-inline constexpr double TravelLowest = 0.01;  // from and to: slider position / 100
-inline constexpr double TravelHighest = 2.0;
-inline constexpr double StepLowest = 0.001;  // step: slider position / 1000
-inline constexpr double StepHighest = 0.5;
-inline constexpr std::int32_t ColorMultiplierLowest = 1;
-inline constexpr std::int32_t ColorMultiplierHighest = 1000;
-
 inline constexpr std::size_t MaxRecipeActions = 1000000;
 // Longest recipe text that is parsed at all: a million actions, one a line.
 inline constexpr std::size_t MaxRecipeBytes = std::size_t{256} * 1024 * 1024;
@@ -72,11 +64,6 @@ struct Recipe {
   std::vector<Action> actions;
   friend bool operator==(const Recipe&, const Recipe&) = default;
 };
-
-// Whether a value lies in its control's range.
-bool IsTravelValue(double value);
-bool IsStepValue(double value);
-bool IsColorMultiplier(std::int32_t value);
 
 // The recipe as a JSON document, one action a line:
 // {"format": "chaosplane-recipe", "version": 1, "actions": [

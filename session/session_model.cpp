@@ -7,6 +7,7 @@
 
 #include "render/scheme_names.h"
 #include "render/scheme_renderer.h"
+#include "session/controls.h"
 
 namespace chaosplane::session {
 namespace {
@@ -18,6 +19,14 @@ bool InPlot(std::int32_t x, std::int32_t y) {
 void Require(bool valid, const char* what) {
   if (!valid) {
     throw std::invalid_argument(what);
+  }
+}
+
+void RequireIn(const Control& control, double value) {
+  if (!control.Contains(value)) {
+    throw std::invalid_argument(std::string(control.name) + " must lie in " +
+                                std::string(control.lowestText) + " .. " +
+                                std::string(control.highestText));
   }
 }
 
@@ -128,25 +137,25 @@ bool SessionModel::UndoVertex() {
 }
 
 void SessionModel::SetTravelFrom(double value) {
-  Require(IsTravelValue(value), "travel from must lie in 0.01 .. 2.00");
+  RequireIn(TravelFromControl, value);
   state_->TravelFrom = value;
   Record(session::SetTravelFrom{value});
 }
 
 void SessionModel::SetTravelTo(double value) {
-  Require(IsTravelValue(value), "travel to must lie in 0.01 .. 2.00");
+  RequireIn(TravelToControl, value);
   state_->TravelTo = value;
   Record(session::SetTravelTo{value});
 }
 
 void SessionModel::SetTravelStep(double value) {
-  Require(IsStepValue(value), "travel step must lie in 0.001 .. 0.500");
+  RequireIn(TravelStepControl, value);
   state_->TravelStep = value;
   Record(session::SetTravelStep{value});
 }
 
 void SessionModel::SetColorMultiplier(std::int32_t value) {
-  Require(IsColorMultiplier(value), "colour multiplier must lie in 1 .. 1000");
+  RequireIn(ColorMultiplierControl, value);
   // A render still to be done uses the multiplier it was asked with.
   RenderPending();
   state_->ColorMultiplier = value;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "render/scheme_names.h"
+#include "session/controls.h"
 #include "ui/locale_separators.h"
 #include "ui/paint_box.h"
 #include "ui/plot_pointer_hold.h"
@@ -28,13 +29,19 @@ constexpr int kClientWidth = 857;
 constexpr int kClientHeight = 539;
 constexpr int kRedrawDelayMs = 1000;
 
-// The captions of the scheme group's items, by index.
-constexpr std::array<const char*, SchemeCount> kSchemeCaptions = {
-    "Blue to Red",        "Red to Blue",        "Black to White",      "White to Black",
-    "Faux Shadows",       "Log Blue to Red",    "Log Red to Blue",     "Log Black to White",
-    "Log White to Black", "Gray Nabor Shadows", "Color Nabor Shadows",
-};
 constexpr int kItemsInFirstColumn = 6;
+
+// A slider over the control's range, at its start value.
+TrackBar* MakeSlider(const session::Control& control, int tickInterval, QWidget* parent) {
+  return new TrackBar(control.LowestPosition(), control.HighestPosition(), control.StartPosition(),
+                      tickInterval, parent);
+}
+
+QString Latin1(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString StartText(const session::Control& control) { return Latin1(control.startText); }
 
 void Place(QWidget* widget, int left, int top, int width, int height) {
   widget->setGeometry(left, top, width, height);
@@ -126,25 +133,25 @@ void MainWindow::CreateReadouts() {
 void MainWindow::CreateTravelControls() {
   travelMultiplierLabel = MakeLabel(QStringLiteral("Travel Multiplier:"), this, 550, 135, 79, 13);
   fromLabel = MakeLabel(QStringLiteral("from"), this, 550, 183, 22, 13);
-  EditFrom = MakeEdit(QStringLiteral("0.50"), this, 586, 163, 40, 21);
-  TrackBarFrom = new TrackBar(1, 200, 50, 10, this);
+  EditFrom = MakeEdit(StartText(session::TravelFromControl), this, 586, 163, 40, 21);
+  TrackBarFrom = MakeSlider(session::TravelFromControl, 10, this);
   Place(TrackBarFrom, 632, 166, 200, 30);
   toLabel = MakeLabel(QStringLiteral("to"), this, 550, 219, 10, 13);
-  EditTo = MakeEdit(QStringLiteral("0.50"), this, 586, 199, 40, 21);
-  TrackBarTo = new TrackBar(1, 200, 50, 10, this);
+  EditTo = MakeEdit(StartText(session::TravelToControl), this, 586, 199, 40, 21);
+  TrackBarTo = MakeSlider(session::TravelToControl, 10, this);
   Place(TrackBarTo, 632, 202, 200, 30);
   stepLabel = MakeLabel(QStringLiteral("step"), this, 550, 258, 21, 13);
-  EditStep = MakeEdit(QStringLiteral("0.001"), this, 586, 238, 40, 21);
-  TrackBarStep = new TrackBar(1, 500, 1, 50, this);
+  EditStep = MakeEdit(StartText(session::TravelStepControl), this, 586, 238, 40, 21);
+  TrackBarStep = MakeSlider(session::TravelStepControl, 50, this);
   Place(TrackBarStep, 632, 238, 200, 30);
 }
 
 void MainWindow::CreateColorControls() {
   colorMultiplierLabel = MakeLabel(
       QStringLiteral("Color Multiplier:  (not for Faux Shadows or Logs)"), this, 550, 332, 232, 13);
-  TrackBarColorMultiplier = new TrackBar(1, 1000, 1, 50, this);
+  TrackBarColorMultiplier = MakeSlider(session::ColorMultiplierControl, 50, this);
   Place(TrackBarColorMultiplier, 550, 351, 243, 27);
-  EditColorScale = MakeEdit(QStringLiteral("1"), this, 799, 351, 33, 21);
+  EditColorScale = MakeEdit(StartText(session::ColorMultiplierControl), this, 799, 351, 33, 21);
 
   RadioGroupColor = new QGroupBox(QStringLiteral(" Color "), this);
   Place(RadioGroupColor, 554, 378, 278, 138);
@@ -153,8 +160,8 @@ void MainWindow::CreateColorControls() {
   grid->setContentsMargins(8, 2, 4, 2);
   grid->setSpacing(0);
   for (int index = 0; index < static_cast<int>(SchemeCount); ++index) {
-    auto* item = new QRadioButton(
-        QString::fromLatin1(kSchemeCaptions[static_cast<std::size_t>(index)]), RadioGroupColor);
+    auto* item =
+        new QRadioButton(Latin1(SchemeCaptions[static_cast<std::size_t>(index)]), RadioGroupColor);
     RadioGroupColorItems->addButton(item, index);
     grid->addWidget(item, index % kItemsInFirstColumn, index / kItemsInFirstColumn);
   }

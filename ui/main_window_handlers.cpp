@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "render/scheme_names.h"
+#include "session/controls.h"
 #include "ui/busy_cursor.h"
 #include "ui/main_window.h"
 #include "ui/paint_box.h"
@@ -103,18 +104,21 @@ void MainWindow::RedrawTimerTimer() {
 }
 
 void MainWindow::TrackBarFromChange() {
-  model_.SetTravelFrom(TrackBarFrom->value() / 100.0);
-  EditFrom->setText(Text(FormatSlider(model_.State().TravelFrom, 2, separators_)));
+  model_.SetTravelFrom(session::TravelFromControl.ValueAt(TrackBarFrom->value()));
+  EditFrom->setText(Text(
+      FormatSlider(model_.State().TravelFrom, session::TravelFromControl.decimals, separators_)));
 }
 
 void MainWindow::TrackBarToChange() {
-  model_.SetTravelTo(TrackBarTo->value() / 100.0);
-  EditTo->setText(Text(FormatSlider(model_.State().TravelTo, 2, separators_)));
+  model_.SetTravelTo(session::TravelToControl.ValueAt(TrackBarTo->value()));
+  EditTo->setText(
+      Text(FormatSlider(model_.State().TravelTo, session::TravelToControl.decimals, separators_)));
 }
 
 void MainWindow::TrackBarStepChange() {
-  model_.SetTravelStep(TrackBarStep->value() / 1000.0);
-  EditStep->setText(Text(FormatSlider(model_.State().TravelStep, 3, separators_)));
+  model_.SetTravelStep(session::TravelStepControl.ValueAt(TrackBarStep->value()));
+  EditStep->setText(Text(
+      FormatSlider(model_.State().TravelStep, session::TravelStepControl.decimals, separators_)));
 }
 
 // An index outside the table keeps the scheme; the plane is rendered either way.

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/count_grid.h"
+
+namespace chaosplane::session {
+
+// One setting a user can choose: its range, its start value (the window's at
+// start, the renderer's when the option is not given) and those three
+// numbers as the help, the messages and the read-outs write them. The
+// window's sliders, the recipe's checks and the renderer's options all take
+// their ranges from here; tests/session/controls_test.cpp checks that the
+// texts say what the numbers are.
+struct Control {
+  std::string_view name;  // how messages name it: "travel from"
+  double lowest;
+  double highest;
+  double start;
+  std::string_view lowestText;
+  std::string_view highestText;
+  std::string_view startText;
+  bool whole;              // only whole numbers
+  std::int32_t positions;  // slider positions per unit: the value is position / positions
+  int decimals;            // digits after the decimal point in the window's read-out
+
+  constexpr bool Contains(double value) const { return value >= lowest && value <= highest; }
+
+  // "0.01 to 2.00"
+  std::string RangeText() const {
+    return std::string(lowestText) + " to " + std::string(highestText);
+  }
+
+  // The slider position that shows this value, and the value a position stands for.
+  constexpr int LowestPosition() const { return PositionOf(lowest); }
+  constexpr int HighestPosition() const { return PositionOf(highest); }
+  constexpr int StartPosition() const { return PositionOf(start); }
+  constexpr int PositionOf(double value) const {
+    const double scaled = value * positions;
+    return static_cast<int>(scaled < 0.0 ? scaled - 0.5 : scaled + 0.5);
+  }
+  constexpr double ValueAt(int position) const {
+    return static_cast<double>(position) / static_cast<double>(positions);
+  }
+};
+
+// clang-format off
+// The window's sliders: from and to (slider position / 100), step (position /
+// 1000) and the colour multiplier (the position itself).
+//                                        name                 lowest  highest start  lowest, highest and start as text  whole  positions decimals
+inline constexpr Control TravelFromControl{"travel from",       0.01,   2.0,    0.5,   "0.01",  "2.00",   "0.50",         false, 100,      2};
+inline constexpr Control TravelToControl{  "travel to",         0.01,   2.0,    0.5,   "0.01",  "2.00",   "0.50",         false, 100,      2};
+inline constexpr Control TravelStepControl{"travel step",       0.001,  0.5,    0.001, "0.001", "0.500",  "0.001",        false, 1000,     3};
+inline constexpr Control ColorMultiplierControl{"colour multiplier", 1, 1000,   1,     "1",     "1000",   "1",            true,  1,        0};
+
+// The renderer's own settings, which have no slider. One invocation makes at
+// most 100,000 Runs, so that its recipe stays within the actions a recipe may
+// hold.
+inline constexpr Control RunsControl{      "runs",              1,      100000, 1,     "1",     "100000", "1",            true,  1,        0};
+inline constexpr Control SideControl{      "side",              CountGrid::MinSide, CountGrid::MaxSide, CountGrid::MinSide,
+                                                                                       "500",   "8192",   "500",          true,  1,        0};
+inline constexpr Control FrameEveryControl{"frame every",       1,      100000, 1,     "1",     "100000", "1",            true,  1,        0};
+inline constexpr Control FpsControl{       "frames per second", 1,      120,    30,    "1",     "120",    "30",           false, 1,        0};
+// clang-format on
+
+}  // namespace chaosplane::session

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/plane_state.h"
-#include "files/staged_file.h"
+#include "files/file_writer.h"
 
 namespace chaosplane::cli {
 

@@ -1,3 +1,4 @@
+#include "chaosplane_version.h"
 #include "cli/render_command.h"
 
 #include <unistd.h>
@@ -22,8 +23,10 @@
 #include "cli/signal_notice.h"
 #include "cli/video_encoder.h"
 #include "files/file_reader.h"
+#include "files/file_transaction.h"
+#include "files/file_writer.h"
 #include "files/png_writer.h"
-#include "files/staged_file.h"
+#include "files/write_checks.h"
 #include "render/picture_surface.h"
 #include "render/scheme_renderer.h"
 #include "session/huge_page_object.h"

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "files/staged_file.h"
+#include "files/file_writer.h"
 
 namespace chaosplane::cli {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "files/file_writer.h"
 #include "files/png_text.h"
-#include "files/staged_file.h"
 #include "render/image_surface.h"
 
 namespace chaosplane::files {

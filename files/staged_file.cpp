@@ -1,33 +1,18 @@
 #include "files/staged_file.h"
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <filesystem>
-#include <future>
-#include <set>
-#include <system_error>
 #include <utility>
 
-#include "files/printable_text.h"
+#include "files/staging_support.h"
 
 namespace chaosplane::files {
 namespace {
-
-constexpr const char* kInterrupted = "interrupted";
-
-std::string Quoted(const std::string& path) { return QuotedText(path); }
-
-std::string DirectoryOf(const std::string& target) {
-  const std::filesystem::path parent = std::filesystem::path(target).parent_path();
-  return parent.empty() ? std::string(".") : parent.string();
-}
 
 // ".<name>.XXXXXX" beside the target, or a short fixed-length name where that
 // (and the one-byte longer name of a kept old file) would not fit.
@@ -41,24 +26,6 @@ std::string TemporaryPattern(const std::string& target) {
   }
   return (path.parent_path() / name).string();
 }
-
-// "cannot write '<target>': <what>: <system error>", the last part only when
-// the system reported one.
-std::string DescribeFailure(const std::string& target, const std::string& what, int error) {
-  std::string message = "cannot write " + Quoted(target) + ": " + what;
-  if (error != 0) {
-    message += ": " + std::error_code(error, std::generic_category()).message();
-  }
-  return message;
-}
-
-bool IsDirectory(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-// Whether the file system lacks a rename flag (so the plain form is used).
-bool Unsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
 // The permissions the finished file gets: those of the file it replaces, or
 // what a newly created file would get.
@@ -89,46 +56,6 @@ bool WriteAll(int descriptor, std::string_view content) {
     content.remove_prefix(static_cast<std::size_t>(written));
   }
   return true;
-}
-
-// Makes the renames themselves durable. A failure here cannot be undone any
-// more, and the files are complete either way, so it is not reported.
-void SyncDirectory(const std::string& directory) {
-  const int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor >= 0) {
-    ::fsync(descriptor);
-    ::close(descriptor);
-  }
-}
-
-// Whether an ordinary file carries the immutable or append-only attribute,
-// under which it can be neither replaced nor removed.
-bool IsImmutable(const std::string& path) {
-  const int descriptor =
-      ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-  if (descriptor < 0) {
-    return false;
-  }
-  int flags = 0;
-  const bool immutable = ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0 &&
-                         (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
-  ::close(descriptor);
-  return immutable;
-}
-
-// Whether a new file can be made in the directory: an unnamed one where the
-// file system offers that (so nothing is left should the process die), the
-// access rights otherwise.
-bool CanCreateIn(const std::string& directory) {
-  const int descriptor = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-  if (descriptor >= 0) {
-    ::close(descriptor);
-    return true;
-  }
-  if (!Unsupported(errno) && errno != EISDIR) {
-    return false;
-  }
-  return ::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 }  // namespace
@@ -326,132 +253,6 @@ bool StagedFile::Restore() {
   }
   replacement_ = Replacement::None;
   return restored;
-}
-
-WriteError CheckReplaceable(const std::string& target) {
-  errno = 0;
-  struct stat status {};
-  if (::lstat(target.c_str(), &status) != 0) {
-    return std::nullopt;
-  }
-  if (S_ISDIR(status.st_mode)) {
-    return DescribeFailure(target, "it is a directory", 0);
-  }
-  const std::string directory = DirectoryOf(target);
-  struct stat parent {};
-  const uid_t user = ::geteuid();
-  if (::stat(directory.c_str(), &parent) == 0 && (parent.st_mode & S_ISVTX) != 0 && user != 0 &&
-      status.st_uid != user && parent.st_uid != user) {
-    return DescribeFailure(
-        target, "it belongs to another user in the sticky directory " + Quoted(directory), 0);
-  }
-  if (S_ISREG(status.st_mode) && IsImmutable(target)) {
-    return DescribeFailure(target, "it is immutable or append-only", 0);
-  }
-  return std::nullopt;
-}
-
-WriteError CheckWritable(const std::string& target) {
-  errno = 0;
-  if (IsDirectory(target)) {
-    return DescribeFailure(target, "it is a directory", 0);
-  }
-  if (auto problem = CheckReplaceable(target)) {
-    return problem;
-  }
-  const std::string directory = DirectoryOf(target);
-  if (CanCreateIn(directory)) {
-    return std::nullopt;
-  }
-  return DescribeFailure(target, "no file can be created in " + Quoted(directory), errno);
-}
-
-namespace {
-
-// Puts back, last first, the targets that the first count files replaced.
-// Returns the names of those that could not be restored.
-std::string RestoreCommitted(std::vector<StagedFile>& staged, std::size_t count) {
-  std::string unrestored;
-  while (count > 0) {
-    StagedFile& file = staged[--count];
-    if (!file.Restore()) {
-      unrestored += (unrestored.empty() ? "" : ", ") + Quoted(file.Target());
-      if (!file.KeptOldPath().empty()) {
-        unrestored += " (its old content is in " + Quoted(file.KeptOldPath()) + ")";
-      }
-    }
-  }
-  return unrestored;
-}
-
-WriteError CommitAll(std::vector<StagedFile>& staged, const CancelCheck& cancelled) {
-  for (std::size_t i = 0; i < staged.size(); ++i) {
-    WriteError error;
-    if (cancelled && cancelled()) {
-      error = DescribeFailure(staged[i].Target(), kInterrupted, 0);
-    } else {
-      error = staged[i].Commit();
-    }
-    if (error) {
-      const std::string unrestored = RestoreCommitted(staged, i);
-      if (!unrestored.empty()) {
-        *error += "; " + unrestored + " could not be put back as it was";
-      }
-      return error;
-    }
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
-WriteError WriteFilesInPlace(const std::vector<PendingFile>& files, const WriteControl& control) {
-  std::vector<StagedFile> staged;
-  staged.reserve(files.size());
-  for (const auto& file : files) {
-    staged.emplace_back(file.path);
-  }
-  // Each file is produced and flushed in its own thread, so that encoding
-  // one overlaps waiting for the disk with another.
-  std::vector<std::future<WriteError>> work;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    work.push_back(std::async(std::launch::async | std::launch::deferred,
-                              [&file = files[i], &target = staged[i], &control] {
-                                return target.Stage(file.write, control.cancelled);
-                              }));
-  }
-  WriteError firstError;
-  for (auto& done : work) {
-    WriteError error = done.get();
-    if (error && !firstError) {
-      firstError = std::move(error);
-    }
-  }
-  if (firstError) {
-    return firstError;
-  }
-  // Everything that can be known before the first rename.
-  for (const auto& file : staged) {
-    if (auto error = CheckReplaceable(file.Target())) {
-      return error;
-    }
-  }
-  if (control.beforeCommit) {
-    if (auto error = control.beforeCommit()) {
-      return error;
-    }
-  }
-  if (auto error = CommitAll(staged, control.cancelled)) {
-    return error;
-  }
-  std::set<std::string> directories;
-  for (const auto& file : staged) {
-    directories.insert(DirectoryOf(file.Target()));
-  }
-  for (const auto& directory : directories) {
-    SyncDirectory(directory);
-  }
-  return std::nullopt;
 }
 
 }  // namespace chaosplane::files

@@ -2,27 +2,12 @@
 
 #include <sys/types.h>
 
-#include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "files/file_writer.h"
 
 namespace chaosplane::files {
-
-// A message saying why a file could not be written; empty optional on success.
-using WriteError = std::optional<std::string>;
-
-// Takes the next piece of a file; false once the file cannot take more.
-using ByteSink = std::function<bool(std::string_view bytes)>;
-
-// Writes a whole file, piece by piece, into the sink. Returns why the content
-// could not be produced, or an empty text. Stops early when the sink refuses.
-using FileWriter = std::function<std::string(const ByteSink& sink)>;
-
-// Asked while files are written and before each rename; true stops the work,
-// and nothing is left behind. It may be asked from several threads at once.
-using CancelCheck = std::function<bool()>;
 
 // A file written under a temporary name beside its target and renamed over
 // the target once complete, so that the target is either untouched or whole.
@@ -72,35 +57,5 @@ class StagedFile {
   ino_t inode_ = 0;
   Replacement replacement_ = Replacement::None;
 };
-
-// Checks, before any work is spent on it, that a file can be created at the
-// target and can replace what is there: the target is not a directory, not
-// immutable or append-only, not another user's in a sticky directory, and a
-// file can be made in its directory. Creates no named file.
-WriteError CheckWritable(const std::string& target);
-
-// The part of CheckWritable about an existing target; fine when there is none.
-WriteError CheckReplaceable(const std::string& target);
-
-struct PendingFile {
-  std::string path;
-  FileWriter write;  // called once, on a thread of its own
-};
-
-struct WriteControl {
-  CancelCheck cancelled;
-  // Runs once every file is staged and checked, just before the first rename;
-  // an error there keeps every target as it was.
-  std::function<WriteError()> beforeCommit;
-};
-
-// Produces and stages every file, all at the same time, and renames them into
-// place only once all are complete and checked. Should a rename still fail,
-// the files already renamed are put back, so on failure every target holds its
-// old content or is absent as before. Only a crash between two renames can
-// leave some targets new and others old (the old content then stays under the
-// temporary name beside its target).
-WriteError WriteFilesInPlace(const std::vector<PendingFile>& files,
-                             const WriteControl& control = {});
 
 }  // namespace chaosplane::files

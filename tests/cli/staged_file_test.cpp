@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "files/file_transaction.h"
+#include "files/write_checks.h"
 #include "program_runner.h"
 #include "scratch_directory.h"
 

@@ -23,6 +23,7 @@ deb="$scratch/out/chaosplane_${version}_$(dpkg --print-architecture).deb"
 expected="./usr/bin/chaosplane
 ./usr/bin/chaosplane-render
 ./usr/share/applications/chaosplane.desktop
+./usr/share/doc/chaosplane/copyright
 ./usr/share/icons/hicolor/256x256/apps/chaosplane.png
 ./usr/share/icons/hicolor/scalable/apps/chaosplane.svg
 ./usr/share/man/man1/chaosplane-render.1.gz
@@ -64,10 +65,10 @@ for page in "$root"/usr/share/man/man1/*.1.gz; do
   [[ -z $warnings ]] || fail "$(basename "$page"): $warnings"
 done
 
-# Tags about the Debian archive's bookkeeping that a locally built package
-# does not carry yet: the project states no licence for a copyright file and
-# keeps no Debian changelog. Every other error or warning fails.
-tolerated=(no-copyright-file no-changelog)
+# A tag about the Debian archive's bookkeeping that a locally built package
+# does not carry: the project keeps no Debian changelog. Every other error or
+# warning fails, a missing copyright file among them.
+tolerated=(no-changelog)
 if command -v lintian >/dev/null; then
   report=$(lintian --display-info --no-tag-display-limit "$deb" 2>/dev/null || true)
   echo "$report"

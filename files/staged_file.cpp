@@ -66,6 +66,7 @@ StagedFile::StagedFile(StagedFile&& other) noexcept
     : target_(std::move(other.target_)),
       temporary_(std::exchange(other.temporary_, {})),
       oldCopy_(std::exchange(other.oldCopy_, {})),
+      keptOld_(std::exchange(other.keptOld_, {})),
       descriptor_(std::exchange(other.descriptor_, -1)),
       device_(other.device_),
       inode_(other.inode_),

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "files/file_transaction.h"
 #include "files/write_checks.h"
@@ -127,6 +128,28 @@ TEST(StagedFileTest, UncommittedStageLeavesTheTargetAsItWas) {
   }
   EXPECT_EQ(ReadFile(target), "old");
   EXPECT_EQ(directory.Entries(), std::vector<std::string>{"picture.png"});
+}
+
+// The target vanishes after the swap, so the old content cannot be swapped
+// back and stays beside it; a moved object still says where.
+TEST(StagedFileTest, MovedFileStillNamesTheOldContentItKept) {
+  const ScratchDirectory directory;
+  const std::string target = directory.File("picture.png");
+  WriteFile(target, "old");
+  StagedFile staged(target);
+  ASSERT_EQ(staged.Stage("new"), std::nullopt);
+  ASSERT_EQ(staged.Commit(), std::nullopt);
+  fs::remove(target);
+  if (staged.Restore()) {
+    GTEST_SKIP() << "the file system cannot swap files, so the old content went back by a link";
+  }
+  const std::string kept = staged.KeptOldPath();
+  ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(ReadFile(kept), "old");
+
+  const StagedFile moved(std::move(staged));
+  EXPECT_EQ(moved.KeptOldPath(), kept);
+  EXPECT_EQ(moved.Target(), target);
 }
 
 TEST(StagedFileTest, FailureOfOneFileLeavesEveryTargetUntouched) {

@@ -68,8 +68,10 @@ WriteError WriteFilesInPlace(const std::vector<PendingFile>& files, const WriteC
   for (const auto& file : files) {
     staged.emplace_back(file.path);
   }
-  // Each file is produced and flushed in its own thread, so that encoding
-  // one overlaps waiting for the disk with another.
+  // Each file is produced and flushed on a thread of its own, so that encoding
+  // one overlaps waiting for the disk with another. The policy also allows
+  // deferring: where no thread can be started, libstdc++ runs the work in this
+  // thread at get() instead, one file after the other.
   std::vector<std::future<WriteError>> work;
   for (std::size_t i = 0; i < files.size(); ++i) {
     work.push_back(std::async(std::launch::async | std::launch::deferred,

@@ -10,7 +10,7 @@ namespace chaosplane::files {
 
 struct PendingFile {
   std::string path;
-  FileWriter write;  // called once, on a thread of its own
+  FileWriter write;  // called once, on a thread of its own where one can be started
 };
 
 struct WriteControl {
@@ -20,12 +20,13 @@ struct WriteControl {
   std::function<WriteError()> beforeCommit;
 };
 
-// Produces and stages every file, all at the same time, and renames them into
-// place only once all are complete and checked. Should a rename still fail,
-// the files already renamed are put back, so on failure every target holds its
-// old content or is absent as before. Only a crash between two renames can
-// leave some targets new and others old (the old content then stays under the
-// temporary name beside its target).
+// Produces and stages every file, all at the same time (one after the other
+// where no thread can be started), and renames them into place only once all
+// are complete and checked. Should a rename still fail, the files already
+// renamed are put back, so on failure every target holds its old content or is
+// absent as before. Only a crash between two renames can leave some targets
+// new and others old (the old content then stays under the temporary name
+// beside its target).
 WriteError WriteFilesInPlace(const std::vector<PendingFile>& files,
                              const WriteControl& control = {});
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "bench/floor_walk.h"
+#include "core/huge_pages.h"
 #include "core/iteration_sweep.h"
 #include "render/image_surface.h"
 #include "render/picture_surface.h"
 #include "render/scheme_names.h"
 #include "render/scheme_renderer.h"
-#include "session/huge_page_object.h"
 
 namespace chaosplane {
 namespace {
@@ -70,7 +70,7 @@ std::unique_ptr<CountGrid> MakeGrid(std::int32_t side, bool hugePages) {
   if (!hugePages) {
     return std::make_unique<CountGrid>(side);
   }
-  return session::MakeCountGridOnHugePages(side);
+  return MakeCountGridOnHugePages(side);
 }
 
 // The Sierpinski workload: 1991 Runs at 0.50 without a reset, each a single

@@ -22,6 +22,7 @@
 #include "cli/run_summary.h"
 #include "cli/signal_notice.h"
 #include "cli/video_encoder.h"
+#include "core/huge_pages.h"
 #include "files/file_reader.h"
 #include "files/file_transaction.h"
 #include "files/file_writer.h"
@@ -29,7 +30,6 @@
 #include "files/write_checks.h"
 #include "render/picture_surface.h"
 #include "render/scheme_renderer.h"
-#include "session/huge_page_object.h"
 #include "session/picture_text.h"
 #include "session/recipe_file.h"
 
@@ -98,7 +98,7 @@ std::string SideText(std::int32_t side) {
 }
 
 std::unique_ptr<PictureSurface> AllocatePicture(std::int32_t side) {
-  auto* pixels = static_cast<TColor*>(session::AllocateOnHugePages(PictureSurface::BytesFor(side)));
+  auto* pixels = static_cast<TColor*>(AllocateOnHugePages(PictureSurface::BytesFor(side)));
   return std::make_unique<PictureSurface>(side, session::WindowGray, pixels, FreePixels);
 }
 
@@ -280,7 +280,7 @@ int RunRenderCommand(const RenderOptions& given, std::FILE* out, std::FILE* err)
   std::unique_ptr<FrameRecorder> recorder;
   try {
     if (options.size != PlaneSize) {
-      sized.grid = session::MakeCountGridOnHugePages(options.size);
+      sized.grid = MakeCountGridOnHugePages(options.size);
       sized.picture = AllocatePicture(options.size);
     }
     recorder = MakeRecorder(options, video.get());

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "core/count_grid.h"
+#include "core/huge_pages.h"
 #include "core/iteration_sweep.h"
 #include "core/plane_state.h"
 #include "core/random_generator.h"
 #include "render/image_surface.h"
-#include "session/huge_page_object.h"
 #include "session/recipe.h"
 
 namespace chaosplane::session {

@@ -9,7 +9,7 @@
 
 #include "core/count_grid.h"
 
-namespace chaosplane::session {
+namespace chaosplane {
 
 // Memory of at least size bytes, aligned to and asked for on transparent huge
 // pages where the system offers them. Touching a fresh megabyte page by page
@@ -44,4 +44,4 @@ HugePagePtr<T> MakeOnHugePages(Arguments&&... arguments) {
   }
 }
 
-}  // namespace chaosplane::session
+}  // namespace chaosplane

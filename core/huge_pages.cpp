@@ -1,10 +1,10 @@
-#include "session/huge_page_object.h"
+#include "core/huge_pages.h"
 
 #include <sys/mman.h>
 
 #include <cstring>
 
-namespace chaosplane::session {
+namespace chaosplane {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} * 1024 * 1024;
@@ -17,7 +17,8 @@ void* AllocateOnHugePages(std::size_t size) {
   if (memory == nullptr) {
     throw std::bad_alloc();
   }
-  // Only advice: without huge pages the memory is simply ordinary pages.
+  // The one POSIX call in core/, and only advice: where the system has no
+  // transparent huge pages, or declines, the memory is ordinary pages.
   ::madvise(memory, rounded, MADV_HUGEPAGE);
   return memory;
 }
@@ -29,4 +30,4 @@ std::unique_ptr<CountGrid> MakeCountGridOnHugePages(std::int32_t side) {
   return std::make_unique<CountGrid>(side, cells, [](std::int32_t* memory) { std::free(memory); });
 }
 
-}  // namespace chaosplane::session
+}  // namespace chaosplane

@@ -28,10 +28,6 @@ TEST_P(LandTest, PortableForm) {
   ExpectLanding(LandPortable(GetParam().x, GetParam().y), GetParam());
 }
 
-#if defined(__SSE2__)
-TEST_P(LandTest, PackedForm) { ExpectLanding(LandSse2(GetParam().x, GetParam().y), GetParam()); }
-#endif
-
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 

@@ -30,8 +30,10 @@ int main(int argc, char** argv) {
     chaosplane::Application::exec();
   } catch (const std::exception& error) {
     chaosplane::ShowException(QString::fromLocal8Bit(error.what()));
+    return 1;
   } catch (...) {
     chaosplane::ShowException(QString());
+    return 1;
   }
   return 0;
 }

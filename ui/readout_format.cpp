@@ -1,60 +1,19 @@
 #include "ui/readout_format.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
-#include <vector>
+#include <string_view>
 
 namespace chaosplane {
 namespace {
 
-// A non-negative big integer in base 10^9, least significant limb first.
-class BigDecimal {
- public:
-  explicit BigDecimal(std::uint64_t value) {
-    do {
-      limbs_.push_back(static_cast<std::uint32_t>(value % kBase));
-      value /= kBase;
-    } while (value != 0);
-  }
-
-  void MultiplyBy(std::uint32_t factor) {
-    std::uint64_t carry = 0;
-    for (auto& limb : limbs_) {
-      const std::uint64_t product = std::uint64_t{limb} * factor + carry;
-      limb = static_cast<std::uint32_t>(product % kBase);
-      carry = product / kBase;
-    }
-    while (carry != 0) {
-      limbs_.push_back(static_cast<std::uint32_t>(carry % kBase));
-      carry /= kBase;
-    }
-  }
-
-  // Multiplies by base^exponent, in chunks that keep each factor below 2^32.
-  void MultiplyByPower(std::uint32_t base, int exponent, std::uint32_t chunk, int chunkExponent) {
-    for (; exponent >= chunkExponent; exponent -= chunkExponent) {
-      MultiplyBy(chunk);
-    }
-    for (; exponent > 0; --exponent) {
-      MultiplyBy(base);
-    }
-  }
-
-  std::string Digits() const {
-    std::string text = std::to_string(limbs_.back());
-    for (std::size_t i = limbs_.size() - 1; i-- > 0;) {
-      const std::string limb = std::to_string(limbs_[i]);
-      text.append(9 - limb.size(), '0');
-      text += limb;
-    }
-    return text;
-  }
-
- private:
-  static constexpr std::uint64_t kBase = 1000000000;
-  std::vector<std::uint32_t> limbs_;
-};
+// The most digits an exact expansion of a finite double has: 309 before the
+// point (those of the largest double), 1074 after it (those of 2^-1074).
+constexpr std::size_t kMostIntegerDigits = 309;
+constexpr int kMostFractionDigits = 1074;
 
 std::string GroupDigits(const std::string& digits, const std::string& separator) {
   std::string grouped;
@@ -85,32 +44,23 @@ bool IncrementDigits(std::string& digits) {
 
 ExactDecimal ExpandExactly(double value) {
   value = std::fabs(value);
-  if (value == 0.0 || !std::isfinite(value)) {
+  if (!std::isfinite(value)) {
     return {"0", ""};
   }
-  int exponent = 0;
-  const double fraction = std::frexp(value, &exponent);
-  // value = mantissa * 2^power with a 53-bit integer mantissa.
-  const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-  const int power = exponent - 53;
-  BigDecimal number(mantissa);
-  if (power >= 0) {
-    number.MultiplyByPower(2, power, 1U << 31U, 31);
-    return {number.Digits(), ""};
-  }
-  // m * 2^-n = m * 5^n / 10^n.
-  const int fractionLength = -power;
-  number.MultiplyByPower(5, fractionLength, 1220703125U, 13);
-  std::string digits = number.Digits();
-  if (digits.size() <= static_cast<std::size_t>(fractionLength)) {
-    digits.insert(0, static_cast<std::size_t>(fractionLength) - digits.size() + 1, '0');
-  }
-  const std::size_t integerLength = digits.size() - static_cast<std::size_t>(fractionLength);
-  std::string fractionDigits = digits.substr(integerLength);
-  while (!fractionDigits.empty() && fractionDigits.back() == '0') {
-    fractionDigits.pop_back();
-  }
-  return {digits.substr(0, integerLength), fractionDigits};
+  // With as many decimals as any double can have, std::to_chars writes every
+  // digit of the stored value, rounding none, and pads with zeros. The buffer
+  // fits the longest such text.
+  std::array<char, kMostIntegerDigits + 1 + kMostFractionDigits> buffer{};
+  const char* end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                  std::chars_format::fixed, kMostFractionDigits)
+                        .ptr;
+  const std::string_view text(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+  const std::size_t point = text.find('.');
+  std::string_view fraction = text.substr(point + 1);
+  const std::size_t lastDigit = fraction.find_last_not_of('0');
+  fraction =
+      lastDigit == std::string_view::npos ? std::string_view() : fraction.substr(0, lastDigit + 1);
+  return {std::string(text.substr(0, point)), std::string(fraction)};
 }
 
 std::string FormatCount(std::int64_t value, const ReadoutSeparators& separators) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/floor_walk.h"
+#include "floor_walk.h"
 #include "core/huge_pages.h"
 #include "core/iteration_sweep.h"
 #include "render/image_surface.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/floor_walk.h"
+#include "floor_walk.h"
 #include "core/plane_state.h"
 #include "core/random_generator.h"
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "chaosplane_version.h"
 #include "cli/option_values.h"
 #include "cli/render_job.h"
 #include "core/iteration_sweep.h"

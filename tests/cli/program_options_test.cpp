@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "chaosplane_version.h"
 #include "program_runner.h"
 #include "scratch_directory.h"
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include "chaosplane_version.h"
+
 namespace chaosplane::cli {
 namespace {
 

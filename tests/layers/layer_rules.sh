@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The layer rule, two ways: every quoted include of a layer's header in the
+# sources points down the arrows (core -> render -> files -> session -> ui,
+# cli), and the build refuses an include against them. Each probe is
+# "builds:<target>" or "fails:<target>"; a refused probe must fail because the
+# header is not found, not for any other reason.
+# Usage: layer_rules.sh <build dir> <source dir> <probe>...
+set -uo pipefail
+build=$1
+source=$2
+shift 2
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+declare -A rank=([core]=0 [render]=1 [files]=2 [session]=3 [ui]=4 [cli]=4)
+for layer in "${!rank[@]}"; do
+  while IFS=: read -r file _ include; do
+    included=$(sed -E 's/^#include "([a-z]+)\/.*/\1/' <<<"$include")
+    [[ -v rank[$included] ]] || continue
+    if ((rank[$included] > rank[$layer])) ||
+      { ((rank[$included] == rank[$layer])) && [[ $included != "$layer" ]]; }; then
+      fail "${file#"$source"/} includes a header of $included, against the layer arrows"
+    fi
+  done < <(grep -rn --include='*.h' --include='*.cpp' '^#include "[a-z]*/' "$source/$layer")
+done
+
+for probe in "$@"; do
+  expect=${probe%%:*}
+  target=${probe#*:}
+  output=$(cmake --build "$build" --target "$target" 2>&1)
+  status=$?
+  if [[ $expect == builds ]]; then
+    ((status == 0)) || fail "$target should build:"$'\n'"$output"
+  elif ((status == 0)); then
+    fail "$target built, but its include goes against the layer arrows"
+  elif ! grep -q "No such file or directory" <<<"$output"; then
+    fail "$target failed for another reason than the missing header:"$'\n'"$output"
+  fi
+done
+
+if ((failures > 0)); then
+  exit 1
+fi
+echo "layer_rules: the sources and $# probes keep the layer arrows"

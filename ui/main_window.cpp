@@ -27,7 +27,6 @@ namespace {
 
 constexpr int kClientWidth = 857;
 constexpr int kClientHeight = 539;
-constexpr int kRedrawDelayMs = 1000;
 
 constexpr int kItemsInFirstColumn = 6;
 
@@ -110,7 +109,11 @@ void MainWindow::CreateControls() {
   CreateColorControls();
   redrawTimer = new QTimer(this);
   redrawTimer->setSingleShot(true);
-  redrawTimer->setInterval(kRedrawDelayMs);
+  redrawTimer->setInterval(DefaultRedrawDelay);
+}
+
+void MainWindow::SetRedrawDelay(std::chrono::milliseconds delay) {
+  redrawTimer->setInterval(delay);
 }
 
 void MainWindow::CreateReadouts() {

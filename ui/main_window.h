@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QKeySequence>
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -43,6 +44,11 @@ class MainWindow final : public QWidget {
   ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
+
+  // The colour slider repaints this long after it is first moved.
+  static constexpr std::chrono::milliseconds DefaultRedrawDelay{1000};
+  // Sets that delay for the redraws armed from now on (tests shorten it).
+  void SetRedrawDelay(std::chrono::milliseconds delay);
 
   const PlaneState& State() const { return model_.State(); }
   const session::SessionModel& Session() const { return model_; }

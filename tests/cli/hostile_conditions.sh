@@ -11,7 +11,15 @@ triangle=(--vertex 10,490 --vertex 490,490 --vertex 250,10)
 
 scratch=$(mktemp -d)
 chmod 755 "$scratch"
-trap 'rm -rf "$scratch"' EXIT
+created_user=""
+# The scratch files go, and so does the user this test made, if it made one.
+cleanup() {
+  rm -rf "$scratch"
+  if [[ -n $created_user ]]; then
+    userdel "$created_user" 2>/dev/null || echo "hostile_conditions: could not remove the user $created_user" >&2
+  fi
+}
+trap cleanup EXIT
 failures=0
 fail() {
   echo "FAIL: $*" >&2
@@ -45,10 +53,12 @@ sticky_directory() {
     return
   fi
   local user=chaosplane-test
-  if ! id "$user" >/dev/null 2>&1 &&
-    ! useradd --system --no-create-home --shell /usr/sbin/nologin "$user" 2>/dev/null; then
-    skip "sticky directory: cannot create the user $user"
-    return
+  if ! id "$user" >/dev/null 2>&1; then
+    if ! useradd --system --no-create-home --shell /usr/sbin/nologin "$user" 2>/dev/null; then
+      skip "sticky directory: cannot create the user $user"
+      return
+    fi
+    created_user=$user
   fi
   local directory
   directory=$(fresh_directory)

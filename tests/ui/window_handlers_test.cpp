@@ -321,6 +321,7 @@ void WindowHandlersTest::TravelSlidersStoreAndEcho() {
 }
 
 void WindowHandlersTest::ColorSliderBurstRendersOnce() {
+  form_->SetRedrawDelay(kShortRedrawDelay);
   PlaceTriangle();
   form_->ButtonRun->click();
   QSignalSpy renders(form_.get(), &MainWindow::PlaneRendered);
@@ -331,7 +332,7 @@ void WindowHandlersTest::ColorSliderBurstRendersOnce() {
   QCOMPARE(form_->State().ColorMultiplier, 20);
   QCOMPARE(renders.count(), 0);
   QVERIFY(renders.wait(5000));
-  QTest::qWait(1500);
+  QTest::qWait(3 * kShortRedrawDelay.count());
   QCOMPARE(renders.count(), 1);
   QVERIFY(!form_->redrawTimer->isActive());
   QVERIFY(ShowsSurface(PlotPicture(*form_), Expected()));
@@ -352,6 +353,7 @@ void WindowHandlersTest::FurtherColorChangesDoNotRestartTimer() {
 }
 
 void WindowHandlersTest::ClickOnColorThumbStillRenders() {
+  form_->SetRedrawDelay(kShortRedrawDelay);
   QSignalSpy renders(form_.get(), &MainWindow::PlaneRendered);
   TrackBar* slider = form_->TrackBarColorMultiplier;
   QTest::mouseClick(slider, Qt::LeftButton, {}, ThumbCenter(*slider));

@@ -197,6 +197,7 @@ void WindowInputTest::SliderNotifiesOnlyForItsOwnInteractions() {
 // Start, click three vertices, press Tab twice, wait: the plot keeps its gray
 // background and the dots, and nothing is rendered.
 void WindowInputTest::TabIntoColorSliderLeavesThePlotAlone() {
+  form_->SetRedrawDelay(kShortRedrawDelay);
   QSignalSpy renders(form_.get(), &MainWindow::PlaneRendered);
   const std::array<QPoint, 3> vertices = {QPoint(250, 20), QPoint(20, 480), QPoint(480, 480)};
   for (const QPoint vertex : vertices) {
@@ -208,7 +209,7 @@ void WindowInputTest::TabIntoColorSliderLeavesThePlotAlone() {
   Key(Qt::Key_Tab);
   Key(Qt::Key_Tab);
   QCOMPARE(QApplication::focusWidget(), form_->TrackBarColorMultiplier);
-  QTest::qWait(1500);
+  QTest::qWait(3 * kShortRedrawDelay.count());
   QCOMPARE(renders.count(), 0);
   ImageSurface expected(WindowColor);
   DrawFrame(expected);

@@ -4,12 +4,16 @@
 #include <QObject>
 #include <QPoint>
 #include <QSlider>
+#include <chrono>
 #include <vector>
 
 #include "render/image_surface.h"
 #include "ui/main_window.h"
 
 namespace chaosplane {
+
+// The colour slider's redraw delay for tests that wait for it or past it.
+inline constexpr std::chrono::milliseconds kShortRedrawDelay{100};
 
 // What the plot shows on screen, painted afresh.
 QImage PlotPicture(MainWindow& form);

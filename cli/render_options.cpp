@@ -4,7 +4,6 @@
 #include <sstream>
 
 #include "cli/video_encoder.h"
-#include "core/count_grid.h"
 #include "core/plane_state.h"
 #include "files/printable_text.h"
 #include "render/scheme_names.h"
@@ -20,12 +19,12 @@ constexpr const char* kProgramName = "chaosplane-render";
 // The options as text, as CLI11 collects them; converted once all are known.
 struct RawOptions {
   std::vector<std::string> vertices;
-  std::string from = "0.50";
-  std::string to = "0.50";
-  std::string step = "0.001";
-  std::string runs = "1";
+  std::string from{session::TravelFromControl.startText};
+  std::string to{session::TravelToControl.startText};
+  std::string step{session::TravelStepControl.startText};
+  std::string runs{session::RunsControl.startText};
   std::string scheme{SchemeNames.front()};  // the window's start scheme
-  std::string colorMultiplier = "1";
+  std::string colorMultiplier{session::ColorMultiplierControl.startText};
   std::string output;
   std::string grid;
   std::string recipe;
@@ -33,10 +32,10 @@ struct RawOptions {
   std::string size;  // empty: not given
   std::string frames;
   std::string frameMode = "pass";
-  std::string frameEvery = "1";
+  std::string frameEvery{session::FrameEveryControl.startText};
   bool overwrite = false;
   std::string video;
-  std::string fps = "30";
+  std::string fps{session::FpsControl.startText};
   bool progress = false;
 };
 
@@ -50,17 +49,26 @@ CLI::Validator Accepts(std::string what, std::function<bool(const std::string&)>
       "");
 }
 
-CLI::Validator RealFromTo(double low, double high, const std::string& what) {
-  return Accepts(what, [low, high](const std::string& text) {
-    const auto value = ParseReal(text);
-    return value && *value >= low && *value <= high;
-  });
+// "a number from 0.01 to 2.00", "a whole number from 1 to 100000"
+std::string AcceptedValues(const session::Control& control) {
+  return std::string(control.whole ? "a whole number from " : "a number from ") +
+         control.RangeText();
 }
 
-CLI::Validator WholeFromTo(std::int32_t low, std::int32_t high, const std::string& what) {
-  return Accepts(what, [low, high](const std::string& text) {
-    const auto value = ParseWhole(text);
-    return value && *value >= low && *value <= high;
+// "First travel multiplier, 0.01 to 2.00 (default 0.50)"
+std::string HelpWithRange(const std::string& what, const session::Control& control) {
+  return what + ", " + control.RangeText() + " (default " + std::string(control.startText) + ")";
+}
+
+// Accepts a number in the control's range, a whole one if the control takes only those.
+CLI::Validator InRange(const session::Control& control) {
+  return Accepts(AcceptedValues(control), [&control](const std::string& text) {
+    if (control.whole) {
+      const auto value = ParseWhole(text);
+      return value && control.Contains(static_cast<double>(*value));
+    }
+    const auto value = ParseReal(text);
+    return value && control.Contains(*value);
   });
 }
 
@@ -95,29 +103,32 @@ void AddOptions(CLI::App& app, RawOptions& raw) {
           ->allow_extra_args(false)
           ->check(Accepts("X,Y with two whole numbers from -2147483648 to 2147483647",
                           [](const std::string& text) { return ParseVertex(text).has_value(); }));
-  auto* from =
-      app.add_option("--from", raw.from, "First travel multiplier, 0.01 to 2.00 (default 0.50)")
-          ->type_name("F")
-          ->check(RealFromTo(0.01, 2.0, "a number from 0.01 to 2.00"));
-  auto* to = app.add_option("--to", raw.to, "Last travel multiplier, 0.01 to 2.00 (default 0.50)")
+  auto* from = app.add_option("--from", raw.from,
+                              HelpWithRange("First travel multiplier", session::TravelFromControl))
+                   ->type_name("F")
+                   ->check(InRange(session::TravelFromControl));
+  auto* to = app.add_option("--to", raw.to,
+                            HelpWithRange("Last travel multiplier", session::TravelToControl))
                  ->type_name("T")
-                 ->check(RealFromTo(0.01, 2.0, "a number from 0.01 to 2.00"));
-  auto* step = app.add_option("--step", raw.step, "Sweep step, 0.001 to 0.500 (default 0.001)")
-                   ->type_name("S")
-                   ->check(RealFromTo(0.001, 0.5, "a number from 0.001 to 0.500"));
-  auto* runs =
-      app.add_option("--runs", raw.runs, "Runs in a row without a reset, 1 to 100000 (default 1)")
-          ->type_name("N")
-          ->check(WholeFromTo(1, MaxRuns, "a whole number from 1 to " + std::to_string(MaxRuns)));
+                 ->check(InRange(session::TravelToControl));
+  auto* step =
+      app.add_option("--step", raw.step, HelpWithRange("Sweep step", session::TravelStepControl))
+          ->type_name("S")
+          ->check(InRange(session::TravelStepControl));
+  auto* runs = app.add_option("--runs", raw.runs,
+                              HelpWithRange("Runs in a row without a reset", session::RunsControl))
+                   ->type_name("N")
+                   ->check(InRange(session::RunsControl));
   auto* scheme = app.add_option("--scheme", raw.scheme, "Colour scheme (default \"Blue to Red\")")
                      ->type_name("NAME")
                      ->check(Accepts("one of " + QuotedSchemeNames(), [](const std::string& text) {
                        return FindScheme(text).has_value();
                      }));
-  auto* colorMultiplier = app.add_option("--color-multiplier", raw.colorMultiplier,
-                                         "Colour multiplier, 1 to 1000 (default 1)")
-                              ->type_name("K")
-                              ->check(WholeFromTo(1, 1000, "a whole number from 1 to 1000"));
+  auto* colorMultiplier =
+      app.add_option("--color-multiplier", raw.colorMultiplier,
+                     HelpWithRange("Colour multiplier", session::ColorMultiplierControl))
+          ->type_name("K")
+          ->check(InRange(session::ColorMultiplierControl));
   app.add_option("--output", raw.output, "Write the N x N picture (see --size), frame included")
       ->type_name("FILE.png")
       ->check(Accepts("a file name ending in .png",
@@ -145,13 +156,13 @@ void AddOptions(CLI::App& app, RawOptions& raw) {
       ->excludes(scheme)
       ->excludes(colorMultiplier);
   app.add_option("--size", raw.size,
-                 "Side of the hit grid and of every output, 500 to 8192 (default 500, or the side "
-                 "of the picture given to --replay); the walk "
-                 "is the same, only counted finer. Memory: 4 * N * N bytes for the grid and as "
-                 "much for the picture, 256 MB each at 8192")
+                 "Side of the hit grid and of every output, " + session::SideControl.RangeText() +
+                     " (default " + std::string(session::SideControl.startText) +
+                     ", or the side of the picture given to --replay); the walk is the same, only "
+                     "counted finer. Memory: 4 * N * N bytes for the grid and as much for the "
+                     "picture, 256 MB each at 8192")
       ->type_name("N")
-      ->check(
-          WholeFromTo(CountGrid::MinSide, CountGrid::MaxSide, "a whole number from 500 to 8192"));
+      ->check(InRange(session::SideControl));
   app.add_option("--frames", raw.frames,
                  "Write one N x N picture per pass into DIR (made if missing) as the sweep "
                  "reaches it: DIR/frame-00001.png, ... Memory: a picture more, and two grids "
@@ -164,10 +175,11 @@ void AddOptions(CLI::App& app, RawOptions& raw) {
       ->type_name("pass|total")
       ->check(Accepts("pass or total",
                       [](const std::string& text) { return text == "pass" || text == "total"; }));
-  app.add_option("--frame-every", raw.frameEvery,
-                 "Keep passes 1, 1 + K, 1 + 2K, ... as frames, 1 to 100000 (default 1)")
+  app.add_option(
+         "--frame-every", raw.frameEvery,
+         HelpWithRange("Keep passes 1, 1 + K, 1 + 2K, ... as frames", session::FrameEveryControl))
       ->type_name("K")
-      ->check(WholeFromTo(1, 100000, "a whole number from 1 to 100000"));
+      ->check(InRange(session::FrameEveryControl));
   app.add_flag("--overwrite", raw.overwrite, "Replace frame files that are in DIR already");
   app.add_option("--video", raw.video,
                  "Encode the frames (as --frame-mode and --frame-every choose them) into a video "
@@ -176,9 +188,10 @@ void AddOptions(CLI::App& app, RawOptions& raw) {
       ->type_name("FILE")
       ->check(Accepts("a file name ending in .mp4, .webm or .gif",
                       [](const std::string& text) { return VideoFormatOf(text).has_value(); }));
-  app.add_option("--fps", raw.fps, "Frames per second of the video, 1 to 120 (default 30)")
+  app.add_option("--fps", raw.fps,
+                 HelpWithRange("Frames per second of the video", session::FpsControl))
       ->type_name("F")
-      ->check(RealFromTo(1.0, 120.0, "a number from 1 to 120"));
+      ->check(InRange(session::FpsControl));
   KeepOptionColumnPlain(app);
   app.add_flag("--progress", raw.progress,
                "Show a progress bar on standard error when it is a terminal");

@@ -1,7 +1,9 @@
 #include "cli/render_options.h"
 
 #include <CLI/CLI.hpp>
+#include <optional>
 #include <sstream>
+#include <type_traits>
 
 #include "cli/video_encoder.h"
 #include "core/plane_state.h"
@@ -16,37 +18,44 @@ using files::QuotedText;
 
 constexpr const char* kProgramName = "chaosplane-render";
 
-// The options as text, as CLI11 collects them; converted once all are known.
-struct RawOptions {
-  std::vector<std::string> vertices;
-  std::string from{session::TravelFromControl.startText};
-  std::string to{session::TravelToControl.startText};
-  std::string step{session::TravelStepControl.startText};
-  std::string runs{session::RunsControl.startText};
-  std::string scheme{SchemeNames.front()};  // the window's start scheme
-  std::string colorMultiplier{session::ColorMultiplierControl.startText};
-  std::string output;
-  std::string grid;
-  std::string recipe;
-  std::string replay;
-  std::string size;  // empty: not given
-  std::string frames;
-  std::string frameMode = "pass";
-  std::string frameEvery{session::FrameEveryControl.startText};
-  bool overwrite = false;
-  std::string video;
-  std::string fps{session::FpsControl.startText};
-  bool progress = false;
-};
+// Adds an option whose every value is parsed once, as CLI11 receives it:
+// parse gives the value or nothing, store keeps the value, and nothing refuses
+// the text with "accepts <what>, got '<value>'" (CLI11 puts the option's name
+// in front). CLI11 runs this on each value before it counts the values, so a
+// bad value is named even when the option was given twice.
+template <typename Parse, typename Store>
+CLI::Option* AddParsed(CLI::App& app, const std::string& name, const std::string& help,
+                       std::string what, Parse parse, Store store) {
+  return app.add_option(name, CLI::callback_t{}, help)
+      ->each([what = std::move(what), parse, store](const std::string& text) {
+        auto value = parse(text);
+        if (!value) {
+          throw CLI::ValidationError("accepts " + what + ", got " + QuotedText(text));
+        }
+        store(std::move(*value));
+      });
+}
 
-// A CLI11 check that refuses a value with "accepts <what>, got '<value>'";
-// CLI11 puts the option's name in front.
-CLI::Validator Accepts(std::string what, std::function<bool(const std::string&)> valid) {
-  return CLI::Validator(
-      [what = std::move(what), valid = std::move(valid)](std::string& value) {
-        return valid(value) ? std::string() : "accepts " + what + ", got " + QuotedText(value);
-      },
-      "");
+// The text itself when it passes the check.
+template <typename Check>
+auto TextIf(Check check) {
+  return [check](const std::string& text) {
+    return check(text) ? std::optional<std::string>(text) : std::nullopt;
+  };
+}
+
+// A number in the control's range: a whole one for a whole target.
+template <typename Number>
+auto NumberIn(const session::Control& control) {
+  return [&control](const std::string& text) -> std::optional<Number> {
+    std::optional<Number> value;
+    if constexpr (std::is_integral_v<Number>) {
+      value = ParseWhole(text);
+    } else {
+      value = ParseReal(text);
+    }
+    return value && control.Contains(static_cast<double>(*value)) ? value : std::nullopt;
+  };
 }
 
 // "a number from 0.01 to 2.00", "a whole number from 1 to 100000"
@@ -60,16 +69,20 @@ std::string HelpWithRange(const std::string& what, const session::Control& contr
   return what + ", " + control.RangeText() + " (default " + std::string(control.startText) + ")";
 }
 
-// Accepts a number in the control's range, a whole one if the control takes only those.
-CLI::Validator InRange(const session::Control& control) {
-  return Accepts(AcceptedValues(control), [&control](const std::string& text) {
-    if (control.whole) {
-      const auto value = ParseWhole(text);
-      return value && control.Contains(static_cast<double>(*value));
-    }
-    const auto value = ParseReal(text);
-    return value && control.Contains(*value);
-  });
+// An option that sets target to a number in the control's range.
+template <typename Number>
+CLI::Option* AddNumber(CLI::App& app, const std::string& name, const std::string& help,
+                       const session::Control& control, Number& target) {
+  return AddParsed(app, name, help, AcceptedValues(control), NumberIn<Number>(control),
+                   [&target](Number value) { target = value; });
+}
+
+// An option that sets target to its text when the text passes the check.
+template <typename Check>
+CLI::Option* AddText(CLI::App& app, const std::string& name, const std::string& help,
+                     std::string what, Check check, std::optional<std::string>& target) {
+  return AddParsed(app, name, help, std::move(what), TextIf(check),
+                   [&target](std::string text) { target = std::move(text); });
 }
 
 std::string QuotedSchemeNames() {
@@ -95,59 +108,66 @@ void KeepOptionColumnPlain(CLI::App& app) {
   }
 }
 
-void AddOptions(CLI::App& app, RawOptions& raw) {
+void AddOptions(CLI::App& app, RenderOptions& options) {
   auto* vertex =
-      app.add_option("--vertex", raw.vertices,
-                     "Place a vertex at plot pixel X,Y (signed 32-bit); repeatable, at most 100")
+      AddParsed(app, "--vertex",
+                "Place a vertex at plot pixel X,Y (signed 32-bit); repeatable, at most 100",
+                "X,Y with two whole numbers from -2147483648 to 2147483647", ParseVertex,
+                [&options](VertexPoint point) { options.vertices.push_back(point); })
           ->type_name("X,Y")
-          ->allow_extra_args(false)
-          ->check(Accepts("X,Y with two whole numbers from -2147483648 to 2147483647",
-                          [](const std::string& text) { return ParseVertex(text).has_value(); }));
-  auto* from = app.add_option("--from", raw.from,
-                              HelpWithRange("First travel multiplier", session::TravelFromControl))
-                   ->type_name("F")
-                   ->check(InRange(session::TravelFromControl));
-  auto* to = app.add_option("--to", raw.to,
-                            HelpWithRange("Last travel multiplier", session::TravelToControl))
-                 ->type_name("T")
-                 ->check(InRange(session::TravelToControl));
-  auto* step =
-      app.add_option("--step", raw.step, HelpWithRange("Sweep step", session::TravelStepControl))
-          ->type_name("S")
-          ->check(InRange(session::TravelStepControl));
-  auto* runs = app.add_option("--runs", raw.runs,
-                              HelpWithRange("Runs in a row without a reset", session::RunsControl))
-                   ->type_name("N")
-                   ->check(InRange(session::RunsControl));
-  auto* scheme = app.add_option("--scheme", raw.scheme, "Colour scheme (default \"Blue to Red\")")
-                     ->type_name("NAME")
-                     ->check(Accepts("one of " + QuotedSchemeNames(), [](const std::string& text) {
-                       return FindScheme(text).has_value();
-                     }));
+          ->expected(CLI::detail::expected_max_vector_size)
+          ->allow_extra_args(false);
+  auto* from =
+      AddNumber(app, "--from", HelpWithRange("First travel multiplier", session::TravelFromControl),
+                session::TravelFromControl, options.travelFrom)
+          ->type_name("F");
+  auto* to =
+      AddNumber(app, "--to", HelpWithRange("Last travel multiplier", session::TravelToControl),
+                session::TravelToControl, options.travelTo)
+          ->type_name("T");
+  auto* step = AddNumber(app, "--step", HelpWithRange("Sweep step", session::TravelStepControl),
+                         session::TravelStepControl, options.travelStep)
+                   ->type_name("S");
+  auto* runs =
+      AddNumber(app, "--runs", HelpWithRange("Runs in a row without a reset", session::RunsControl),
+                session::RunsControl, options.runs)
+          ->type_name("N");
+  auto* scheme =
+      AddParsed(app, "--scheme", "Colour scheme (default \"Blue to Red\")",
+                "one of " + QuotedSchemeNames(),
+                TextIf([](const std::string& text) { return FindScheme(text).has_value(); }),
+                [&options](std::string name) { options.scheme = std::move(name); })
+          ->type_name("NAME");
   auto* colorMultiplier =
-      app.add_option("--color-multiplier", raw.colorMultiplier,
-                     HelpWithRange("Colour multiplier", session::ColorMultiplierControl))
-          ->type_name("K")
-          ->check(InRange(session::ColorMultiplierControl));
-  app.add_option("--output", raw.output, "Write the N x N picture (see --size), frame included")
-      ->type_name("FILE.png")
-      ->check(Accepts("a file name ending in .png",
-                      [](const std::string& text) { return EndsWithIgnoringCase(text, ".png"); }));
-  app.add_option("--grid", raw.grid, "Write the hit counts, row y then column x")
-      ->type_name("FILE.npy|FILE.csv")
-      ->check(Accepts("a file name ending in .npy or .csv", [](const std::string& text) {
+      AddNumber(app, "--color-multiplier",
+                HelpWithRange("Colour multiplier", session::ColorMultiplierControl),
+                session::ColorMultiplierControl, options.colorMultiplier)
+          ->type_name("K");
+  AddText(
+      app, "--output", "Write the N x N picture (see --size), frame included",
+      "a file name ending in .png",
+      [](const std::string& text) { return EndsWithIgnoringCase(text, ".png"); }, options.output)
+      ->type_name("FILE.png");
+  AddText(
+      app, "--grid", "Write the hit counts, row y then column x",
+      "a file name ending in .npy or .csv",
+      [](const std::string& text) {
         return EndsWithIgnoringCase(text, ".npy") || EndsWithIgnoringCase(text, ".csv");
-      }));
-  app.add_option("--recipe", raw.recipe,
-                 "Write the recipe of the run: every action, to be replayed by either program")
-      ->type_name("FILE.json")
-      ->check(Accepts("a file name ending in .json",
-                      [](const std::string& text) { return EndsWithIgnoringCase(text, ".json"); }));
-  app.add_option("--replay", raw.replay,
-                 "Run the recipe of a picture saved by either program (PNG) or of a recipe file "
-                 "(JSON) instead of the settings above, which it cannot be combined with")
+      },
+      options.grid)
+      ->type_name("FILE.npy|FILE.csv");
+  AddText(
+      app, "--recipe",
+      "Write the recipe of the run: every action, to be replayed by either program",
+      "a file name ending in .json",
+      [](const std::string& text) { return EndsWithIgnoringCase(text, ".json"); }, options.recipe)
+      ->type_name("FILE.json");
+  AddText(
+      app, "--replay",
+      "Run the recipe of a picture saved by either program (PNG) or of a recipe file "
+      "(JSON) instead of the settings above, which it cannot be combined with",
+      "a file name", [](const std::string& text) { return !text.empty(); }, options.replay)
       ->type_name("FILE")
-      ->check(Accepts("a file name", [](const std::string& text) { return !text.empty(); }))
       ->excludes(vertex)
       ->excludes(from)
       ->excludes(to)
@@ -155,90 +175,57 @@ void AddOptions(CLI::App& app, RawOptions& raw) {
       ->excludes(runs)
       ->excludes(scheme)
       ->excludes(colorMultiplier);
-  app.add_option("--size", raw.size,
-                 "Side of the hit grid and of every output, " + session::SideControl.RangeText() +
-                     " (default " + std::string(session::SideControl.startText) +
-                     ", or the side of the picture given to --replay); the walk is the same, only "
-                     "counted finer. Memory: 4 * N * N bytes for the grid and as much for the "
-                     "picture, 256 MB each at 8192")
-      ->type_name("N")
-      ->check(InRange(session::SideControl));
-  app.add_option("--frames", raw.frames,
-                 "Write one N x N picture per pass into DIR (made if missing) as the sweep "
-                 "reaches it: DIR/frame-00001.png, ... Memory: a picture more, and two grids "
-                 "more for pass frames (4 or 12 * N * N bytes, 256 or 768 MB at 8192)")
-      ->type_name("DIR")
-      ->check(Accepts("a directory name", [](const std::string& text) { return !text.empty(); }));
-  app.add_option("--frame-mode", raw.frameMode,
-                 "pass: each frame shows the hits of its pass alone (default); total: all hits "
-                 "so far")
-      ->type_name("pass|total")
-      ->check(Accepts("pass or total",
-                      [](const std::string& text) { return text == "pass" || text == "total"; }));
-  app.add_option(
-         "--frame-every", raw.frameEvery,
-         HelpWithRange("Keep passes 1, 1 + K, 1 + 2K, ... as frames", session::FrameEveryControl))
-      ->type_name("K")
-      ->check(InRange(session::FrameEveryControl));
-  app.add_flag("--overwrite", raw.overwrite, "Replace frame files that are in DIR already");
-  app.add_option("--video", raw.video,
-                 "Encode the frames (as --frame-mode and --frame-every choose them) into a video "
-                 "with ffmpeg: .mp4 (H.264), .webm (VP9) or .gif. Memory: as --frames, and "
-                 "3 * N * N bytes more (192 MB at 8192), besides ffmpeg's own")
-      ->type_name("FILE")
-      ->check(Accepts("a file name ending in .mp4, .webm or .gif",
-                      [](const std::string& text) { return VideoFormatOf(text).has_value(); }));
-  app.add_option("--fps", raw.fps,
-                 HelpWithRange("Frames per second of the video", session::FpsControl))
-      ->type_name("F")
-      ->check(InRange(session::FpsControl));
+  AddParsed(app, "--size",
+            "Side of the hit grid and of every output, " + session::SideControl.RangeText() +
+                " (default " + std::string(session::SideControl.startText) +
+                ", or the side of the picture given to --replay); the walk is the same, only "
+                "counted finer. Memory: 4 * N * N bytes for the grid and as much for the "
+                "picture, 256 MB each at 8192",
+            AcceptedValues(session::SideControl), NumberIn<std::int32_t>(session::SideControl),
+            [&options](std::int32_t side) {
+              options.size = side;
+              options.sizeGiven = true;
+            })
+      ->type_name("N");
+  AddText(
+      app, "--frames",
+      "Write one N x N picture per pass into DIR (made if missing) as the sweep "
+      "reaches it: DIR/frame-00001.png, ... Memory: a picture more, and two grids "
+      "more for pass frames (4 or 12 * N * N bytes, 256 or 768 MB at 8192)",
+      "a directory name", [](const std::string& text) { return !text.empty(); }, options.frames)
+      ->type_name("DIR");
+  AddParsed(
+      app, "--frame-mode",
+      "pass: each frame shows the hits of its pass alone (default); total: all hits so far",
+      "pass or total",
+      [](const std::string& text) {
+        return text == "pass" || text == "total" ? std::optional<bool>(text == "total")
+                                                 : std::nullopt;
+      },
+      [&options](bool totals) { options.framesOfTotals = totals; })
+      ->type_name("pass|total");
+  AddNumber(
+      app, "--frame-every",
+      HelpWithRange("Keep passes 1, 1 + K, 1 + 2K, ... as frames", session::FrameEveryControl),
+      session::FrameEveryControl, options.frameEvery)
+      ->type_name("K");
+  app.add_flag("--overwrite", options.overwrite, "Replace frame files that are in DIR already");
+  AddText(
+      app, "--video",
+      "Encode the frames (as --frame-mode and --frame-every choose them) into a video "
+      "with ffmpeg: .mp4 (H.264), .webm (VP9) or .gif. Memory: as --frames, and "
+      "3 * N * N bytes more (192 MB at 8192), besides ffmpeg's own",
+      "a file name ending in .mp4, .webm or .gif",
+      [](const std::string& text) { return VideoFormatOf(text).has_value(); }, options.video)
+      ->type_name("FILE");
+  AddNumber(app, "--fps", HelpWithRange("Frames per second of the video", session::FpsControl),
+            session::FpsControl, options.fps)
+      ->type_name("F");
   KeepOptionColumnPlain(app);
-  app.add_flag("--progress", raw.progress,
+  app.add_flag("--progress", options.progress,
                "Show a progress bar on standard error when it is a terminal");
   app.set_version_flag("--version", std::string(kProgramName) + " " + CHAOSPLANE_VERSION,
                        "Show the program version and exit");
-}
-
-// Converts text the validators have accepted already.
-RenderOptions Convert(const RawOptions& raw) {
-  RenderOptions options;
-  for (const auto& vertex : raw.vertices) {
-    options.vertices.push_back(*ParseVertex(vertex));
-  }
-  options.travelFrom = *ParseReal(raw.from);
-  options.travelTo = *ParseReal(raw.to);
-  options.travelStep = *ParseReal(raw.step);
-  options.runs = *ParseWhole(raw.runs);
-  options.scheme = raw.scheme;
-  options.colorMultiplier = *ParseWhole(raw.colorMultiplier);
-  if (!raw.output.empty()) {
-    options.output = raw.output;
-  }
-  if (!raw.grid.empty()) {
-    options.grid = raw.grid;
-  }
-  if (!raw.recipe.empty()) {
-    options.recipe = raw.recipe;
-  }
-  if (!raw.replay.empty()) {
-    options.replay = raw.replay;
-  }
-  options.progress = raw.progress;
-  options.sizeGiven = !raw.size.empty();
-  if (options.sizeGiven) {
-    options.size = *ParseWhole(raw.size);
-  }
-  if (!raw.frames.empty()) {
-    options.frames = raw.frames;
-  }
-  options.framesOfTotals = raw.frameMode == "total";
-  options.frameEvery = *ParseWhole(raw.frameEvery);
-  options.overwrite = raw.overwrite;
-  if (!raw.video.empty()) {
-    options.video = raw.video;
-  }
-  options.fps = *ParseReal(raw.fps);
-  return options;
 }
 
 ParseOutcome Refuse(const std::string& message) {
@@ -273,8 +260,8 @@ GridFormat GridFormatOf(std::string_view path) {
 
 ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
   CLI::App app("Runs the chaos-game engine and writes its picture and hit counts.", kProgramName);
-  RawOptions raw;
-  AddOptions(app, raw);
+  RenderOptions options;
+  AddOptions(app, options);
   if (const auto name = EmptyAssignment(argc, argv)) {
     return Refuse(PrintableText(*name) + ": needs a value after '=' (see --help)");
   }
@@ -295,11 +282,11 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
     app.exit(error, out, ignored);
     return {std::nullopt, ExitSuccess, out.str(), {}};
   }
-  if (raw.vertices.size() > static_cast<std::size_t>(MaxVertices)) {
+  if (options.vertices.size() > static_cast<std::size_t>(MaxVertices)) {
     return Refuse("--vertex: accepts at most 100 vertices, got " +
-                  std::to_string(raw.vertices.size()));
+                  std::to_string(options.vertices.size()));
   }
-  return {Convert(raw), ExitSuccess, {}, {}};
+  return {std::move(options), ExitSuccess, {}, {}};
 }
 
 }  // namespace chaosplane::cli

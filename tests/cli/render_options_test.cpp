@@ -79,6 +79,39 @@ TEST(RenderOptionsTest, ConvertsEveryOption) {
   EXPECT_TRUE(options.progress);
 }
 
+TEST(RenderOptionsTest, ConvertsTheSizeFrameAndVideoOptions) {
+  const RenderOptions defaults = ParseGood({});
+  EXPECT_EQ(defaults.size, 500);
+  EXPECT_FALSE(defaults.sizeGiven);
+  EXPECT_FALSE(defaults.frames);
+  EXPECT_FALSE(defaults.framesOfTotals);
+  EXPECT_EQ(defaults.frameEvery, 1);
+  EXPECT_FALSE(defaults.overwrite);
+  EXPECT_FALSE(defaults.video);
+  EXPECT_EQ(defaults.fps, 30.0);
+  EXPECT_FALSE(defaults.recipe);
+  EXPECT_FALSE(defaults.replay);
+
+  const RenderOptions options = ParseGood(
+      {"--size", "8192", "--frames", "out", "--frame-mode", "total", "--frame-every", "100000",
+       "--overwrite", "--video", "sweep.WebM", "--fps", "12.5", "--recipe", "r.json"});
+  EXPECT_EQ(options.size, 8192);
+  EXPECT_TRUE(options.sizeGiven);
+  EXPECT_EQ(options.frames, "out");
+  EXPECT_TRUE(options.framesOfTotals);
+  EXPECT_EQ(options.frameEvery, 100000);
+  EXPECT_TRUE(options.overwrite);
+  EXPECT_EQ(options.video, "sweep.WebM");
+  EXPECT_EQ(options.fps, 12.5);
+  EXPECT_EQ(options.recipe, "r.json");
+
+  // The start value given on the command line counts as given.
+  const RenderOptions startSize = ParseGood({"--size", "500", "--frame-mode", "pass"});
+  EXPECT_TRUE(startSize.sizeGiven);
+  EXPECT_FALSE(startSize.framesOfTotals);
+  EXPECT_EQ(ParseGood({"--replay", "picture.png"}).replay, "picture.png");
+}
+
 TEST(RenderOptionsTest, AcceptsTheLowerBoundsAndAHundredVertices) {
   std::vector<std::string> arguments{
       "--from", "0.01",   "--to", "0.01", "--step", "0.001", "--runs", "1", "--color-multiplier",
@@ -159,6 +192,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--from", "nan"}, "--from: " + kTravelAccepts},
         BadCase{{"--from", "0.5x"}, "--from: " + kTravelAccepts}, BadCase{{"--from"}, "--from"},
         BadCase{{"--from", "0.5", "--from", "0.6"}, "--from"},
+        // Every value is checked before the count, the first bad one named.
+        BadCase{{"--from", "3", "--from", "0.6"}, "--from: " + kTravelAccepts + ", got '3'"},
+        BadCase{{"--from", "0.6", "--from", "0.7x"}, "--from: " + kTravelAccepts + ", got '0.7x'"},
+        BadCase{{"--vertex", "1,1", "--vertex", "x"}, kVertexAccepts + ", got 'x'"},
         BadCase{{"--to", "0"}, "--to: " + kTravelAccepts},
         BadCase{{"--to", "-1"}, "--to: " + kTravelAccepts},
         BadCase{{"--step", "0.0009"}, "--step: accepts a number from 0.001 to 0.500"},
@@ -184,6 +221,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--frm", "0.5"}, "unknown option or stray argument: --frm 0.5"},
         BadCase{{"--frame-mode", "passes"}, "--frame-mode: accepts pass or total, got 'passes'"},
         BadCase{{"--frame-every", "0"}, "--frame-every: accepts a whole number from 1 to 100000"},
+        BadCase{{"--size", "499"}, "--size: accepts a whole number from 500 to 8192, got '499'"},
+        BadCase{{"--size", "8193"}, "--size: accepts a whole number from 500 to 8192"},
+        BadCase{{"--size", "600", "--size", "700"}, "--size"},
         BadCase{{"--video", "sweep.avi"},
                 "--video: accepts a file name ending in .mp4, .webm or .gif"},
         BadCase{{"--fps", "0.5"}, "--fps: accepts a number from 1 to 120"},

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -249,6 +250,111 @@ std::vector<PendingFile> FilesToWrite(const session::SessionModel& model,
   return files;
 }
 
+// Refuses, before a sweep is spent on them, a frame directory that cannot be
+// used and a target that cannot be written.
+WriteError CheckTargets(const RenderOptions& options) {
+  if (options.frames) {
+    if (const auto error = PrepareFrameDirectory(*options.frames, options.overwrite)) {
+      return error;
+    }
+  }
+  for (const auto& target : Targets(options)) {
+    if (const auto error = files::CheckWritable(target)) {
+      return error;
+    }
+  }
+  return std::nullopt;
+}
+
+// What the run writes into as it goes.
+struct RunOutputs {
+  std::unique_ptr<VideoEncoder> video;
+  SizedOutput sized;
+  std::unique_ptr<FrameRecorder> recorder;
+};
+
+// Starts the video encode and allocates the finer grid, its picture and the
+// frames' buffers, all before the run.
+WriteError PrepareOutputs(const RenderOptions& options, RunOutputs& outputs) {
+  if (options.video) {
+    std::string error;
+    outputs.video = VideoEncoder::Start(*options.video, options.size, options.fps, error);
+    if (!outputs.video) {
+      return error;
+    }
+  }
+  try {
+    if (options.size != PlaneSize) {
+      outputs.sized.grid = MakeCountGridOnHugePages(options.size);
+      outputs.sized.picture = AllocatePicture(options.size);
+    }
+    outputs.recorder = MakeRecorder(options, outputs.video.get());
+  } catch (const std::bad_alloc&) {
+    return "out of memory: no room for the " + SideText(options.size) + " hit grid and pictures (" +
+           Megabytes(CountGrid::BytesFor(options.size)) + " each)";
+  }
+  return std::nullopt;
+}
+
+// Performs the recipe into model, writing frames as the passes end.
+WriteError RunRecipe(const session::Recipe& recipe, const RenderOptions& options, std::FILE* err,
+                     RunOutputs& outputs, std::optional<session::SessionModel>& model) {
+  try {
+    model.emplace(RunWithProgress(recipe, options, err, outputs.sized, outputs.recorder.get()));
+  } catch (const std::bad_alloc&) {
+    return kNoMemoryForPlane;
+  } catch (const FrameError& error) {
+    return error.what();
+  }
+  return std::nullopt;
+}
+
+// The one-line summary of the finished run, with its line end.
+std::string SummaryLine(const session::SessionModel& model, const RunOutputs& outputs) {
+  const double maxHits = outputs.sized.grid ? outputs.sized.grid->MaxHits : model.State().MaxHits;
+  const std::optional<std::int64_t> frames =
+      outputs.recorder ? std::optional<std::int64_t>(outputs.recorder->Written()) : std::nullopt;
+  return RunSummary(model.State(), model.Passes(), maxHits, frames) + "\n";
+}
+
+// Writes the summary to standard output; says why it could not.
+std::function<WriteError()> SummaryWriter(std::string summary, std::FILE* out) {
+  return [summary = std::move(summary), out]() -> WriteError {
+    errno = 0;
+    if (std::fputs(summary.c_str(), out) < 0 || std::fflush(out) != 0) {
+      return "cannot write the summary to standard output: " + ErrorText(errno) +
+             "; no file was written";
+    }
+    return std::nullopt;
+  };
+}
+
+// Stages every output and puts them in place. The summary goes out once every
+// file is staged and before any replaces its target, so that exit 1 for an
+// unwritable standard output leaves the targets as they were. A signal while
+// files are staged removes them before the process ends.
+WriteError WriteOutputs(const session::SessionModel& model, const RenderOptions& options,
+                        RunOutputs& outputs, const std::function<WriteError()>& writeSummary) {
+  std::vector<PendingFile> files;
+  try {
+    files = FilesToWrite(model, options, outputs.sized);
+  } catch (const std::bad_alloc&) {
+    return kNoMemoryForPicture;
+  }
+  if (outputs.video) {
+    const VideoEncoder* encoded = outputs.video.get();
+    files.push_back(
+        {*options.video, [encoded](const ByteSink& sink) { return encoded->CopyTo(sink); }});
+  }
+  const SignalNotice notice;
+  WriteError error =
+      files::WriteFilesInPlace(files, {[] { return SignalNotice::Arrived() != 0; }, writeSummary});
+  if (SignalNotice::Arrived() != 0) {
+    SignalNotice::EndBySignal();
+  }
+  return error;
+}
+
 }  // namespace
 
 int RunRenderCommand(const RenderOptions& given, std::FILE* out, std::FILE* err) {
@@ -257,88 +363,21 @@ int RunRenderCommand(const RenderOptions& given, std::FILE* out, std::FILE* err)
   if (!recipe.recipe) {
     return Report(err, recipe.error, ExitBadOption);
   }
-  if (options.frames) {
-    if (const auto error = PrepareFrameDirectory(*options.frames, options.overwrite)) {
-      return Report(err, *error);
-    }
-  }
-  // Refuse an unwritable target before spending a sweep on it.
-  for (const auto& target : Targets(options)) {
-    if (const auto error = files::CheckWritable(target)) {
-      return Report(err, *error);
-    }
-  }
-  std::unique_ptr<VideoEncoder> video;
-  if (options.video) {
-    std::string error;
-    video = VideoEncoder::Start(*options.video, options.size, options.fps, error);
-    if (!video) {
-      return Report(err, error);
-    }
-  }
-  SizedOutput sized;
-  std::unique_ptr<FrameRecorder> recorder;
-  try {
-    if (options.size != PlaneSize) {
-      sized.grid = MakeCountGridOnHugePages(options.size);
-      sized.picture = AllocatePicture(options.size);
-    }
-    recorder = MakeRecorder(options, video.get());
-  } catch (const std::bad_alloc&) {
-    return Report(err, "out of memory: no room for the " + SideText(options.size) +
-                           " hit grid and pictures (" +
-                           Megabytes(CountGrid::BytesFor(options.size)) + " each)");
+  RunOutputs outputs;
+  WriteError error = CheckTargets(options);
+  if (!error) {
+    error = PrepareOutputs(options, outputs);
   }
   std::optional<session::SessionModel> model;
-  try {
-    model.emplace(RunWithProgress(*recipe.recipe, options, err, sized, recorder.get()));
-  } catch (const std::bad_alloc&) {
-    return Report(err, kNoMemoryForPlane);
-  } catch (const FrameError& error) {
-    return Report(err, error.what());
+  if (!error) {
+    error = RunRecipe(*recipe.recipe, options, err, outputs, model);
   }
-
-  if (video) {
-    if (const auto error = video->Finish()) {
-      return Report(err, *error);
-    }
+  if (!error && outputs.video) {
+    error = outputs.video->Finish();
   }
-
-  // The summary goes out once every file is staged and before any replaces
-  // its target, so that exit 1 for an unwritable standard output leaves the
-  // targets as they were.
-  const double maxHits = sized.grid ? sized.grid->MaxHits : model->State().MaxHits;
-  const std::optional<std::int64_t> frames =
-      recorder ? std::optional<std::int64_t>(recorder->Written()) : std::nullopt;
-  const std::string summary = RunSummary(model->State(), model->Passes(), maxHits, frames) + "\n";
-  const auto writeSummary = [&summary, out]() -> files::WriteError {
-    errno = 0;
-    if (std::fputs(summary.c_str(), out) < 0 || std::fflush(out) != 0) {
-      return "cannot write the summary to standard output: " + ErrorText(errno) +
-             "; no file was written";
-    }
-    return std::nullopt;
-  };
-  std::vector<PendingFile> files;
-  try {
-    files = FilesToWrite(*model, options, sized);
-  } catch (const std::bad_alloc&) {
-    return Report(err, kNoMemoryForPicture);
-  }
-  if (video) {
-    const VideoEncoder* encoded = video.get();
-    files.push_back(
-        {*options.video, [encoded](const ByteSink& sink) { return encoded->CopyTo(sink); }});
-  }
-  // A signal while files are staged removes them before the process ends.
-  WriteError error;
-  {
-    const SignalNotice notice;
-    error = files::WriteFilesInPlace(files,
-                                     {[] { return SignalNotice::Arrived() != 0; }, writeSummary});
-    if (SignalNotice::Arrived() != 0) {
-      SignalNotice::EndBySignal();
-    }
+  if (!error) {
+    error =
+        WriteOutputs(*model, options, outputs, SummaryWriter(SummaryLine(*model, outputs), out));
   }
   return error ? Report(err, *error) : ExitSuccess;
 }

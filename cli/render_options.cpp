@@ -4,6 +4,7 @@
 #include <optional>
 #include <sstream>
 #include <type_traits>
+#include <vector>
 
 #include "cli/video_encoder.h"
 #include "core/plane_state.h"
@@ -108,7 +109,11 @@ void KeepOptionColumnPlain(CLI::App& app) {
   }
 }
 
-void AddOptions(CLI::App& app, RenderOptions& options) {
+// The options --replay cannot be combined with: what the run does.
+using SettingOptions = std::vector<CLI::Option*>;
+
+// The vertices and the sweep of every Run.
+SettingOptions AddSweepOptions(CLI::App& app, RenderOptions& options) {
   auto* vertex =
       AddParsed(app, "--vertex",
                 "Place a vertex at plot pixel X,Y (signed 32-bit); repeatable, at most 100",
@@ -133,6 +138,11 @@ void AddOptions(CLI::App& app, RenderOptions& options) {
                 session::RunsControl, options.runs)
           ->type_name("N");
   auto* scheme =
+  return {vertex, from, to, step, runs};
+}
+
+// How the counts are coloured.
+SettingOptions AddColourOptions(CLI::App& app, RenderOptions& options) {
       AddParsed(app, "--scheme", "Colour scheme (default \"Blue to Red\")",
                 "one of " + QuotedSchemeNames(),
                 TextIf([](const std::string& text) { return FindScheme(text).has_value(); }),
@@ -144,6 +154,11 @@ void AddOptions(CLI::App& app, RenderOptions& options) {
                 session::ColorMultiplierControl, options.colorMultiplier)
           ->type_name("K");
   AddText(
+  return {scheme, colorMultiplier};
+}
+
+// The files written when the run ends.
+void AddOutputOptions(CLI::App& app, RenderOptions& options) {
       app, "--output", "Write the N x N picture (see --size), frame included",
       "a file name ending in .png",
       [](const std::string& text) { return EndsWithIgnoringCase(text, ".png"); }, options.output)
@@ -162,19 +177,23 @@ void AddOptions(CLI::App& app, RenderOptions& options) {
       "a file name ending in .json",
       [](const std::string& text) { return EndsWithIgnoringCase(text, ".json"); }, options.recipe)
       ->type_name("FILE.json");
-  AddText(
-      app, "--replay",
-      "Run the recipe of a picture saved by either program (PNG) or of a recipe file "
-      "(JSON) instead of the settings above, which it cannot be combined with",
-      "a file name", [](const std::string& text) { return !text.empty(); }, options.replay)
-      ->type_name("FILE")
-      ->excludes(vertex)
-      ->excludes(from)
-      ->excludes(to)
-      ->excludes(step)
-      ->excludes(runs)
-      ->excludes(scheme)
-      ->excludes(colorMultiplier);
+}
+
+// A saved recipe instead of the settings, which it excludes.
+void AddReplayOption(CLI::App& app, RenderOptions& options, const SettingOptions& settings) {
+  auto* replay =
+      AddText(
+          app, "--replay",
+          "Run the recipe of a picture saved by either program (PNG) or of a recipe "
+          "file (JSON) instead of the settings above, which it cannot be combined with",
+          "a file name", [](const std::string& text) { return !text.empty(); }, options.replay)
+          ->type_name("FILE");
+  for (CLI::Option* setting : settings) {
+    replay->excludes(setting);
+  }
+}
+
+void AddSizeOption(CLI::App& app, RenderOptions& options) {
   AddParsed(app, "--size",
             "Side of the hit grid and of every output, " + session::SideControl.RangeText() +
                 " (default " + std::string(session::SideControl.startText) +
@@ -188,6 +207,10 @@ void AddOptions(CLI::App& app, RenderOptions& options) {
             })
       ->type_name("N");
   AddText(
+}
+
+// One picture per kept pass, into a directory.
+void AddFrameOptions(CLI::App& app, RenderOptions& options) {
       app, "--frames",
       "Write one N x N picture per pass into DIR (made if missing) as the sweep "
       "reaches it: DIR/frame-00001.png, ... Memory: a picture more, and two grids "
@@ -211,6 +234,10 @@ void AddOptions(CLI::App& app, RenderOptions& options) {
       ->type_name("K");
   app.add_flag("--overwrite", options.overwrite, "Replace frame files that are in DIR already");
   AddText(
+}
+
+// The kept frames as a video.
+void AddVideoOptions(CLI::App& app, RenderOptions& options) {
       app, "--video",
       "Encode the frames (as --frame-mode and --frame-every choose them) into a video "
       "with ffmpeg: .mp4 (H.264), .webm (VP9) or .gif. Memory: as --frames, and "
@@ -222,6 +249,18 @@ void AddOptions(CLI::App& app, RenderOptions& options) {
             session::FpsControl, options.fps)
       ->type_name("F");
   KeepOptionColumnPlain(app);
+}
+
+// Every option, in the order --help lists them.
+void AddOptions(CLI::App& app, RenderOptions& options) {
+  SettingOptions settings = AddSweepOptions(app, options);
+  const SettingOptions colour = AddColourOptions(app, options);
+  settings.insert(settings.end(), colour.begin(), colour.end());
+  AddOutputOptions(app, options);
+  AddReplayOption(app, options, settings);
+  AddSizeOption(app, options);
+  AddFrameOptions(app, options);
+  AddVideoOptions(app, options);
   app.add_flag("--progress", options.progress,
                "Show a progress bar on standard error when it is a terminal");
   app.set_version_flag("--version", std::string(kProgramName) + " " + CHAOSPLANE_VERSION,

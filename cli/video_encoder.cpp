@@ -146,6 +146,75 @@ bool WriteAll(int descriptor, const char* data, std::size_t size) {
   return true;
 }
 
+// The command line of a trial encode of one gray frame with the codec's settings.
+std::vector<std::string> TrialArguments(const std::vector<std::string>& codec, std::int32_t side,
+                                        double fps) {
+  const std::string size = std::to_string(side) + "x" + std::to_string(side);
+  std::vector<std::string> trial = {"ffmpeg",
+                                    "-hide_banner",
+                                    "-loglevel",
+                                    "error",
+                                    "-y",
+                                    "-f",
+                                    "lavfi",
+                                    "-i",
+                                    "color=c=gray:s=" + size + ":d=1",
+                                    "-frames:v",
+                                    "1",
+                                    "-r",
+                                    FormatShortest(fps)};
+  trial.insert(trial.end(), codec.begin(), codec.end());
+  trial.push_back("/dev/fd/3");
+  return trial;
+}
+
+// Is ffmpeg there, does it take these settings? A trial of one gray frame,
+// whose frame and messages are then emptied out of the two files so that they
+// do not stay in front of the real ones. Returns why it failed, or nothing.
+std::string TrialEncode(const std::vector<std::string>& codec, std::int32_t side, double fps,
+                        int messages, int output) {
+  const Child probe = Spawn(TrialArguments(codec, side, fps), -1, messages, output);
+  if (probe.error != 0) {
+    return "--video: cannot start ffmpeg (" + SystemError(probe.error) +
+           "); install it or put it on the PATH";
+  }
+  if (!ExitedCleanly(probe.pid)) {
+    return "--video: ffmpeg refuses the settings: " + LastMessage(messages);
+  }
+  if (::ftruncate(output, 0) != 0 || ::ftruncate(messages, 0) != 0) {
+    return "--video: cannot empty the trial encode: " + SystemError(errno);
+  }
+  return {};
+}
+
+// The real encode: ffmpeg and the end of the pipe its frames go into.
+struct RunningEncode {
+  pid_t pid = -1;
+  int input = -1;
+  std::string error;  // why it did not start
+};
+
+// Starts ffmpeg reading raw frames from a socket rather than a pipe, so that a
+// write after ffmpeg has gone fails with an error instead of raising SIGPIPE.
+RunningEncode StartEncode(const std::vector<std::string>& codec, std::int32_t side, double fps,
+                          int messages, int output) {
+  std::array<int, 2> pipe{};
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipe.data()) != 0) {
+    return {-1, -1, "--video: cannot make a pipe to ffmpeg: " + SystemError(errno)};
+  }
+  std::vector<std::string> arguments = RawInput(side, fps, "pipe:0");
+  arguments.insert(arguments.end(), codec.begin(), codec.end());
+  arguments.push_back("/dev/fd/3");
+  const Child child = Spawn(arguments, pipe[0], messages, output);
+  ::close(pipe[0]);
+  ::shutdown(pipe[1], SHUT_RD);
+  if (child.error != 0) {
+    ::close(pipe[1]);
+    return {-1, -1, "--video: cannot start ffmpeg (" + SystemError(child.error) + ")"};
+  }
+  return {child.pid, pipe[1], {}};
+}
+
 }  // namespace
 
 std::optional<VideoFormat> VideoFormatOf(const std::string& path) {
@@ -189,60 +258,17 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Start(const std::string& target, std
     return nullptr;
   }
   std::unique_ptr<VideoEncoder> encoder(new VideoEncoder(side, output, messages));
-
-  // A trial of one gray frame: is ffmpeg there, does it take these settings?
-  const std::string size = std::to_string(side) + "x" + std::to_string(side);
-  std::vector<std::string> trial = {"ffmpeg",
-                                    "-hide_banner",
-                                    "-loglevel",
-                                    "error",
-                                    "-y",
-                                    "-f",
-                                    "lavfi",
-                                    "-i",
-                                    "color=c=gray:s=" + size + ":d=1",
-                                    "-frames:v",
-                                    "1",
-                                    "-r",
-                                    FormatShortest(fps)};
-  trial.insert(trial.end(), codec.begin(), codec.end());
-  trial.push_back("/dev/fd/3");
-  const Child probe = Spawn(trial, -1, messages, output);
-  if (probe.error != 0) {
-    error = "--video: cannot start ffmpeg (" + SystemError(probe.error) +
-            "); install it or put it on the PATH";
+  error = TrialEncode(codec, side, fps, messages, output);
+  if (!error.empty()) {
     return nullptr;
   }
-  if (!ExitedCleanly(probe.pid)) {
-    error = "--video: ffmpeg refuses the settings: " + LastMessage(messages);
+  const RunningEncode running = StartEncode(codec, side, fps, messages, output);
+  if (!running.error.empty()) {
+    error = running.error;
     return nullptr;
   }
-  // The trial's frame and messages must not stay in front of the real ones.
-  if (::ftruncate(output, 0) != 0 || ::ftruncate(messages, 0) != 0) {
-    error = "--video: cannot empty the trial encode: " + SystemError(errno);
-    return nullptr;
-  }
-
-  // A socket rather than a pipe, so that a write after ffmpeg has gone fails
-  // with an error instead of raising SIGPIPE.
-  std::array<int, 2> pipe{};
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipe.data()) != 0) {
-    error = "--video: cannot make a pipe to ffmpeg: " + SystemError(errno);
-    return nullptr;
-  }
-  std::vector<std::string> arguments = RawInput(side, fps, "pipe:0");
-  arguments.insert(arguments.end(), codec.begin(), codec.end());
-  arguments.push_back("/dev/fd/3");
-  const Child child = Spawn(arguments, pipe[0], messages, output);
-  ::close(pipe[0]);
-  ::shutdown(pipe[1], SHUT_RD);
-  if (child.error != 0) {
-    ::close(pipe[1]);
-    error = "--video: cannot start ffmpeg (" + SystemError(child.error) + ")";
-    return nullptr;
-  }
-  encoder->child_ = child.pid;
-  encoder->input_ = pipe[1];
+  encoder->child_ = running.pid;
+  encoder->input_ = running.input;
   return encoder;
 }
 

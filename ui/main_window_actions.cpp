@@ -1,6 +1,6 @@
 // The window's keyboard commands: copy, save and open the picture, undo a
-// vertex. They need no controls of their own; their shortcuts are listed in
-// the plot's tooltip.
+// vertex, and the display of the session an opened file leaves. They need no
+// controls of their own; their shortcuts are listed in the plot's tooltip.
 #include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>

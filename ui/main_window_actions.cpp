@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <cmath>
 
+#include "chaosplane_version.h"
 #include "files/file_reader.h"
 #include "files/png_writer.h"
 #include "files/staged_file.h"

@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>

@@ -137,12 +137,12 @@ SettingOptions AddSweepOptions(CLI::App& app, RenderOptions& options) {
       AddNumber(app, "--runs", HelpWithRange("Runs in a row without a reset", session::RunsControl),
                 session::RunsControl, options.runs)
           ->type_name("N");
-  auto* scheme =
   return {vertex, from, to, step, runs};
 }
 
 // How the counts are coloured.
 SettingOptions AddColourOptions(CLI::App& app, RenderOptions& options) {
+  auto* scheme =
       AddParsed(app, "--scheme", "Colour scheme (default \"Blue to Red\")",
                 "one of " + QuotedSchemeNames(),
                 TextIf([](const std::string& text) { return FindScheme(text).has_value(); }),
@@ -153,12 +153,12 @@ SettingOptions AddColourOptions(CLI::App& app, RenderOptions& options) {
                 HelpWithRange("Colour multiplier", session::ColorMultiplierControl),
                 session::ColorMultiplierControl, options.colorMultiplier)
           ->type_name("K");
-  AddText(
   return {scheme, colorMultiplier};
 }
 
 // The files written when the run ends.
 void AddOutputOptions(CLI::App& app, RenderOptions& options) {
+  AddText(
       app, "--output", "Write the N x N picture (see --size), frame included",
       "a file name ending in .png",
       [](const std::string& text) { return EndsWithIgnoringCase(text, ".png"); }, options.output)
@@ -206,11 +206,11 @@ void AddSizeOption(CLI::App& app, RenderOptions& options) {
               options.sizeGiven = true;
             })
       ->type_name("N");
-  AddText(
 }
 
 // One picture per kept pass, into a directory.
 void AddFrameOptions(CLI::App& app, RenderOptions& options) {
+  AddText(
       app, "--frames",
       "Write one N x N picture per pass into DIR (made if missing) as the sweep "
       "reaches it: DIR/frame-00001.png, ... Memory: a picture more, and two grids "
@@ -233,11 +233,11 @@ void AddFrameOptions(CLI::App& app, RenderOptions& options) {
       session::FrameEveryControl, options.frameEvery)
       ->type_name("K");
   app.add_flag("--overwrite", options.overwrite, "Replace frame files that are in DIR already");
-  AddText(
 }
 
 // The kept frames as a video.
 void AddVideoOptions(CLI::App& app, RenderOptions& options) {
+  AddText(
       app, "--video",
       "Encode the frames (as --frame-mode and --frame-every choose them) into a video "
       "with ffmpeg: .mp4 (H.264), .webm (VP9) or .gif. Memory: as --frames, and "
@@ -248,7 +248,6 @@ void AddVideoOptions(CLI::App& app, RenderOptions& options) {
   AddNumber(app, "--fps", HelpWithRange("Frames per second of the video", session::FpsControl),
             session::FpsControl, options.fps)
       ->type_name("F");
-  KeepOptionColumnPlain(app);
 }
 
 // Every option, in the order --help lists them.
@@ -261,6 +260,7 @@ void AddOptions(CLI::App& app, RenderOptions& options) {
   AddSizeOption(app, options);
   AddFrameOptions(app, options);
   AddVideoOptions(app, options);
+  KeepOptionColumnPlain(app);
   app.add_flag("--progress", options.progress,
                "Show a progress bar on standard error when it is a terminal");
   app.set_version_flag("--version", std::string(kProgramName) + " " + CHAOSPLANE_VERSION,

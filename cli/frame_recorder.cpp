@@ -7,10 +7,10 @@
 #include <span>
 #include <system_error>
 
-#include "cli/option_values.h"
 #include "cli/video_encoder.h"
 #include "files/png_writer.h"
 #include "files/staged_file.h"
+#include "session/number_text.h"
 #include "session/session_model.h"
 
 namespace chaosplane::cli {
@@ -115,7 +115,7 @@ void FrameRecorder::WriteFrame(const CountView& counts, double multiplier) {
   }
   const std::vector<files::PngText> texts = {
       {"pass", std::to_string(passes_)},
-      {"multiplier", FormatShortest(multiplier)},
+      {"multiplier", session::FormatShortest(multiplier)},
       {"scheme", settings_.scheme},
       {"Software", settings_.software},
   };

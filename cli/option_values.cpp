@@ -1,6 +1,5 @@
 #include "cli/option_values.h"
 
-#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -68,12 +67,6 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
     }
   }
   return true;
-}
-
-std::string FormatShortest(double value) {
-  std::array<char, 32> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  return std::string(buffer.data(), result.ptr);
 }
 
 }  // namespace chaosplane::cli

@@ -27,7 +27,4 @@ std::optional<VertexPoint> ParseVertex(std::string_view text);
 // Whether text ends in the given suffix, ignoring ASCII letter case.
 bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix);
 
-// The shortest decimal text that reads back as the same double.
-std::string FormatShortest(double value);
-
 }  // namespace chaosplane::cli

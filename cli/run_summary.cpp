@@ -1,6 +1,6 @@
 #include "cli/run_summary.h"
 
-#include "cli/option_values.h"
+#include "session/number_text.h"
 
 namespace chaosplane::cli {
 
@@ -18,7 +18,7 @@ std::string RunSummary(const PlaneState& state, std::int64_t passes, double maxH
   return "{\"iterations\":" + std::to_string(state.Iterations) +
          ",\"max_hits\":" + std::to_string(largest) + ",\"passes\":" + std::to_string(passes) +
          ",\"vertices\":" + std::to_string(state.VertexCount) +
-         ",\"travel_multiplier\":" + FormatShortest(state.TravelMultiplier) +
+         ",\"travel_multiplier\":" + session::FormatShortest(state.TravelMultiplier) +
          (frames ? ",\"frames\":" + std::to_string(*frames) : std::string()) + "}";
 }
 

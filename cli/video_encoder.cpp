@@ -16,6 +16,7 @@
 
 #include "cli/frame_recorder.h"
 #include "cli/option_values.h"
+#include "session/number_text.h"
 
 extern char** environ;
 
@@ -70,9 +71,9 @@ std::vector<std::string> CodecArguments(VideoFormat format, std::int32_t side) {
 
 std::vector<std::string> RawInput(std::int32_t side, double fps, const std::string& input) {
   const std::string size = std::to_string(side) + "x" + std::to_string(side);
-  return {"ffmpeg", "-hide_banner", "-loglevel",         "error", "-y",
-          "-f",     "rawvideo",     "-pix_fmt",          "rgb24", "-s",
-          size,     "-r",           FormatShortest(fps), "-i",    input};
+  const std::string rate = session::FormatShortest(fps);
+  return {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt",
+          "rgb24",  "-s",           size,        "-r",    rate, "-i", input};
 }
 
 struct Child {
@@ -162,7 +163,7 @@ std::vector<std::string> TrialArguments(const std::vector<std::string>& codec, s
                                     "-frames:v",
                                     "1",
                                     "-r",
-                                    FormatShortest(fps)};
+                                    session::FormatShortest(fps)};
   trial.insert(trial.end(), codec.begin(), codec.end());
   trial.push_back("/dev/fd/3");
   return trial;

@@ -1,20 +1,12 @@
 #include "session/picture_text.h"
 
-#include <array>
-#include <charconv>
 #include <string>
 
+#include "session/number_text.h"
 #include "session/recipe_file.h"
 
 namespace chaosplane::session {
 namespace {
-
-// The shortest decimal text that reads back as the same double.
-std::string Shortest(double value) {
-  std::array<char, 32> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  return std::string(buffer.data(), result.ptr);
-}
 
 std::string VertexList(const PlaneState& state) {
   std::string vertices;
@@ -35,9 +27,9 @@ std::vector<files::PngText> PictureTexts(const SessionModel& model, std::string_
   const PlaneState& state = model.State();
   return {
       {"vertices", VertexList(state)},
-      {"from", Shortest(state.TravelFrom)},
-      {"to", Shortest(state.TravelTo)},
-      {"step", Shortest(state.TravelStep)},
+      {"from", FormatShortest(state.TravelFrom)},
+      {"to", FormatShortest(state.TravelTo)},
+      {"step", FormatShortest(state.TravelStep)},
       {"runs", std::to_string(model.RunsSinceReset())},
       {"scheme", state.ColorScheme},
       {"color-multiplier", std::to_string(state.ColorMultiplier)},

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "session/number_text.h"
+
 namespace chaosplane::cli {
 namespace {
 
@@ -71,6 +73,8 @@ TEST(FileEndingTest, IgnoresLetterCaseOnly) {
   EXPECT_FALSE(EndsWithIgnoringCase("picturepng", ".png"));
   EXPECT_FALSE(EndsWithIgnoringCase("png", ".png"));
 }
+
+using session::FormatShortest;
 
 TEST(ShortestTextTest, ReadsBackAsTheSameDouble) {
   EXPECT_EQ(FormatShortest(0.5 + 0.001), "0.501");

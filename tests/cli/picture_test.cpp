@@ -13,9 +13,12 @@
 #include "program_runner.h"
 #include "render/scheme_renderer.h"
 #include "scratch_directory.h"
+#include "session/number_text.h"
 
 namespace chaosplane::cli::testing {
 namespace {
+
+using session::FormatShortest;
 
 constexpr std::size_t kSide = 500;
 

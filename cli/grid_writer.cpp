@@ -38,25 +38,25 @@ void AppendLittleEndian(std::string& out, std::uint32_t value) {
   out.append(bytes.data(), bytes.size());
 }
 
-std::int32_t CellAt(const GridCells& grid, std::size_t x, std::size_t y) {
-  return grid.cells[x * static_cast<std::size_t>(grid.side) + y];
+std::int32_t CellAt(const CountView& counts, std::size_t x, std::size_t y) {
+  return counts.cells[x * static_cast<std::size_t>(counts.side) + y];
 }
 
-void AppendCsvRow(const GridCells& grid, std::size_t y, std::string& out) {
-  const auto side = static_cast<std::size_t>(grid.side);
+void AppendCsvRow(const CountView& counts, std::size_t y, std::string& out) {
+  const auto side = static_cast<std::size_t>(counts.side);
   std::array<char, 16> digits{};
   for (std::size_t x = 0; x < side; ++x) {
     const auto end =
-        std::to_chars(digits.data(), digits.data() + digits.size(), CellAt(grid, x, y)).ptr;
+        std::to_chars(digits.data(), digits.data() + digits.size(), CellAt(counts, x, y)).ptr;
     out.append(digits.data(), end);
     out += (x + 1 < side) ? ',' : '\n';
   }
 }
 
-void AppendNpyRow(const GridCells& grid, std::size_t y, std::string& out) {
-  const auto side = static_cast<std::size_t>(grid.side);
+void AppendNpyRow(const CountView& counts, std::size_t y, std::string& out) {
+  const auto side = static_cast<std::size_t>(counts.side);
   for (std::size_t x = 0; x < side; ++x) {
-    AppendLittleEndian(out, static_cast<std::uint32_t>(CellAt(grid, x, y)));
+    AppendLittleEndian(out, static_cast<std::uint32_t>(CellAt(counts, x, y)));
   }
 }
 
@@ -86,23 +86,28 @@ std::string Collect(bool (*write)(const HitGrid&, const ByteSink&), const HitGri
   return out;
 }
 
+// The plane's own 500 x 500 grid as the writers read it: cells and side only.
+CountView PlaneCells(const HitGrid& hits) { return {hits.data(), PlaneSize, 1.0, 1}; }
+
 }  // namespace
 
-GridCells CellsOf(const HitGrid& hits) { return {hits.data(), PlaneSize}; }
-
-bool WriteNpy(const GridCells& grid, const ByteSink& sink) {
-  return WriteRows(grid.side, NpyHeader(grid.side), sink,
-                   [&grid](std::size_t y, std::string& out) { AppendNpyRow(grid, y, out); });
+bool WriteNpy(const CountView& counts, const ByteSink& sink) {
+  return WriteRows(counts.side, NpyHeader(counts.side), sink,
+                   [&counts](std::size_t y, std::string& out) { AppendNpyRow(counts, y, out); });
 }
 
-bool WriteCsv(const GridCells& grid, const ByteSink& sink) {
-  return WriteRows(grid.side, {}, sink,
-                   [&grid](std::size_t y, std::string& out) { AppendCsvRow(grid, y, out); });
+bool WriteCsv(const CountView& counts, const ByteSink& sink) {
+  return WriteRows(counts.side, {}, sink,
+                   [&counts](std::size_t y, std::string& out) { AppendCsvRow(counts, y, out); });
 }
 
-bool WriteNpy(const HitGrid& hits, const ByteSink& sink) { return WriteNpy(CellsOf(hits), sink); }
+bool WriteNpy(const HitGrid& hits, const ByteSink& sink) {
+  return WriteNpy(PlaneCells(hits), sink);
+}
 
-bool WriteCsv(const HitGrid& hits, const ByteSink& sink) { return WriteCsv(CellsOf(hits), sink); }
+bool WriteCsv(const HitGrid& hits, const ByteSink& sink) {
+  return WriteCsv(PlaneCells(hits), sink);
+}
 
 std::string EncodeNpy(const HitGrid& hits) { return Collect(WriteNpy, hits); }
 

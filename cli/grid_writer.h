@@ -5,24 +5,17 @@
 
 #include "core/plane_state.h"
 #include "files/file_writer.h"
+#include "render/scheme_renderer.h"
 
 namespace chaosplane::cli {
 
 using files::ByteSink;
 
-// A square grid of counts, x-major: cell (x, y) at cells[x * side + y].
-struct GridCells {
-  const std::int32_t* cells;
-  std::int32_t side;
-};
-
-// The plane's own 500 x 500 grid.
-GridCells CellsOf(const HitGrid& hits);
-
-// Any grid's counts as a NumPy file (shape (side, side)) or as side lines of
-// side comma-separated integers, row y then column x as below.
-bool WriteNpy(const GridCells& grid, const ByteSink& sink);
-bool WriteCsv(const GridCells& grid, const ByteSink& sink);
+// Any grid's counts (the view's cells and side; its largest count and colour
+// multiplier are not written) as a NumPy file (shape (side, side)) or as side
+// lines of side comma-separated integers, row y then column x as below.
+bool WriteNpy(const CountView& counts, const ByteSink& sink);
+bool WriteCsv(const CountView& counts, const ByteSink& sink);
 
 // The hit counts as a NumPy file (format 1.0, little-endian int32, shape
 // (500, 500), C order) in image order: row y, then column x. Returns false

@@ -122,9 +122,14 @@ std::unique_ptr<FrameRecorder> MakeRecorder(const RenderOptions& options, VideoE
   return std::make_unique<FrameRecorder>(std::move(settings), options.size);
 }
 
-// The counts the Runs leave: the finer grid's, or the plane's own.
-const std::int32_t* CountsOf(const session::SessionModel& model, const SizedOutput& sized) {
-  return sized.grid ? sized.grid->Cells() : model.State().Hits.data();
+// The counts the Runs leave, as the renderer and the grid writers read them:
+// the finer grid's, or the plane's own.
+CountView CountsOf(const session::SessionModel& model, const SizedOutput& sized) {
+  const PlaneState& state = model.State();
+  if (sized.grid) {
+    return {sized.grid->Cells(), sized.grid->Side(), sized.grid->MaxHits, state.ColorMultiplier};
+  }
+  return {state.Hits.data(), PlaneSize, state.MaxHits, state.ColorMultiplier};
 }
 
 RecipeHooks HooksFor(SizedOutput& sized, FrameRecorder* recorder, ProgressBar* bar) {
@@ -134,7 +139,7 @@ RecipeHooks HooksFor(SizedOutput& sized, FrameRecorder* recorder, ProgressBar* b
     if (recorder != nullptr || bar != nullptr) {
       model.SetPassSink([&model, &sized, recorder, bar](std::int32_t, double multiplier) {
         if (recorder != nullptr) {
-          recorder->PassDone(CountsOf(model, sized), multiplier);
+          recorder->PassDone(CountsOf(model, sized).cells, multiplier);
         }
         if (bar != nullptr) {
           bar->PassDone();
@@ -169,12 +174,12 @@ constexpr const char* kNoMemoryForPlane =
     "out of memory: no room for the plane (the 500 x 500 hit grid and the vertices)";
 constexpr const char* kNoMemoryForPicture = "out of memory: no room for the 500 x 500 picture";
 
-std::string WriteGrid(const GridCells& grid, const std::string& path, const ByteSink& sink) {
+std::string WriteGrid(const CountView& counts, const std::string& path, const ByteSink& sink) {
   try {
     if (GridFormatOf(path) == GridFormat::Csv) {
-      WriteCsv(grid, sink);
+      WriteCsv(counts, sink);
     } else {
-      WriteNpy(grid, sink);
+      WriteNpy(counts, sink);
     }
   } catch (const std::bad_alloc&) {
     return "out of memory: no room for the grid's text";
@@ -207,38 +212,37 @@ std::string WriteSizedPicture(const PictureSurface& picture,
   }
 }
 
+// The picture file: the finer grid rendered like the plane (every cell, then
+// the frame), or the plane's picture, rendered here before the files are
+// written in parallel.
+PendingFile PictureFile(const session::SessionModel& model, const RenderOptions& options,
+                        SizedOutput& sized) {
+  const std::string software = std::string("chaosplane-render ") + CHAOSPLANE_VERSION;
+  if (sized.grid) {
+    RenderCounts(CountsOf(model, sized), *sized.picture, model.State().ColorScheme);
+    const PictureSurface& picture = *sized.picture;
+    return {*options.output, [&picture, &model, &options, software](const ByteSink& sink) {
+              auto texts = session::PictureTexts(model, software);
+              texts.push_back({"size", std::to_string(options.size)});
+              return WriteSizedPicture(picture, texts, sink);
+            }};
+  }
+  const ImageSurface& picture = model.Picture();
+  return {*options.output, [&picture, &model, software](const ByteSink& sink) {
+            return WritePicture(picture, session::PictureTexts(model, software), sink);
+          }};
+}
+
 std::vector<PendingFile> FilesToWrite(const session::SessionModel& model,
                                       const RenderOptions& options, SizedOutput& sized) {
   std::vector<PendingFile> files;
-  if (options.output && sized.grid) {
-    // The finer grid rendered like the plane: every cell, then the frame.
-    const PlaneState& state = model.State();
-    RenderCounts(
-        {sized.grid->Cells(), sized.grid->Side(), sized.grid->MaxHits, state.ColorMultiplier},
-        *sized.picture, state.ColorScheme);
-    const PictureSurface& picture = *sized.picture;
-    files.push_back({*options.output, [&picture, &model, &options](const ByteSink& sink) {
-                       auto texts = session::PictureTexts(
-                           model, std::string("chaosplane-render ") + CHAOSPLANE_VERSION);
-                       texts.push_back({"size", std::to_string(options.size)});
-                       return WriteSizedPicture(picture, texts, sink);
-                     }});
-  } else if (options.output) {
-    // The picture is rendered here, before the files are written in parallel.
-    const ImageSurface& picture = model.Picture();
-    files.push_back(
-        {*options.output, [&picture, &model](const ByteSink& sink) {
-           return WritePicture(
-               picture,
-               session::PictureTexts(model, std::string("chaosplane-render ") + CHAOSPLANE_VERSION),
-               sink);
-         }});
+  if (options.output) {
+    files.push_back(PictureFile(model, options, sized));
   }
   if (options.grid) {
-    const GridCells cells = sized.grid ? GridCells{sized.grid->Cells(), sized.grid->Side()}
-                                       : CellsOf(model.State().Hits);
-    files.push_back({*options.grid, [cells, &options](const ByteSink& sink) {
-                       return WriteGrid(cells, *options.grid, sink);
+    const CountView counts = CountsOf(model, sized);
+    files.push_back({*options.grid, [counts, &options](const ByteSink& sink) {
+                       return WriteGrid(counts, *options.grid, sink);
                      }});
   }
   if (options.recipe) {

@@ -1,6 +1,7 @@
 #include "cli/render_job.h"
 
 #include "render/scheme_names.h"
+#include "session/replay.h"
 
 namespace chaosplane::cli {
 
@@ -37,22 +38,26 @@ session::SessionModel PerformRecipe(const session::Recipe& recipe, const RunProg
   if (hooks.prepare) {
     hooks.prepare(model);
   }
-  std::int32_t run = 0;
-  for (const auto& action : recipe.actions) {
-    if (hooks.beforeAction) {
-      hooks.beforeAction(action);
-    }
-    const bool isRun = std::holds_alternative<session::Run>(action);
-    ProgressSink sink;
-    if (progress && isRun) {
-      sink = [&progress, run](std::int32_t percent) { progress(run, percent); };
-    }
-    model.Apply(action, sink);
-    if (progress && isRun) {
-      progress(run, 100);
-    }
-    run += isRun ? 1 : 0;
+  std::int32_t run = 0;  // the Run under way, or the next one
+  session::ReplayHooks replay;
+  replay.beforeAction = hooks.beforeAction;
+  if (progress) {
+    // Only a Run's sweep reports passes.
+    replay.afterPass = [&progress, &run](std::int32_t percent) {
+      progress(run, percent);
+      return true;
+    };
   }
+  replay.afterAction = [&progress, &run](const session::Action& action, std::int32_t) {
+    if (std::holds_alternative<session::Run>(action)) {
+      if (progress) {
+        progress(run, 100);
+      }
+      ++run;
+    }
+    return true;
+  };
+  session::ReplayActions(model, recipe, replay);
   return model;
 }
 

@@ -41,30 +41,50 @@ std::int64_t ReplayWork(const Recipe& recipe) {
   return work;
 }
 
+bool ReplayActions(SessionModel& model, const Recipe& recipe, const ReplayHooks& hooks) {
+  // The sweep reports a pass through a sink without an answer, so a cancel
+  // there leaves it by the exception.
+  ProgressSink afterPass;
+  if (hooks.afterPass) {
+    afterPass = [&hooks](std::int32_t percent) {
+      if (!hooks.afterPass(percent)) {
+        throw Cancelled{};
+      }
+    };
+  }
+  try {
+    for (const Action& action : recipe.actions) {
+      if (hooks.beforeAction) {
+        hooks.beforeAction(action);
+      }
+      const std::int32_t passes = model.Apply(action, afterPass);
+      if (hooks.afterAction && !hooks.afterAction(action, passes)) {
+        return false;
+      }
+    }
+  } catch (const Cancelled&) {
+    return false;
+  }
+  return true;
+}
+
 std::optional<SessionModel> Replay(const Recipe& recipe, const ReplayProgress& progress) {
   SessionModel model;
   if (!progress) {
-    for (const Action& action : recipe.actions) {
-      model.Apply(action);
-    }
+    ReplayActions(model, recipe);
     return model;
   }
   const std::int64_t total = ReplayWork(recipe);
   std::int64_t done = 0;
-  try {
-    for (const Action& action : recipe.actions) {
-      std::int64_t passes = 0;
-      const ProgressSink afterPass = [&](std::int32_t /*percent*/) {
-        if (!progress(done + ++passes, total)) {
-          throw Cancelled{};
-        }
-      };
-      done += model.Apply(action, afterPass) + 1;
-      if (!progress(done, total)) {
-        return std::nullopt;
-      }
-    }
-  } catch (const Cancelled&) {
+  std::int64_t passes = 0;  // of the action under way
+  ReplayHooks hooks;
+  hooks.afterPass = [&](std::int32_t /*percent*/) { return progress(done + ++passes, total); };
+  hooks.afterAction = [&](const Action&, std::int32_t performed) {
+    passes = 0;
+    done += performed + 1;
+    return progress(done, total);
+  };
+  if (!ReplayActions(model, recipe, hooks)) {
     return std::nullopt;
   }
   return model;

@@ -19,6 +19,21 @@ using ReplayProgress = std::function<bool(std::int64_t done, std::int64_t total)
 // per sweep pass its Runs will perform.
 std::int64_t ReplayWork(const Recipe& recipe);
 
+// Ways to follow a replay, each optional. beforeAction sees each action before
+// it is performed; afterPass is told the percentage of its Run after each
+// sweep pass (as RunSweep reports it); afterAction is told each action with
+// the passes it performed (0 for all but a Run). A false from either of the
+// last two cancels the replay there.
+struct ReplayHooks {
+  std::function<void(const Action&)> beforeAction;
+  std::function<bool(std::int32_t percent)> afterPass;
+  std::function<bool(const Action&, std::int32_t passes)> afterAction;
+};
+
+// Performs the recipe's actions on model in order, as the window would.
+// Returns false when a hook cancelled the replay; model is then left part way.
+bool ReplayActions(SessionModel& model, const Recipe& recipe, const ReplayHooks& hooks = {});
+
 // Performs the recipe on a fresh session, as the window would from its start.
 // Returns nothing when the progress callback cancelled it; the caller keeps
 // its own session until it has the new one. The recipe must come from

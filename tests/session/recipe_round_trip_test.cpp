@@ -204,6 +204,87 @@ TEST(ReplayProgressTest, CancellingReturnsNothingAtAnyPoint) {
   }
 }
 
+// What the hooks of one replay saw, in order.
+struct HookLog {
+  std::vector<Action> before;
+  std::vector<std::int32_t> passesDuringAction;  // afterPass calls per action
+  std::vector<std::int32_t> passesAfterAction;   // what afterAction was told
+  std::vector<std::int32_t> percents;
+};
+
+// Hooks that log into log; afterPass answers false at pass stopAtPass (counted
+// over the whole replay, from 1), afterAction at action stopAtAction (from 1).
+ReplayHooks LoggingHooks(HookLog& log, std::int32_t stopAtPass = 0, std::int32_t stopAtAction = 0) {
+  ReplayHooks hooks;
+  hooks.beforeAction = [&log](const Action& action) {
+    log.before.push_back(action);
+    log.passesDuringAction.push_back(0);
+  };
+  hooks.afterPass = [&log, stopAtPass](std::int32_t percent) {
+    ++log.passesDuringAction.back();
+    log.percents.push_back(percent);
+    return static_cast<std::int32_t>(log.percents.size()) != stopAtPass;
+  };
+  hooks.afterAction = [&log, stopAtAction](const Action&, std::int32_t passes) {
+    log.passesAfterAction.push_back(passes);
+    return static_cast<std::int32_t>(log.passesAfterAction.size()) != stopAtAction;
+  };
+  return hooks;
+}
+
+TEST(ReplayActionsTest, HooksSeeEveryActionAndEveryPassInOrder) {
+  const Recipe recipe = SweepingRecipe();
+  HookLog log;
+  SessionModel model;
+  EXPECT_TRUE(ReplayActions(model, recipe, LoggingHooks(log)));
+  EXPECT_EQ(log.before, recipe.actions);
+  const std::vector<std::int32_t> passes{0, 0, 0, 0, 0, 10, 0, 5};
+  EXPECT_EQ(log.passesDuringAction, passes);
+  EXPECT_EQ(log.passesAfterAction, passes);
+  EXPECT_TRUE(std::is_sorted(log.percents.begin(), log.percents.begin() + 10));
+  EXPECT_TRUE(std::is_sorted(log.percents.begin() + 10, log.percents.end()));
+  for (const std::int32_t percent : log.percents) {
+    EXPECT_TRUE(percent >= 0 && percent <= 100) << percent;
+  }
+  const std::optional<SessionModel> replayed = Replay(recipe);
+  ASSERT_TRUE(replayed);
+  EXPECT_TRUE(SameSession(*replayed, model));
+  EXPECT_EQ(model.History().actions, recipe.actions);
+}
+
+TEST(ReplayActionsTest, AFalseFromAHookStopsTheReplayThere) {
+  const Recipe recipe = SweepingRecipe();
+  {
+    // The fourth pass of the first Run: the Run ends early, nothing follows.
+    HookLog log;
+    SessionModel model;
+    EXPECT_FALSE(ReplayActions(model, recipe, LoggingHooks(log, 4)));
+    EXPECT_EQ(log.before.size(), 6U);
+    EXPECT_EQ(log.passesDuringAction.back(), 4);
+    EXPECT_EQ(log.passesAfterAction.size(), 5U);
+  }
+  {
+    // After the third action: the fourth is never begun.
+    HookLog log;
+    SessionModel model;
+    EXPECT_FALSE(ReplayActions(model, recipe, LoggingHooks(log, 0, 3)));
+    EXPECT_EQ(log.before.size(), 3U);
+    EXPECT_EQ(model.State().VertexCount, 3);
+    EXPECT_EQ(model.Passes(), 0);
+  }
+}
+
+TEST(ReplayActionsTest, WithoutHooksGivesTheReplayedSession) {
+  const Recipe recipe = SweepingRecipe();
+  SessionModel model;
+  EXPECT_TRUE(ReplayActions(model, recipe));
+  const std::optional<SessionModel> replayed =
+      Replay(recipe, [](std::int64_t, std::int64_t) { return true; });
+  ASSERT_TRUE(replayed);
+  EXPECT_TRUE(SameSession(*replayed, model));
+  EXPECT_EQ(model.Passes(), 15);
+}
+
 TEST(OpenRecipeFileTest, CancelledOpenKeepsTheWorkFromBefore) {
   const auto before = [](SessionModel& model) {
     model.PlaceVertex(200, 200);

@@ -26,13 +26,13 @@ std::string FrameName(std::int64_t number);
 // one that holds frame files already unless overwrite is set.
 std::optional<std::string> PrepareFrameDirectory(const std::string& directory, bool overwrite);
 
+class VideoEncoder;
+
 // Writes one PNG per kept pass into a directory, and/or sends it to a video,
 // while the sweep runs, each as soon as its pass ends (computed once for both): "pass" frames show
 // the counts of that pass alone, "total" frames all counts so far, each coloured in the scheme with
 // its own largest count. Only one frame's counts and picture (and, for a video, its RGB bytes)
 // are held at a time.
-class VideoEncoder;
-
 class FrameRecorder {
  public:
   struct Settings {

@@ -70,12 +70,14 @@ std::string HelpWithRange(const std::string& what, const session::Control& contr
   return what + ", " + control.RangeText() + " (default " + std::string(control.startText) + ")";
 }
 
-// An option that sets target to a number in the control's range.
+// An option NAME VALUE that sets target to a number in the control's range,
+// its help the given text with the range and the default after it.
 template <typename Number>
-CLI::Option* AddNumber(CLI::App& app, const std::string& name, const std::string& help,
-                       const session::Control& control, Number& target) {
-  return AddParsed(app, name, help, AcceptedValues(control), NumberIn<Number>(control),
-                   [&target](Number value) { target = value; });
+CLI::Option* AddNumber(CLI::App& app, const std::string& name, const std::string& valueName,
+                       const std::string& help, const session::Control& control, Number& target) {
+  return AddParsed(app, name, HelpWithRange(help, control), AcceptedValues(control),
+                   NumberIn<Number>(control), [&target](Number value) { target = value; })
+      ->type_name(valueName);
 }
 
 // An option that sets target to its text when the text passes the check.
@@ -122,21 +124,14 @@ SettingOptions AddSweepOptions(CLI::App& app, RenderOptions& options) {
           ->type_name("X,Y")
           ->expected(CLI::detail::expected_max_vector_size)
           ->allow_extra_args(false);
-  auto* from =
-      AddNumber(app, "--from", HelpWithRange("First travel multiplier", session::TravelFromControl),
-                session::TravelFromControl, options.travelFrom)
-          ->type_name("F");
-  auto* to =
-      AddNumber(app, "--to", HelpWithRange("Last travel multiplier", session::TravelToControl),
-                session::TravelToControl, options.travelTo)
-          ->type_name("T");
-  auto* step = AddNumber(app, "--step", HelpWithRange("Sweep step", session::TravelStepControl),
-                         session::TravelStepControl, options.travelStep)
-                   ->type_name("S");
-  auto* runs =
-      AddNumber(app, "--runs", HelpWithRange("Runs in a row without a reset", session::RunsControl),
-                session::RunsControl, options.runs)
-          ->type_name("N");
+  auto* from = AddNumber(app, "--from", "F", "First travel multiplier", session::TravelFromControl,
+                         options.travelFrom);
+  auto* to = AddNumber(app, "--to", "T", "Last travel multiplier", session::TravelToControl,
+                       options.travelTo);
+  auto* step =
+      AddNumber(app, "--step", "S", "Sweep step", session::TravelStepControl, options.travelStep);
+  auto* runs = AddNumber(app, "--runs", "N", "Runs in a row without a reset", session::RunsControl,
+                         options.runs);
   return {vertex, from, to, step, runs};
 }
 
@@ -148,11 +143,8 @@ SettingOptions AddColourOptions(CLI::App& app, RenderOptions& options) {
                 TextIf([](const std::string& text) { return FindScheme(text).has_value(); }),
                 [&options](std::string name) { options.scheme = std::move(name); })
           ->type_name("NAME");
-  auto* colorMultiplier =
-      AddNumber(app, "--color-multiplier",
-                HelpWithRange("Colour multiplier", session::ColorMultiplierControl),
-                session::ColorMultiplierControl, options.colorMultiplier)
-          ->type_name("K");
+  auto* colorMultiplier = AddNumber(app, "--color-multiplier", "K", "Colour multiplier",
+                                    session::ColorMultiplierControl, options.colorMultiplier);
   return {scheme, colorMultiplier};
 }
 
@@ -227,11 +219,8 @@ void AddFrameOptions(CLI::App& app, RenderOptions& options) {
       },
       [&options](bool totals) { options.framesOfTotals = totals; })
       ->type_name("pass|total");
-  AddNumber(
-      app, "--frame-every",
-      HelpWithRange("Keep passes 1, 1 + K, 1 + 2K, ... as frames", session::FrameEveryControl),
-      session::FrameEveryControl, options.frameEvery)
-      ->type_name("K");
+  AddNumber(app, "--frame-every", "K", "Keep passes 1, 1 + K, 1 + 2K, ... as frames",
+            session::FrameEveryControl, options.frameEvery);
   app.add_flag("--overwrite", options.overwrite, "Replace frame files that are in DIR already");
 }
 
@@ -245,9 +234,7 @@ void AddVideoOptions(CLI::App& app, RenderOptions& options) {
       "a file name ending in .mp4, .webm or .gif",
       [](const std::string& text) { return VideoFormatOf(text).has_value(); }, options.video)
       ->type_name("FILE");
-  AddNumber(app, "--fps", HelpWithRange("Frames per second of the video", session::FpsControl),
-            session::FpsControl, options.fps)
-      ->type_name("F");
+  AddNumber(app, "--fps", "F", "Frames per second of the video", session::FpsControl, options.fps);
 }
 
 // Every option, in the order --help lists them.

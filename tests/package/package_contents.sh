@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a finished build tree and checks it: file
-# list, computed dependencies, desktop and AppStream metadata, lintian, and the
-# renderer run from a copy unpacked into a scratch root.
-# Usage: package_contents.sh <build-dir> <version>
+# Builds the Debian package from debian/ (script/package, dpkg-buildpackage in
+# a scratch copy of the tree) and checks it: version, file list, computed
+# dependencies, desktop and AppStream metadata, lintian, and the renderer run
+# from a copy unpacked into a scratch root.
+# Usage: package_contents.sh <source-dir> <version>
 set -euo pipefail
-build=$1
+source=$1
 version=$2
 
 scratch=$(mktemp -d)
@@ -14,15 +15,18 @@ fail() {
   exit 1
 }
 
-cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
-  { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
+mkdir "$scratch/out"
+"$source/script/package" --output "$scratch/out" >"$scratch/package.log" 2>&1 ||
+  { cat "$scratch/package.log" >&2; fail "script/package failed"; }
+# The Debian changelog and the build agree on the version.
 deb="$scratch/out/chaosplane_${version}_$(dpkg --print-architecture).deb"
-[[ -f $deb ]] || fail "no $(basename "$deb"); cpack made: $(ls "$scratch/out")"
+[[ -f $deb ]] || fail "no $(basename "$deb"); script/package made: $(ls "$scratch/out")"
 
 # Exactly these files, nothing missing and nothing stray.
 expected="./usr/bin/chaosplane
 ./usr/bin/chaosplane-render
 ./usr/share/applications/chaosplane.desktop
+./usr/share/doc/chaosplane/changelog.gz
 ./usr/share/doc/chaosplane/copyright
 ./usr/share/icons/hicolor/256x256/apps/chaosplane.png
 ./usr/share/icons/hicolor/scalable/apps/chaosplane.svg
@@ -38,6 +42,11 @@ depends=$(dpkg-deb --field "$deb" Depends)
 for library in libc6 libstdc++6 libpng16-16 libqt6widgets6 libpulse0; do
   [[ $depends =~ (^|, )"$library"( |,|$) ]] || fail "Depends lacks $library: $depends"
 done
+# Videos need ffmpeg, which the renderer runs as a separate program.
+[[ $(dpkg-deb --field "$deb" Recommends) == ffmpeg ]] || fail "the package does not recommend ffmpeg"
+maintainer=$(dpkg-deb --field "$deb" Maintainer)
+[[ $maintainer =~ ^[^\<]+\ \<[^@]+@[^\>]+\>$ && $maintainer != *.example\> ]] ||
+  fail "not a real maintainer field: $maintainer"
 
 root="$scratch/root"
 dpkg -x "$deb" "$root"
@@ -53,6 +62,15 @@ fi
 [[ $(file "$root/usr/share/icons/hicolor/256x256/apps/chaosplane.png") == *"PNG image data, 256 x 256"* ]] ||
   fail "the PNG icon is not 256 x 256"
 
+# A file manager may hand the window a picture or recipe to open.
+grep -qx 'Exec=chaosplane %f' "$root/usr/share/applications/chaosplane.desktop" ||
+  fail "the desktop entry does not pass a file to chaosplane"
+# The renderer's manual page tells every exit status, and no fixed picture size.
+renderer_page=$(zcat "$root/usr/share/man/man1/chaosplane-render.1.gz")
+for phrase in "ffmpeg is missing" "memory for the grid" "Ended by signal"; do
+  [[ $renderer_page == *"$phrase"* ]] || fail "chaosplane-render.1 lacks \"$phrase\""
+done
+[[ $renderer_page != *"picture is 500"* ]] || fail "chaosplane-render.1 says the picture is 500 x 500"
 desktop-file-validate "$root/usr/share/applications/chaosplane.desktop" ||
   fail "desktop-file-validate refused chaosplane.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.chaosplane.metainfo.xml" ||
@@ -65,16 +83,13 @@ for page in "$root"/usr/share/man/man1/*.1.gz; do
   [[ -z $warnings ]] || fail "$(basename "$page"): $warnings"
 done
 
-# A tag about the Debian archive's bookkeeping that a locally built package
-# does not carry: the project keeps no Debian changelog. Every other error or
-# warning fails, a missing copyright file among them.
-tolerated=(no-changelog)
+# lintian's errors and warnings all fail the test.
 if command -v lintian >/dev/null; then
-  report=$(lintian --display-info --no-tag-display-limit "$deb" 2>/dev/null || true)
+  report=$(lintian --display-info --tag-display-limit 0 "$deb" 2>/dev/null || true)
   echo "$report"
-  while read -r tag; do
-    [[ " ${tolerated[*]} " == *" $tag "* ]] || fail "lintian: $tag"
-  done < <(sed -n 's/^[EW]: chaosplane[^:]*: \([^ ]*\).*/\1/p' <<<"$report")
+  if grep -E '^[EW]: ' <<<"$report"; then
+    fail "lintian reports errors or warnings"
+  fi
   # Also at the informational level: the programs are built hardened like the
   # archive's, and the menu entry has search keywords.
   if grep -E '^I: chaosplane[^:]*: (hardening-|desktop-entry-lacks-keywords)' <<<"$report"; then

@@ -62,10 +62,50 @@ struct RecipeError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A value as it appears in the document, shortened to fit in a message.
+// Appends the start of a string's JSON text: enough of it to fill the limit.
+void AppendShownText(const std::string& value, std::string& text, std::size_t limit) {
+  // A few more bytes than the limit, so that a character cut at the end
+  // does not leave the text short.
+  constexpr std::size_t kSpare = 8;
+  const std::size_t room = limit + kSpare - std::min(text.size(), limit);
+  text += json(value.substr(0, room)).dump(-1, ' ', false, json::error_handler_t::ignore);
+}
+
+// Appends the value's JSON text (as dump() writes it) until the text is longer
+// than the limit. Each level of nesting writes a bracket first, so the calls
+// go at most limit deep, whatever the value.
+void AppendShown(const json& value, std::string& text, std::size_t limit) {
+  if (text.size() > limit) {
+    return;
+  }
+  if (value.is_string()) {
+    AppendShownText(value.get_ref<const std::string&>(), text, limit);
+    return;
+  }
+  if (!value.is_structured()) {
+    text += value.dump();
+    return;
+  }
+  text += value.is_object() ? '{' : '[';
+  for (auto item = value.begin(); item != value.end() && text.size() <= limit; ++item) {
+    if (item != value.begin()) {
+      text += ',';
+    }
+    if (value.is_object()) {
+      AppendShownText(item.key(), text, limit);
+      text += ':';
+    }
+    AppendShown(item.value(), text, limit);
+  }
+  text += value.is_object() ? '}' : ']';
+}
+
+// A value as it appears in the document, shortened to fit in a message; only
+// as much of it is written as the message shows.
 std::string Shown(const json& value) {
   constexpr std::size_t kLongest = 40;
-  std::string text = value.dump();
+  std::string text;
+  AppendShown(value, text, kLongest);
   if (text.size() > kLongest) {
     text = text.substr(0, kLongest) + "...";
   }
@@ -204,6 +244,13 @@ class ActionCollector {
   explicit ActionCollector(std::size_t maxActions) : maxActions_(maxActions) {}
 
   bool operator()(int depth, json::parse_event_t event, json& parsed) {
+    // depth counts the lists and objects around this one: the document is
+    // at 0. Nothing deeper is built, so no value in a message is deep.
+    if ((event == json::parse_event_t::array_start || event == json::parse_event_t::object_start) &&
+        depth >= MaxRecipeNesting) {
+      throw RecipeError("the recipe nests lists and objects more than " +
+                        std::to_string(MaxRecipeNesting) + " levels deep");
+    }
     if (depth == 1) {
       return AtTopLevel(event, parsed);
     }

@@ -14,6 +14,10 @@ inline constexpr std::size_t MaxRecipeActions = 1000000;
 // Longest recipe text that is parsed at all: a million actions, one a line.
 inline constexpr std::size_t MaxRecipeBytes = std::size_t{256} * 1024 * 1024;
 
+// Most levels of lists and objects, the document included; a recipe needs
+// three (the document, its "actions" list and an action).
+inline constexpr int MaxRecipeNesting = 10;
+
 inline constexpr std::string_view RecipeFormat = "chaosplane-recipe";
 inline constexpr std::int32_t RecipeVersion = 1;
 
@@ -78,7 +82,8 @@ struct ParsedRecipe {
 
 // Reads a recipe from outside. Refuses text that is not JSON, another format
 // or version, unknown actions or keys, values of the wrong type or out of
-// their control's range, more than MaxRecipeActions actions, a 101st vertex
+// their control's range, more than MaxRecipeActions actions, lists and
+// objects nested more than MaxRecipeNesting levels deep, a 101st vertex
 // between resets and an undo with nothing to undo.
 // maxActions lowers the limit (for tests of the limit itself).
 ParsedRecipe ParseRecipe(std::string_view text, std::size_t maxActions = MaxRecipeActions);

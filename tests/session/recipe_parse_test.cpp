@@ -128,6 +128,44 @@ const std::vector<MalformedCase> kMalformed{
            "'\"";
        return message + std::string(lead.size() + 200 - message.size(), 'a') + "...";
      }()},
+    // Nesting deeper than a recipe needs is refused while parsing; a value
+    // within the limit is shown cut short, as JSON writes it.
+    {"NestedToTheLimit", WithActions(std::string(8, '[') + std::string(8, ']')),
+     "recipe action 1 is [[[[[[[[]]]]]]]], not an object such as {\"action\": \"run\"}"},
+    {"NestedPastTheLimit", WithActions(std::string(9, '[') + std::string(9, ']')),
+     "the recipe nests lists and objects more than 10 levels deep"},
+    {"DeeplyNestedAction", WithActions(std::string(100000, '[') + std::string(100000, ']')),
+     "the recipe nests lists and objects more than 10 levels deep"},
+    {"DeeplyNestedFormat",
+     R"({"format": )" + std::string(100000, '[') + std::string(100000, ']') +
+         R"(, "version": 1, "actions": []})",
+     "the recipe nests lists and objects more than 10 levels deep"},
+    {"WideListShownCut",
+     WithActions("[" +
+                 [] {
+                   std::string numbers = "1";
+                   for (int i = 2; i <= 100000; ++i) {
+                     numbers.append(",").append(std::to_string(i));
+                   }
+                   return numbers;
+                 }() +
+                 "]"),
+     "recipe action 1 is [1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,..., not an object such as "
+     "{\"action\": \"run\"}"},
+    {"ObjectShownWithSortedKeys",
+     R"({"format": {"b": [true, null, 1.5], "a": "x"}, "version": 1, "actions": []})",
+     "not a chaosplane recipe: \"format\" must be \"chaosplane-recipe\", got "
+     "{\"a\":\"x\",\"b\":[true,null,1.5]}"},
+    {"LongTextShownCut",
+     [] {
+       std::string tabs;
+       for (int i = 0; i < 100000; ++i) {
+         tabs += "\\t";
+       }
+       return R"({"format": ")" + tabs + R"(", "version": 1, "actions": []})";
+     }(),
+     R"(not a chaosplane recipe: "format" must be "chaosplane-recipe", got )"
+     R"("\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\...)"},
     {"FirstBadActionIsNamed", WithActions(R"({"action": "run"}, {"action": "to", "value": 9},
         {"action": "jump"})"),
      "recipe action 2 (to) \"value\" must be a number from 0.01 to 2.00, got 9"},

@@ -1,4 +1,3 @@
-#include "chaosplane_version.h"
 #include "cli/render_command.h"
 
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "chaosplane_version.h"
 #include "cli/frame_recorder.h"
 #include "cli/grid_writer.h"
 #include "cli/progress_bar.h"

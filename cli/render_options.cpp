@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "chaosplane_version.h"
 #include "cli/video_encoder.h"
 #include "core/plane_state.h"
 #include "files/printable_text.h"

@@ -112,6 +112,21 @@ std::string Shown(const json& value) {
   return text;
 }
 
+// Whether the value is a whole number from lowest to highest. The parser
+// keeps a number from 0 up as unsigned, which may lie beyond std::int64_t.
+bool WholeWithin(const json& value, std::int64_t lowest, std::int64_t highest) {
+  if (!value.is_number_integer()) {
+    return false;
+  }
+  if (value.is_number_unsigned() &&
+      value.get<std::uint64_t>() >
+          static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    return false;
+  }
+  const auto number = value.get<std::int64_t>();
+  return number >= lowest && number <= highest;
+}
+
 // Reads one action object; throws RecipeError naming what is wrong with it.
 class ActionReader {
  public:
@@ -196,11 +211,7 @@ class ActionReader {
 
   std::int32_t Whole(const char* key, std::int64_t lowest, std::int64_t highest) const {
     const json& value = object_.at(key);
-    const bool inRange = value.is_number_unsigned()
-                             ? value.get<std::uint64_t>() <= static_cast<std::uint64_t>(highest)
-                             : value.is_number_integer() && value.get<std::int64_t>() >= lowest &&
-                                   value.get<std::int64_t>() <= highest;
-    if (!inRange) {
+    if (!WholeWithin(value, lowest, highest)) {
       Fail(std::string("\"") + key + "\" must be a whole number from " + std::to_string(lowest) +
            " to " + std::to_string(highest) + ", got " + Shown(value));
     }

@@ -24,6 +24,7 @@ std::string PictureWithRecipe(const std::string& recipe) {
 }
 
 const std::string kDeepAction = Recipe(std::string(100000, '[') + std::string(100000, ']'));
+const std::string kZeroMultiplier = Recipe(R"({"action": "color-multiplier", "value": 0})");
 
 // Writes the hostile file at the path.
 using FileMaker = std::function<void(const std::string& path)>;
@@ -62,7 +63,13 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"DeeplyNestedAction", Content(kDeepAction),
                     kInput + "the recipe nests lists and objects more than 10 levels deep"},
         HostileCase{"DeeplyNestedActionInPicture", Content(PictureWithRecipe(kDeepAction)),
-                    kInput + "the recipe nests lists and objects more than 10 levels deep"}),
+                    kInput + "the recipe nests lists and objects more than 10 levels deep"},
+        HostileCase{"ColorMultiplierZero", Content(kZeroMultiplier),
+                    kInput + "recipe action 1 (color-multiplier) \"value\" must be a whole number "
+                             "from 1 to 1000, got 0"},
+        HostileCase{"ColorMultiplierZeroInPicture", Content(PictureWithRecipe(kZeroMultiplier)),
+                    kInput + "recipe action 1 (color-multiplier) \"value\" must be a whole number "
+                             "from 1 to 1000, got 0"}),
     [](const ::testing::TestParamInfo<HostileCase>& param) { return param.param.name; });
 
 }  // namespace

@@ -1,16 +1,21 @@
 // Arbitrary recipe texts for the recipe parser. Besides crashes and undefined
 // behaviour, it stops on an outcome that breaks the parser's promises: a
-// refusal is one non-empty line, and an accepted recipe is written out and
-// read back unchanged.
+// refusal is one non-empty line, every value of an accepted recipe lies in
+// its control's range, and the recipe is written out and read back unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <variant>
 
+#include "render/scheme_names.h"
+#include "session/controls.h"
 #include "session/recipe.h"
 
 namespace {
+
+namespace session = chaosplane::session;
 
 void Require(bool holds, const char* promise) {
   if (!holds) {
@@ -18,6 +23,29 @@ void Require(bool holds, const char* promise) {
     std::abort();
   }
 }
+
+// The range each action's value was checked against.
+struct RangeCheck {
+  void operator()(const session::SetTravelFrom& set) const {
+    Require(session::TravelFromControl.Contains(set.value), "from within its range");
+  }
+  void operator()(const session::SetTravelTo& set) const {
+    Require(session::TravelToControl.Contains(set.value), "to within its range");
+  }
+  void operator()(const session::SetTravelStep& set) const {
+    Require(session::TravelStepControl.Contains(set.value), "step within its range");
+  }
+  void operator()(const session::SetColorMultiplier& set) const {
+    Require(session::ColorMultiplierControl.Contains(set.value),
+            "colour multiplier within its range");
+  }
+  void operator()(const session::ChooseScheme& choice) const {
+    Require(choice.scheme < chaosplane::SchemeCount, "a scheme index below SchemeCount");
+  }
+  // A vertex may be anywhere a 32-bit number reaches; the others hold no value.
+  template <typename Other>
+  void operator()(const Other& /*action*/) const {}
+};
 
 }  // namespace
 
@@ -32,6 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Require(parsed.error.empty(), "an accepted recipe comes without an error");
   Require(parsed.recipe->actions.size() <= MaxRecipeActions, "at most a million actions");
+  for (const Action& action : parsed.recipe->actions) {
+    std::visit(RangeCheck{}, action);
+  }
   const ParsedRecipe again = ParseRecipe(SerializeRecipe(*parsed.recipe));
   Require(again.recipe.has_value(), "a written recipe reads back");
   Require(*again.recipe == *parsed.recipe, "a written recipe reads back unchanged");

@@ -103,6 +103,9 @@ const std::vector<MalformedCase> kMalformed{
     {"MultiplierAboveRange", WithActions(R"({"action": "color-multiplier", "value": 1001})"),
      "recipe action 1 (color-multiplier) \"value\" must be a whole number from 1 to 1000, got "
      "1001"},
+    {"MultiplierZero", WithActions(R"({"action": "color-multiplier", "value": 0})"),
+     "recipe action 1 (color-multiplier) \"value\" must be a whole number from 1 to 1000, got "
+     "0"},
     {"MultiplierNull", WithActions(R"({"action": "color-multiplier", "value": null})"),
      "recipe action 1 (color-multiplier) \"value\" must be a whole number from 1 to 1000, got "
      "null"},

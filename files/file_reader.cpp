@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <system_error>
 
 namespace chaosplane::files {
@@ -16,6 +17,10 @@ std::string Failure(const std::string& path, const std::string& what, int error 
     message += ": " + std::error_code(error, std::generic_category()).message();
   }
   return message;
+}
+
+std::string TooLarge(const std::string& path, std::size_t limit) {
+  return Failure(path, "it is larger than " + std::to_string(limit) + " bytes");
 }
 
 // Closes the descriptor when the reading is done.
@@ -47,7 +52,13 @@ FileContent ReadWholeFile(const std::string& path, std::size_t limit) {
   if (::fstat(file.Descriptor(), &status) != 0 || !S_ISREG(status.st_mode)) {
     return {std::nullopt, Failure(path, "it is not a regular file")};
   }
+  // Refused from its size before any of it is read; the reading below still
+  // stops at the limit, since the file may grow meanwhile.
+  if (static_cast<std::uintmax_t>(status.st_size) > limit) {
+    return {std::nullopt, TooLarge(path, limit)};
+  }
   std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(status.st_size));
   char buffer[65536];
   for (;;) {
     const ssize_t got = ::read(file.Descriptor(), buffer, sizeof buffer);
@@ -61,7 +72,7 @@ FileContent ReadWholeFile(const std::string& path, std::size_t limit) {
       return {std::move(bytes), {}};
     }
     if (bytes.size() + static_cast<std::size_t>(got) > limit) {
-      return {std::nullopt, Failure(path, "it is larger than " + std::to_string(limit) + " bytes")};
+      return {std::nullopt, TooLarge(path, limit)};
     }
     bytes.append(buffer, static_cast<std::size_t>(got));
   }

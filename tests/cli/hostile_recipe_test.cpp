@@ -2,6 +2,7 @@
 // naming the file and what is wrong, and nothing is written.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "files/png_writer.h"
@@ -31,6 +32,14 @@ using FileMaker = std::function<void(const std::string& path)>;
 
 FileMaker Content(const std::string& content) {
   return [content](const std::string& path) { WriteFile(path, content); };
+}
+
+// A file of the given size that holds no data on disk.
+FileMaker Sparse(std::size_t size) {
+  return [size](const std::string& path) {
+    WriteFile(path, "");
+    std::filesystem::resize_file(path, size);
+  };
 }
 
 struct HostileCase {
@@ -69,7 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
                              "from 1 to 1000, got 0"},
         HostileCase{"ColorMultiplierZeroInPicture", Content(PictureWithRecipe(kZeroMultiplier)),
                     kInput + "recipe action 1 (color-multiplier) \"value\" must be a whole number "
-                             "from 1 to 1000, got 0"}),
+                             "from 1 to 1000, got 0"},
+        HostileCase{"LargerThanTheLimit", Sparse(session::MaxRecipeFileBytes + 1),
+                    "chaosplane-render: --replay: cannot read 'input': it is larger than " +
+                        std::to_string(session::MaxRecipeFileBytes) + " bytes"}),
     [](const ::testing::TestParamInfo<HostileCase>& param) { return param.param.name; });
 
 }  // namespace

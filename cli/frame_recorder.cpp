@@ -9,7 +9,8 @@
 
 #include "cli/video_encoder.h"
 #include "files/png_writer.h"
-#include "files/staged_file.h"
+#include "files/printable_text.h"
+#include "files/write_checks.h"
 #include "session/number_text.h"
 #include "session/session_model.h"
 
@@ -17,12 +18,6 @@ namespace chaosplane::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool IsFrameName(const std::string& name) {
-  return name.size() == 15 && name.starts_with("frame-") && name.ends_with(".png") &&
-         std::all_of(name.begin() + 6, name.begin() + 11,
-                     [](char c) { return c >= '0' && c <= '9'; });
-}
 
 std::size_t CellCount(std::int32_t side) {
   return static_cast<std::size_t>(side) * static_cast<std::size_t>(side);
@@ -35,32 +30,55 @@ double LargestOf(const std::int32_t* cells, std::size_t count) {
 
 }  // namespace
 
-std::string FrameName(std::int64_t number) {
-  std::array<char, 32> name{};
-  std::snprintf(name.data(), name.size(), "frame-%05lld.png", static_cast<long long>(number));
+std::string FrameName(std::int64_t number, std::int64_t count) {
+  const int width = std::max(5, static_cast<int>(std::to_string(count).size()));
+  std::array<char, 48> name{};
+  std::snprintf(name.data(), name.size(), "frame-%0*lld.png", width,
+                static_cast<long long>(number));
   return name.data();
 }
 
-std::optional<std::string> PrepareFrameDirectory(const std::string& directory, bool overwrite) {
-  std::error_code error;
-  fs::create_directories(directory, error);
-  if (error || !fs::is_directory(directory, error)) {
-    return "--frames: cannot make the directory '" + directory +
-           "': " + (error ? error.message() : std::string("not a directory"));
+bool IsFrameName(const std::string& name) {
+  return name.size() > 10 && name.starts_with("frame-") && name.ends_with(".png") &&
+         std::all_of(name.begin() + 6, name.end() - 4, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::optional<std::string> CheckFrameDirectory(const std::string& directory, bool overwrite) {
+  if (auto error = files::CheckFolderWritable(directory)) {
+    return "--frames: " + *error;
   }
-  if (overwrite) {
+  if (!fs::exists(directory)) {
     return std::nullopt;
   }
+  std::error_code error;
   for (const auto& entry : fs::directory_iterator(directory, error)) {
-    if (IsFrameName(entry.path().filename().string())) {
-      return "--frames: '" + directory + "' holds frame files already (" +
-             entry.path().filename().string() + "); give --overwrite to replace them";
+    const std::string name = entry.path().filename().string();
+    if (!IsFrameName(name)) {
+      continue;
+    }
+    if (!overwrite) {
+      return "--frames: " + files::QuotedText(directory) + " holds frame files already (" +
+             files::PrintableText(name) + "); give --overwrite to replace them";
+    }
+    if (auto problem = files::CheckReplaceable(entry.path().string())) {
+      return "--frames: " + *problem;
     }
   }
   if (error) {
-    return "--frames: cannot read the directory '" + directory + "': " + error.message();
+    return "--frames: cannot read the directory " + files::QuotedText(directory) + ": " +
+           error.message();
   }
   return std::nullopt;
+}
+
+std::unique_ptr<files::StagedFolder> MakeFrameFolder(const std::string& directory, bool overwrite) {
+  files::StagedFolder::Naming naming;
+  naming.nameOf = [](std::size_t index, std::size_t count) {
+    return FrameName(static_cast<std::int64_t>(index) + 1, static_cast<std::int64_t>(count));
+  };
+  naming.belongs = IsFrameName;
+  naming.replaceSet = overwrite;
+  return std::make_unique<files::StagedFolder>(directory, std::move(naming));
 }
 
 FrameRecorder::FrameRecorder(Settings settings, std::int32_t side)
@@ -73,10 +91,10 @@ FrameRecorder::FrameRecorder(Settings settings, std::int32_t side)
 
 void FrameRecorder::GridCleared() { std::fill(before_.begin(), before_.end(), 0); }
 
-CountView FrameRecorder::FrameCounts(const std::int32_t* cells) {
+CountView FrameRecorder::FrameCounts(const std::int32_t* cells, std::int32_t colorMultiplier) {
   const std::size_t count = CellCount(side_);
   if (settings_.mode == FrameMode::Total) {
-    return {cells, side_, LargestOf(cells, count), settings_.colorMultiplier};
+    return {cells, side_, LargestOf(cells, count), colorMultiplier};
   }
   // This pass's counts, the counts to subtract next time and the largest, in one go.
   std::int32_t largest = 0;
@@ -87,36 +105,39 @@ CountView FrameRecorder::FrameCounts(const std::int32_t* cells) {
     before_[i] = now;
     largest = std::max(largest, added);
   }
-  return {pass_.data(), side_, std::max(1.0, static_cast<double>(largest)),
-          settings_.colorMultiplier};
+  return {pass_.data(), side_, std::max(1.0, static_cast<double>(largest)), colorMultiplier};
 }
 
-void FrameRecorder::PassDone(const std::int32_t* cells, double multiplier) {
+void FrameRecorder::PassDone(const std::int32_t* cells, double multiplier, const FrameLook& look) {
+  if (settings_.stopped && settings_.stopped()) {
+    throw FrameError("interrupted");
+  }
   ++passes_;
   const bool kept = (passes_ - 1) % settings_.every == 0;
   if (kept) {
-    WriteFrame(FrameCounts(cells), multiplier);
+    WriteFrame(FrameCounts(cells, look.colorMultiplier), multiplier, look.scheme);
   } else if (settings_.mode == FrameMode::Pass) {
     std::copy(cells, cells + before_.size(), before_.begin());
   }
 }
 
-void FrameRecorder::WriteFrame(const CountView& counts, double multiplier) {
+void FrameRecorder::WriteFrame(const CountView& counts, double multiplier,
+                               const std::string& scheme) {
   picture_.Fill(session::WindowGray);
-  RenderCounts(counts, picture_, settings_.scheme);
+  RenderCounts(counts, picture_, scheme);
   if (settings_.video != nullptr) {
     // Converted once, for the video and the PNG file alike.
     PixelsToRgb(picture_.Row(0), CellCount(side_), rgb_.data());
     settings_.video->AddFrame(rgb_);
   }
-  if (settings_.directory.empty()) {
+  if (settings_.folder == nullptr) {
     ++written_;
     return;
   }
   const std::vector<files::PngText> texts = {
       {"pass", std::to_string(passes_)},
       {"multiplier", session::FormatShortest(multiplier)},
-      {"scheme", settings_.scheme},
+      {"scheme", scheme},
       {"Software", settings_.software},
   };
   const auto width = static_cast<std::size_t>(side_);
@@ -128,14 +149,9 @@ void FrameRecorder::WriteFrame(const CountView& counts, double multiplier) {
       std::copy(converted, converted + width * 3, row.begin());
     }
   };
-  const std::string path = (fs::path(settings_.directory) / FrameName(written_ + 1)).string();
-  files::StagedFile file(path);
-  files::WriteError error = file.Stage([&](const files::ByteSink& sink) {
+  const files::WriteError error = settings_.folder->Stage([&](const files::ByteSink& sink) {
     return files::WritePng(side_, side_, rows, texts, sink);
   });
-  if (!error) {
-    error = file.Commit();
-  }
   if (error) {
     throw FrameError("--frames: " + *error);
   }

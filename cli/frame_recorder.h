@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "files/file_writer.h"
+#include "files/staged_folder.h"
 #include "render/picture_surface.h"
 #include "render/scheme_renderer.h"
 
@@ -19,12 +22,27 @@ class FrameError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The name of frame number n (from 1) in its directory: frame-00001.png ...
-std::string FrameName(std::int64_t number);
+// The name of frame number n (from 1) of count frames: frame-00001.png ...,
+// the number at least five digits wide and as wide as count, so that the names
+// sort in pass order.
+std::string FrameName(std::int64_t number, std::int64_t count);
+// Whether a file name is a frame's: "frame-", digits, ".png".
+bool IsFrameName(const std::string& name);
 
-// Makes the frame directory if it is missing, and refuses (with the reason)
-// one that holds frame files already unless overwrite is set.
-std::optional<std::string> PrepareFrameDirectory(const std::string& directory, bool overwrite);
+// Refuses (with the reason) a frame directory that cannot take the frames, or
+// that holds frame files already unless overwrite is set. Makes nothing.
+std::optional<std::string> CheckFrameDirectory(const std::string& directory, bool overwrite);
+
+// The staged set of frame files of a directory; with overwrite it replaces
+// the frame files there as a whole.
+std::unique_ptr<files::StagedFolder> MakeFrameFolder(const std::string& directory, bool overwrite);
+
+// How a frame is coloured: the session's scheme and colour multiplier when
+// its pass ends.
+struct FrameLook {
+  std::string scheme;
+  std::int32_t colorMultiplier = 1;
+};
 
 class VideoEncoder;
 
@@ -36,21 +54,21 @@ class VideoEncoder;
 class FrameRecorder {
  public:
   struct Settings {
-    std::string directory;          // empty: no PNG files
-    VideoEncoder* video = nullptr;  // where each frame also goes, if anywhere
+    files::StagedFolder* folder = nullptr;  // where the PNG files are staged, if anywhere
+    VideoEncoder* video = nullptr;          // where each frame also goes, if anywhere
     FrameMode mode = FrameMode::Pass;
     std::int32_t every = 1;  // keeps passes 1, 1 + every, 1 + 2 * every, ...
-    std::string scheme;
-    std::int32_t colorMultiplier = 1;
     std::string software;
+    files::CancelCheck stopped;  // asked after each pass; true ends the sweep
   };
 
   // Allocates the frame's counts and picture for grids of this side once.
   FrameRecorder(Settings settings, std::int32_t side);
 
-  // After each pass of any Run: the grid's counts now, and the pass's multiplier.
-  // Throws FrameError when a frame cannot be written.
-  void PassDone(const std::int32_t* cells, double multiplier);
+  // After each pass of any Run: the grid's counts now, the pass's multiplier
+  // and the colouring. Throws FrameError when a frame cannot be written or
+  // the sweep is stopped.
+  void PassDone(const std::int32_t* cells, double multiplier, const FrameLook& look);
   // The grid was emptied (a Reset): pass frames count from zero again.
   void GridCleared();
 
@@ -58,8 +76,8 @@ class FrameRecorder {
 
  private:
   // The counts this frame shows, with their largest.
-  CountView FrameCounts(const std::int32_t* cells);
-  void WriteFrame(const CountView& counts, double multiplier);
+  CountView FrameCounts(const std::int32_t* cells, std::int32_t colorMultiplier);
+  void WriteFrame(const CountView& counts, double multiplier, const std::string& scheme);
 
   Settings settings_;
   std::int32_t side_;

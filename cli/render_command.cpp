@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <new>
@@ -28,6 +29,8 @@
 #include "files/file_transaction.h"
 #include "files/file_writer.h"
 #include "files/png_writer.h"
+#include "files/printable_text.h"
+#include "files/staged_folder.h"
 #include "files/write_checks.h"
 #include "render/picture_surface.h"
 #include "render/scheme_renderer.h"
@@ -107,18 +110,21 @@ void PictureRow(const PictureSurface& picture, std::int32_t y, std::span<std::ui
   PixelsToRgb(picture.Row(y), static_cast<std::size_t>(picture.Side()), row.data());
 }
 
-std::unique_ptr<FrameRecorder> MakeRecorder(const RenderOptions& options, VideoEncoder* video) {
-  if (!options.frames && video == nullptr) {
+// The frames are coloured as the session is when each pass ends, so that a
+// replayed recipe's scheme and multiplier hold for them too. The sweep stops
+// at a signal, which a SignalNotice notes while frames are made.
+std::unique_ptr<FrameRecorder> MakeRecorder(const RenderOptions& options, VideoEncoder* video,
+                                            files::StagedFolder* folder) {
+  if (folder == nullptr && video == nullptr) {
     return nullptr;
   }
   FrameRecorder::Settings settings;
-  settings.directory = options.frames.value_or(std::string());
+  settings.folder = folder;
   settings.video = video;
   settings.mode = options.framesOfTotals ? FrameMode::Total : FrameMode::Pass;
   settings.every = options.frameEvery;
-  settings.scheme = options.scheme;
-  settings.colorMultiplier = options.colorMultiplier;
   settings.software = std::string("chaosplane-render ") + CHAOSPLANE_VERSION;
+  settings.stopped = [] { return SignalNotice::Arrived() != 0; };
   return std::make_unique<FrameRecorder>(std::move(settings), options.size);
 }
 
@@ -139,7 +145,9 @@ RecipeHooks HooksFor(SizedOutput& sized, FrameRecorder* recorder, ProgressBar* b
     if (recorder != nullptr || bar != nullptr) {
       model.SetPassSink([&model, &sized, recorder, bar](std::int32_t, double multiplier) {
         if (recorder != nullptr) {
-          recorder->PassDone(CountsOf(model, sized).cells, multiplier);
+          const PlaneState& state = model.State();
+          recorder->PassDone(CountsOf(model, sized).cells, multiplier,
+                             {state.ColorScheme, state.ColorMultiplier});
         }
         if (bar != nullptr) {
           bar->PassDone();
@@ -254,11 +262,39 @@ std::vector<PendingFile> FilesToWrite(const session::SessionModel& model,
   return files;
 }
 
+// Targets the command line itself gets wrong: a name longer than its
+// directory allows, or a picture that would be one of the frames.
+WriteError RefusedTargets(const RenderOptions& options) {
+  const std::pair<const char*, const std::optional<std::string>*> named[] = {
+      {"--output", &options.output},
+      {"--grid", &options.grid},
+      {"--recipe", &options.recipe},
+      {"--video", &options.video},
+      {"--frames", &options.frames}};
+  for (const auto& [option, target] : named) {
+    if (*target && !files::NameFits(**target)) {
+      return std::string(option) + ": the name " + files::QuotedText(**target) +
+             " is longer than its directory allows (see --help)";
+    }
+  }
+  if (options.frames && options.output &&
+      IsFrameName(std::filesystem::path(*options.output).filename().string())) {
+    std::error_code error;
+    const auto parent = std::filesystem::path(*options.output).parent_path();
+    if (std::filesystem::weakly_canonical(parent.empty() ? "." : parent, error) ==
+        std::filesystem::weakly_canonical(*options.frames, error)) {
+      return "--output: " + files::QuotedText(*options.output) +
+             " would be one of the frames of --frames (see --help)";
+    }
+  }
+  return std::nullopt;
+}
+
 // Refuses, before a sweep is spent on them, a frame directory that cannot be
 // used and a target that cannot be written.
 WriteError CheckTargets(const RenderOptions& options) {
   if (options.frames) {
-    if (const auto error = PrepareFrameDirectory(*options.frames, options.overwrite)) {
+    if (const auto error = CheckFrameDirectory(*options.frames, options.overwrite)) {
       return error;
     }
   }
@@ -274,6 +310,7 @@ WriteError CheckTargets(const RenderOptions& options) {
 struct RunOutputs {
   std::unique_ptr<VideoEncoder> video;
   SizedOutput sized;
+  std::unique_ptr<files::StagedFolder> frames;  // the frame files, staged until the end
   std::unique_ptr<FrameRecorder> recorder;
 };
 
@@ -287,12 +324,18 @@ WriteError PrepareOutputs(const RenderOptions& options, RunOutputs& outputs) {
       return error;
     }
   }
+  if (options.frames) {
+    outputs.frames = MakeFrameFolder(*options.frames, options.overwrite);
+    if (auto error = outputs.frames->Open()) {
+      return "--frames: " + *error;
+    }
+  }
   try {
     if (options.size != PlaneSize) {
       outputs.sized.grid = MakeCountGridOnHugePages(options.size);
       outputs.sized.picture = AllocatePicture(options.size);
     }
-    outputs.recorder = MakeRecorder(options, outputs.video.get());
+    outputs.recorder = MakeRecorder(options, outputs.video.get(), outputs.frames.get());
   } catch (const std::bad_alloc&) {
     return "out of memory: no room for the " + SideText(options.size) + " hit grid and pictures (" +
            Megabytes(CountGrid::BytesFor(options.size)) + " each)";
@@ -336,7 +379,7 @@ std::function<WriteError()> SummaryWriter(std::string summary, std::FILE* out) {
 // Stages every output and puts them in place. The summary goes out once every
 // file is staged and before any replaces its target, so that exit 1 for an
 // unwritable standard output leaves the targets as they were. A signal while
-// files are staged removes them before the process ends.
+// files are staged stops the writing; the caller then ends the process.
 WriteError WriteOutputs(const session::SessionModel& model, const RenderOptions& options,
                         RunOutputs& outputs, const std::function<WriteError()>& writeSummary) {
   std::vector<PendingFile> files;
@@ -351,10 +394,27 @@ WriteError WriteOutputs(const session::SessionModel& model, const RenderOptions&
         {*options.video, [encoded](const ByteSink& sink) { return encoded->CopyTo(sink); }});
   }
   const SignalNotice notice;
-  WriteError error =
-      files::WriteFilesInPlace(files, {[] { return SignalNotice::Arrived() != 0; }, writeSummary});
-  if (SignalNotice::Arrived() != 0) {
-    SignalNotice::EndBySignal();
+  return files::WriteFilesInPlace(
+      files, {[] { return SignalNotice::Arrived() != 0; }, writeSummary, outputs.frames.get()});
+}
+
+// Runs and writes everything once the options are known good.
+WriteError RenderAndWrite(const session::Recipe& recipe, const RenderOptions& options,
+                          std::FILE* out, std::FILE* err, RunOutputs& outputs) {
+  WriteError error = CheckTargets(options);
+  if (!error) {
+    error = PrepareOutputs(options, outputs);
+  }
+  std::optional<session::SessionModel> model;
+  if (!error) {
+    error = RunRecipe(recipe, options, err, outputs, model);
+  }
+  if (!error && outputs.video) {
+    error = outputs.video->Finish();
+  }
+  if (!error) {
+    error =
+        WriteOutputs(*model, options, outputs, SummaryWriter(SummaryLine(*model, outputs), out));
   }
   return error;
 }
@@ -367,21 +427,22 @@ int RunRenderCommand(const RenderOptions& given, std::FILE* out, std::FILE* err)
   if (!recipe.recipe) {
     return Report(err, recipe.error, ExitBadOption);
   }
-  RunOutputs outputs;
-  WriteError error = CheckTargets(options);
-  if (!error) {
-    error = PrepareOutputs(options, outputs);
+  if (const auto refused = RefusedTargets(options)) {
+    return Report(err, *refused, ExitBadOption);
   }
-  std::optional<session::SessionModel> model;
-  if (!error) {
-    error = RunRecipe(*recipe.recipe, options, err, outputs, model);
-  }
-  if (!error && outputs.video) {
-    error = outputs.video->Finish();
-  }
-  if (!error) {
-    error =
-        WriteOutputs(*model, options, outputs, SummaryWriter(SummaryLine(*model, outputs), out));
+  WriteError error;
+  {
+    // While frames are staged, a signal stops the sweep so that they can be
+    // removed; without them the sweep leaves nothing behind and ends as usual.
+    std::optional<SignalNotice> notice;
+    if (options.frames || options.video) {
+      notice.emplace();
+    }
+    RunOutputs outputs;
+    error = RenderAndWrite(*recipe.recipe, options, out, err, outputs);
+  }  // the staged frames and an unfinished encode go here
+  if (SignalNotice::Arrived() != 0) {
+    SignalNotice::EndBySignal();
   }
   return error ? Report(err, *error) : ExitSuccess;
 }

@@ -60,6 +60,24 @@ WriteError CommitAll(std::vector<StagedFile>& staged, const CancelCheck& cancell
   return std::nullopt;
 }
 
+// The folder's files first, then the files; a failure puts back all done so far.
+WriteError CommitWithFolder(std::vector<StagedFile>& staged, const WriteControl& control) {
+  StagedFolder* folder = control.folder;
+  if (folder != nullptr) {
+    if (control.cancelled && control.cancelled()) {
+      return DescribeFailure(folder->Directory(), kInterrupted, 0);
+    }
+    if (auto error = folder->Commit()) {
+      return error;
+    }
+  }
+  WriteError error = CommitAll(staged, control.cancelled);
+  if (error && folder != nullptr && !folder->Restore()) {
+    *error += "; " + Quoted(folder->Directory()) + " could not be put back as it was";
+  }
+  return error;
+}
+
 }  // namespace
 
 WriteError WriteFilesInPlace(const std::vector<PendingFile>& files, const WriteControl& control) {
@@ -95,15 +113,23 @@ WriteError WriteFilesInPlace(const std::vector<PendingFile>& files, const WriteC
       return error;
     }
   }
+  if (control.folder != nullptr) {
+    if (auto error = control.folder->Check()) {
+      return error;
+    }
+  }
   if (control.beforeCommit) {
     if (auto error = control.beforeCommit()) {
       return error;
     }
   }
-  if (auto error = CommitAll(staged, control.cancelled)) {
+  if (auto error = CommitWithFolder(staged, control)) {
     return error;
   }
   std::set<std::string> directories;
+  if (control.folder != nullptr) {
+    directories.insert(control.folder->Directory());
+  }
   for (const auto& file : staged) {
     directories.insert(DirectoryOf(file.Target()));
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "files/file_writer.h"
+#include "files/staged_folder.h"
 
 namespace chaosplane::files {
 
@@ -18,6 +19,9 @@ struct WriteControl {
   // Runs once every file is staged and checked, just before the first rename;
   // an error there keeps every target as it was.
   std::function<WriteError()> beforeCommit;
+  // A set of files staged already, put in place first and put back with the
+  // files should one of them fail.
+  StagedFolder* folder = nullptr;
 };
 
 // Produces and stages every file, all at the same time (one after the other

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <filesystem>
 
 #include "files/staging_support.h"
 
@@ -81,6 +83,39 @@ WriteError CheckWritable(const std::string& target) {
     return std::nullopt;
   }
   return DescribeFailure(target, "no file can be created in " + Quoted(directory), errno);
+}
+
+std::string NearestExistingDirectory(const std::string& directory) {
+  std::filesystem::path at = directory;
+  struct stat status {};
+  while (!at.empty() && ::lstat(at.c_str(), &status) != 0) {
+    const std::filesystem::path parent = at.parent_path();
+    if (parent == at) {
+      break;
+    }
+    at = parent;
+  }
+  return at.empty() ? std::string(".") : at.string();
+}
+
+WriteError CheckFolderWritable(const std::string& directory) {
+  errno = 0;
+  struct stat status {};
+  if (::lstat(directory.c_str(), &status) == 0 && !IsDirectory(directory)) {
+    return DescribeFailure(directory, "it is not a directory", 0);
+  }
+  const std::string parent = NearestExistingDirectory(directory);
+  if (CanCreateIn(parent)) {
+    return std::nullopt;
+  }
+  return DescribeFailure(directory, "no folder can be made in " + Quoted(parent), errno);
+}
+
+bool NameFits(const std::string& target) {
+  const std::string name = std::filesystem::path(target).filename().string();
+  const std::string parent = NearestExistingDirectory(DirectoryOf(target));
+  const long limit = ::pathconf(parent.c_str(), _PC_NAME_MAX);
+  return name.size() <= static_cast<std::size_t>(limit > 0 ? limit : NAME_MAX);
 }
 
 }  // namespace chaosplane::files

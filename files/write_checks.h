@@ -12,6 +12,18 @@ namespace chaosplane::files {
 // file can be made in its directory. Creates no named file.
 WriteError CheckWritable(const std::string& target);
 
+// Checks, before any work is spent on it, that a set of files can be put into
+// the directory: it is a directory or absent, and a folder can be made in it
+// (or in its nearest existing parent, where it is made from).
+WriteError CheckFolderWritable(const std::string& directory);
+
+// Whether the target's own name fits in its directory (NAME_MAX, as the
+// directory's file system reports it).
+bool NameFits(const std::string& target);
+
+// The directory itself when it exists, else its nearest parent that does.
+std::string NearestExistingDirectory(const std::string& directory);
+
 // The part of CheckWritable about an existing target; fine when there is none.
 WriteError CheckReplaceable(const std::string& target);
 

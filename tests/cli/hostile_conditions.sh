@@ -165,13 +165,103 @@ long_file_name() {
   [[ $(ls -A "$directory") == "$name" ]] || fail "255-byte name: found $(ls -A "$directory")"
 }
 
+# A fresh directory holding p.png, p.csv and the frame directory fr with one
+# old frame.
+frames_directory() {
+  local directory
+  directory=$(fresh_directory)
+  mkdir "$directory/fr"
+  echo "old frame" >"$directory/fr/frame-00001.png"
+  echo "$directory"
+}
+
+# The targets and the frame directory hold what they held, and nothing was
+# staged anywhere.
+expect_frames_untouched() {
+  local directory=$1 case=$2
+  cmp -s "$directory/p.png" <(echo "old picture") || fail "$case: p.png was changed"
+  cmp -s "$directory/p.csv" <(echo "old grid") || fail "$case: p.csv was changed"
+  cmp -s "$directory/fr/frame-00001.png" <(echo "old frame") || fail "$case: the old frame was changed"
+  local entries frames
+  entries=$(ls -A "$directory" | tr '\n' ' ')
+  frames=$(ls -A "$directory/fr" | tr '\n' ' ')
+  [[ $entries == "fr p.csv p.png " ]] || fail "$case: left behind: $entries"
+  [[ $frames == "frame-00001.png " ]] || fail "$case: left in fr: $frames"
+}
+
+long_sweep=(--from 0.01 --to 2.00 --step 0.001)
+
+# The signal arrives during the sweep, once the first frame is staged.
+signal_during_frames() {
+  local signal=$1 number directory status=0
+  number=$(kill -l "$signal")
+  directory=$(frames_directory)
+  (cd "$directory" && exec "$program" "${triangle[@]}" "${long_sweep[@]}" --frames fr --overwrite \
+    --output p.png --grid p.csv >/dev/null 2>&1) &
+  local pid=$!
+  until compgen -G "$directory/fr/.chaosplane-frames-*/0" >/dev/null || ! kill -0 "$pid" 2>/dev/null; do :; done
+  kill -s "$signal" "$pid" 2>/dev/null || true
+  wait "$pid" || status=$?
+  [[ $status -eq $((128 + number)) ]] || fail "frames, SIG$signal: status $status, expected $((128 + number))"
+  expect_frames_untouched "$directory" "frames, SIG$signal"
+}
+
+frames_file_size_limit() {
+  local directory status=0
+  directory=$(frames_directory)
+  (cd "$directory" && ulimit -f 40 &&
+    exec "$program" "${triangle[@]}" --from 0.01 --to 2.00 --step 0.01 --frames fr --overwrite \
+      --output p.png --grid p.csv >"$scratch/out" 2>"$scratch/err") || status=$?
+  [[ $status -eq 1 ]] || fail "frames, file-size limit: exit $status, expected 1"
+  grep -qx "chaosplane-render: --frames: cannot write 'fr': writing failed: File too large" "$scratch/err" ||
+    fail "frames, file-size limit: message: $(cat "$scratch/err")"
+  expect_frames_untouched "$directory" "frames, file-size limit"
+}
+
+frames_full_standard_output() {
+  local directory status=0
+  directory=$(frames_directory)
+  (cd "$directory" && exec "$program" "${triangle[@]}" --frames fr --overwrite --output p.png \
+    --grid p.csv >/dev/full 2>"$scratch/err") || status=$?
+  [[ $status -eq 1 ]] || fail "frames, /dev/full: exit $status, expected 1"
+  grep -q "cannot write the summary to standard output: No space left on device; no file was written" \
+    "$scratch/err" || fail "frames, /dev/full: message: $(cat "$scratch/err")"
+  expect_frames_untouched "$directory" "frames, /dev/full"
+}
+
+# Another user's frame file in a sticky frame directory is refused before the
+# sweep, as the other targets are.
+frames_sticky_directory() {
+  if [[ -z $created_user ]] && ! id chaosplane-test >/dev/null 2>&1; then
+    skip "frames, sticky directory: needs the user of the sticky directory case"
+    return
+  fi
+  local user=chaosplane-test directory status=0
+  directory=$(frames_directory)
+  chmod 1777 "$directory/fr"
+  chown "$user" "$directory/p.png"
+  (cd "$directory" && setpriv --reuid="$user" --regid="$user" --clear-groups -- \
+    "$program" "${triangle[@]}" "${long_sweep[@]}" --frames fr --overwrite --output p.png \
+    >"$scratch/out" 2>"$scratch/err") || status=$?
+  [[ $status -eq 1 ]] || fail "frames, sticky directory: exit $status, expected 1"
+  grep -qx "chaosplane-render: --frames: cannot write 'fr/frame-00001.png': it belongs to another user in the sticky directory 'fr'" \
+    "$scratch/err" || fail "frames, sticky directory: message: $(cat "$scratch/err")"
+  expect_frames_untouched "$directory" "frames, sticky directory"
+}
+
 sticky_directory
+frames_sticky_directory
 signal_while_writing INT
 signal_while_writing TERM
 file_size_limit
 full_standard_output
 little_memory
 long_file_name
+signal_during_frames INT
+signal_during_frames TERM
+signal_during_frames HUP
+frames_file_size_limit
+frames_full_standard_output
 if ((failures > 0)); then
   echo "hostile_conditions: $failures failed" >&2
   exit 1

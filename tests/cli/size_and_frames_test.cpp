@@ -210,9 +210,10 @@ TEST(FramesTest, ExistingFramesAreKeptUnlessOverwriteIsGiven) {
   EXPECT_NE(refused.err.find("--overwrite"), std::string::npos) << refused.err;
   EXPECT_EQ(scratch.Entries(), std::vector<std::string>{"frame-00003.png"});
 
+  // --overwrite replaces the whole set: the old third frame is not one of the new ones.
   const ProgramResult replaced = RunProgram(Triangle({"--frames", scratch.Path(), "--overwrite"}));
   EXPECT_EQ(replaced.exitCode, 0) << replaced.err;
-  EXPECT_EQ(scratch.Entries(), (std::vector<std::string>{"frame-00001.png", "frame-00003.png"}));
+  EXPECT_EQ(scratch.Entries(), std::vector<std::string>{"frame-00001.png"});
 }
 
 // What ffprobe reports of a video's first stream: "codec,width,height,frames".

@@ -1,5 +1,6 @@
 #include "cli/render_command.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -263,8 +264,13 @@ std::vector<PendingFile> FilesToWrite(const session::SessionModel& model,
 }
 
 // Targets the command line itself gets wrong: a name longer than its
-// directory allows, or a picture that would be one of the frames.
-WriteError RefusedTargets(const RenderOptions& options) {
+// directory allows, a target that is a FIFO or a device, a video without
+// frames, or a picture that would be one of the frames.
+WriteError RefusedTargets(const RenderOptions& options, const session::Recipe& recipe) {
+  if (options.video &&
+      (CountRuns(recipe) == 0 || (!options.replay && options.travelFrom > options.travelTo))) {
+    return "--video: the run makes no frames to encode (see --help)";
+  }
   const std::pair<const char*, const std::optional<std::string>*> named[] = {
       {"--output", &options.output},
       {"--grid", &options.grid},
@@ -275,6 +281,12 @@ WriteError RefusedTargets(const RenderOptions& options) {
     if (*target && !files::NameFits(**target)) {
       return std::string(option) + ": the name " + files::QuotedText(**target) +
              " is longer than its directory allows (see --help)";
+    }
+    struct stat status {};
+    if (*target && target != &options.frames && ::stat((*target)->c_str(), &status) == 0 &&
+        !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+      return std::string(option) + ": " + files::QuotedText(**target) +
+             " exists and is not a regular file (see --help)";
     }
   }
   if (options.frames && options.output &&
@@ -427,7 +439,7 @@ int RunRenderCommand(const RenderOptions& given, std::FILE* out, std::FILE* err)
   if (!recipe.recipe) {
     return Report(err, recipe.error, ExitBadOption);
   }
-  if (const auto refused = RefusedTargets(options)) {
+  if (const auto refused = RefusedTargets(options, *recipe.recipe)) {
     return Report(err, *refused, ExitBadOption);
   }
   WriteError error;

@@ -1,8 +1,10 @@
 #include "cli/video_encoder.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,12 +12,15 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "cli/frame_recorder.h"
 #include "cli/option_values.h"
+#include "files/printable_text.h"
 #include "session/number_text.h"
 
 extern char** environ;
@@ -30,7 +35,8 @@ int UnnamedFile(const std::string& target, std::string& error) {
   const std::filesystem::path directory = std::filesystem::path(target).parent_path();
   std::string pattern = (directory.empty() ? std::filesystem::path(".") : directory).string() +
                         "/.chaosplane-video-XXXXXX";
-  const int descriptor = ::mkstemp(pattern.data());
+  // Close-on-exec, so that ffmpeg inherits only the descriptors it is given.
+  const int descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (descriptor < 0) {
     error = "--video: cannot make a temporary file beside '" + target + "': " + SystemError(errno);
     return -1;
@@ -129,22 +135,45 @@ std::string LastMessage(int messages) {
   }
   const auto start = text.rfind('\n');
   text = start == std::string::npos ? text : text.substr(start + 1);
-  return text.empty() ? std::string("no message") : text;
+  return text.empty() ? std::string("no message") : files::PrintableText(text);
 }
 
-bool WriteAll(int descriptor, const char* data, std::size_t size) {
+// How long ffmpeg may go without reading before it counts as stuck: 60 s, or
+// the seconds in CHAOSPLANE_FFMPEG_TIMEOUT (read here only, for tests).
+int StallMilliseconds() {
+  const char* given = std::getenv("CHAOSPLANE_FFMPEG_TIMEOUT");
+  const std::optional<std::int32_t> seconds =
+      given != nullptr ? ParseWhole(given) : std::optional<std::int32_t>();
+  return seconds && *seconds > 0 && *seconds <= 3600 ? static_cast<int>(*seconds * 1000) : 60000;
+}
+
+enum class Sent { Done, Failed, Stalled };
+
+Sent WriteAll(int descriptor, const char* data, std::size_t size) {
+  static const int stall = StallMilliseconds();
   while (size > 0) {
-    const ssize_t written = ::send(descriptor, data, size, MSG_NOSIGNAL);
-    if (written < 0) {
+    pollfd ready{descriptor, POLLOUT, 0};
+    const int polled = ::poll(&ready, 1, stall);
+    if (polled == 0) {
+      return Sent::Stalled;
+    }
+    if (polled < 0) {
       if (errno == EINTR) {
         continue;
       }
-      return false;
+      return Sent::Failed;
+    }
+    const ssize_t written = ::send(descriptor, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (written < 0) {
+      if (errno == EINTR || errno == EAGAIN) {
+        continue;
+      }
+      return Sent::Failed;
     }
     data += written;
     size -= static_cast<std::size_t>(written);
   }
-  return true;
+  return Sent::Done;
 }
 
 // The command line of a trial encode of one gray frame with the codec's settings.
@@ -279,7 +308,15 @@ void VideoEncoder::AddFrame(std::span<const std::uint8_t> rgb) {
     throw FrameError("--video: a frame of the wrong size");
   }
   // The whole frame in one call: the kernel passes it on as ffmpeg reads.
-  if (input_ < 0 || !WriteAll(input_, reinterpret_cast<const char*>(rgb.data()), rgb.size())) {
+  const Sent sent = input_ < 0
+                        ? Sent::Failed
+                        : WriteAll(input_, reinterpret_cast<const char*>(rgb.data()), rgb.size());
+  if (sent == Sent::Stalled) {
+    Stop();
+    throw FrameError("--video: ffmpeg stopped reading frames for " +
+                     std::to_string(StallMilliseconds() / 1000) + " s; it was stopped");
+  }
+  if (sent == Sent::Failed) {
     throw FrameError("--video: ffmpeg stopped taking frames: " + LastMessage(messages_));
   }
 }
@@ -291,6 +328,10 @@ files::WriteError VideoEncoder::Finish() {
   child_ = -1;
   if (!clean) {
     return "--video: ffmpeg failed: " + LastMessage(messages_);
+  }
+  struct stat status {};
+  if (::fstat(output_, &status) != 0 || status.st_size == 0) {
+    return std::string("--video: ffmpeg reported success but wrote no video");
   }
   return std::nullopt;
 }

@@ -249,6 +249,32 @@ frames_sticky_directory() {
   expect_frames_untouched "$directory" "frames, sticky directory"
 }
 
+# ffmpeg ends with the program: a signal during the sweep stops the encode.
+ffmpeg_ends_with_program() {
+  if ! command -v ffmpeg >/dev/null; then
+    skip "ffmpeg ends with the program: no ffmpeg"
+    return
+  fi
+  local directory status=0 encoder=""
+  directory=$(mktemp -d -p "$scratch")
+  (cd "$directory" && exec "$program" "${triangle[@]}" "${long_sweep[@]}" --video v.mp4 \
+    >/dev/null 2>&1) &
+  local pid=$!
+  until [[ -n $encoder ]] || ! kill -0 "$pid" 2>/dev/null; do
+    encoder=$(pgrep -P "$pid" -f "pipe:0" || true)
+  done
+  sleep 0.5
+  kill -TERM "$pid" 2>/dev/null || true
+  wait "$pid" || status=$?
+  [[ $status -eq 143 ]] || fail "ffmpeg ends with the program: status $status, expected 143"
+  [[ -n $encoder ]] || fail "ffmpeg ends with the program: no encode was seen"
+  if [[ -n $encoder ]] && kill -0 "$encoder" 2>/dev/null; then
+    fail "ffmpeg ends with the program: ffmpeg $encoder runs on"
+    kill -KILL "$encoder" 2>/dev/null || true
+  fi
+  [[ -z $(ls -A "$directory") ]] || fail "ffmpeg ends with the program: left $(ls -A "$directory")"
+}
+
 sticky_directory
 frames_sticky_directory
 signal_while_writing INT
@@ -262,6 +288,7 @@ signal_during_frames TERM
 signal_during_frames HUP
 frames_file_size_limit
 frames_full_standard_output
+ffmpeg_ends_with_program
 if ((failures > 0)); then
   echo "hostile_conditions: $failures failed" >&2
   exit 1

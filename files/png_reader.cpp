@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <new>
+#include <string_view>
 
 namespace chaosplane::files {
 namespace {
@@ -16,12 +17,69 @@ constexpr png_uint_32 kNoSizeLimit = 0x7FFFFFFF;  // the size is checked here in
 // Where libpng's callbacks find the file and leave any error. Plain data,
 // since libpng leaves an error by a long jump.
 struct PngInput {
-  const char* data;
-  std::size_t size;
-  std::size_t at;
-  bool endedEarly;
-  char error[200];
+  const char* data = nullptr;
+  std::size_t size = 0;
+  std::size_t at = 0;
+  bool endedEarly = false;
+  char error[200] = {};
+  // The text chunks' budget: their texts, inflated, may hold maxTextBytes.
+  std::size_t maxTextBytes = 0;
+  png_infop info = nullptr;   // holds the texts read so far
+  std::size_t textBytes = 0;  // in the texts counted so far
+  int textsCounted = 0;
+  bool textLimited = false;  // the current chunk may only inflate to what the budget leaves
+  bool tooMuchText = false;
 };
+
+// A chunk type as png_get_io_chunk_type gives it: its four letters, big-endian.
+constexpr png_uint_32 ChunkType(std::string_view name) {
+  png_uint_32 type = 0;
+  for (const char letter : name) {
+    type = type << 8U | static_cast<unsigned char>(letter);
+  }
+  return type;
+}
+
+bool IsTextChunk(png_uint_32 type) {
+  return type == ChunkType("tEXt") || type == ChunkType("zTXt") || type == ChunkType("iTXt");
+}
+
+// Adds the texts stored since the last count to the budget's total.
+void CountTexts(png_structp png, PngInput& input) {
+  png_textp texts = nullptr;
+  const int count = png_get_text(png, input.info, &texts, nullptr);
+  for (; input.textsCounted < count; ++input.textsCounted) {
+    const png_text& text = texts[input.textsCounted];
+    input.textBytes +=
+        text.compression >= PNG_ITXT_COMPRESSION_NONE ? text.itxt_length : text.text_length;
+  }
+}
+
+// Keeps the text chunks within their budget as libpng reads them. At each
+// chunk's header, every earlier chunk is stored: their texts are counted and
+// the file refused once they hold too much. A text chunk's data is followed
+// by its inflation, which libpng stops at the chunk size limit: lowered to
+// what the budget leaves (and the chunk's own length, which bounds its
+// prefix), a chunk that would inflate past the budget is stopped early
+// instead of inflating in full.
+void WatchTextBudget(png_structp png, PngInput& input, png_size_t length) {
+  const png_uint_32 state = png_get_io_state(png);
+  if ((state & PNG_IO_CHUNK_HDR) != 0) {
+    CountTexts(png, input);
+    if (input.textBytes > input.maxTextBytes) {
+      input.tooMuchText = true;
+      png_error(png, "the text chunks hold too much text");
+    }
+    input.textLimited = false;
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
+  } else if ((state & PNG_IO_CHUNK_DATA) != 0 && IsTextChunk(png_get_io_chunk_type(png))) {
+    const std::size_t left = input.maxTextBytes - input.textBytes;
+    if (left < kMaxChunkBytes && length < kMaxChunkBytes - left) {
+      input.textLimited = true;
+      png_set_chunk_malloc_max(png, left + length + 1);
+    }
+  }
+}
 
 void TakeBytes(png_structp png, png_bytep data, png_size_t length) {
   auto* input = static_cast<PngInput*>(png_get_io_ptr(png));
@@ -29,6 +87,7 @@ void TakeBytes(png_structp png, png_bytep data, png_size_t length) {
     input->endedEarly = true;
     png_error(png, "the file ends early");
   }
+  WatchTextBudget(png, *input, length);
   std::memcpy(data, input->data + input->at, length);
   input->at += length;
 }
@@ -141,7 +200,27 @@ std::vector<PngText> TextsOf(png_structp png, png_infop info) {
 
 PngReadResult Refuse(std::string message) { return {std::nullopt, std::move(message)}; }
 
+// "256 MiB", or the bytes where they are not whole mebibytes.
+std::string BytesText(std::size_t bytes) {
+  constexpr std::size_t kMebibyte = std::size_t{1024} * 1024;
+  return bytes % kMebibyte == 0 ? std::to_string(bytes / kMebibyte) + " MiB"
+                                : std::to_string(bytes) + " bytes";
+}
+
+// Whether the text chunks went past their budget: counted, or stopped while
+// inflating, which libpng tells as it tells a stream that ends early.
+bool TooMuchText(const PngInput& input) {
+  constexpr std::string_view kStopped = ": truncated";
+  const std::string_view error(input.error);
+  return input.tooMuchText || (input.textLimited && error.size() >= kStopped.size() &&
+                               error.substr(error.size() - kStopped.size()) == kStopped);
+}
+
 PngReadResult Damaged(const PngInput& input) {
+  if (TooMuchText(input)) {
+    return Refuse("the PNG file's text chunks hold more than " + BytesText(input.maxTextBytes) +
+                  " of text");
+  }
   if (input.endedEarly) {
     return Refuse("the PNG file ends early (it is truncated)");
   }
@@ -154,16 +233,17 @@ std::string SizeText(std::uint64_t width, std::uint64_t height) {
 
 }  // namespace
 
-PngReadResult ReadPng(std::string_view bytes, std::int32_t maxSide) {
+PngReadResult ReadPng(std::string_view bytes, std::int32_t maxSide, std::size_t maxTextBytes) {
   if (bytes.size() < kSignatureSize ||
       png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, kSignatureSize) != 0) {
     return Refuse("not a PNG file");
   }
-  PngInput input{bytes.data(), bytes.size(), 0, false, {}};
+  PngInput input{.data = bytes.data(), .size = bytes.size(), .maxTextBytes = maxTextBytes};
   PngReadHandle handle(input);
   if (handle.info() == nullptr) {
     return Refuse("cannot start the PNG decoder");
   }
+  input.info = handle.info();
   PictureSize size{};
   if (!ReadHeader(handle.png(), handle.info(), input, maxSide, size)) {
     return Damaged(input);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,10 @@ struct DecodedPicture {
   std::vector<PngText> texts;     // tEXt, zTXt and iTXt chunks in file order
 };
 
+// The most text a PNG file's text chunks may hold together, inflated: as
+// much as the longest recipe.
+inline constexpr std::size_t MaxPngTextBytes = std::size_t{256} * 1024 * 1024;
+
 struct PngReadResult {
   std::optional<DecodedPicture> picture;
   std::string error;  // one line saying why the file was refused; empty on success
@@ -26,9 +31,12 @@ struct PngReadResult {
 
 // Decodes a PNG file from outside. Refuses, with a one-line reason, what is
 // not a PNG file, a file that ends early, a chunk with a bad checksum or bad
-// content, and a picture wider or higher than maxSide, which is refused
-// before any memory is set aside for its pixels.
-PngReadResult ReadPng(std::string_view bytes, std::int32_t maxSide = MaxPngSide);
+// content, a picture wider or higher than maxSide, which is refused before
+// any memory is set aside for its pixels, and text chunks holding more than
+// maxTextBytes of text together, which are refused as soon as their text
+// inflates past it.
+PngReadResult ReadPng(std::string_view bytes, std::int32_t maxSide = MaxPngSide,
+                      std::size_t maxTextBytes = MaxPngTextBytes);
 
 // The text of the first chunk with the keyword, if any.
 std::optional<std::string> FindPngText(const std::vector<PngText>& texts, std::string_view keyword);

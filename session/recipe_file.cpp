@@ -7,6 +7,9 @@ namespace {
 
 constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
 
+static_assert(files::MaxPngTextBytes >= MaxRecipeBytes,
+              "a picture's text chunks can hold the longest recipe");
+
 }  // namespace
 
 files::PngText RecipeChunk(const Recipe& recipe) {

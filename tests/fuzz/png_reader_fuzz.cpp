@@ -1,7 +1,7 @@
 // Arbitrary files for the PNG reader and the recipe found in them. Besides
 // crashes and undefined behaviour, it stops on an outcome that breaks the
 // reader's promises: a refusal is one non-empty line, and a decoded picture
-// keeps within the size limit and has exactly its RGB bytes.
+// keeps within the size and text limits and has exactly its RGB bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +15,7 @@ namespace {
 
 // Small enough that every accepted picture decodes quickly.
 constexpr std::int32_t kMaxSide = 256;
+constexpr std::size_t kMaxTextBytes = std::size_t{1024} * 1024;
 
 void Require(bool holds, const char* promise) {
   if (!holds) {
@@ -32,7 +33,8 @@ void CheckRefusal(const std::string& error) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const chaosplane::files::PngReadResult read = chaosplane::files::ReadPng(bytes, kMaxSide);
+  const chaosplane::files::PngReadResult read =
+      chaosplane::files::ReadPng(bytes, kMaxSide, kMaxTextBytes);
   if (!read.picture) {
     CheckRefusal(read.error);
     return 0;
@@ -44,7 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(picture.rgb.size() == static_cast<std::size_t>(picture.width) *
                                     static_cast<std::size_t>(picture.height) * 3,
           "three bytes a pixel");
-  // Small pictures only, so that the full reader's limit is never reached here.
+  std::size_t textBytes = 0;
+  for (const auto& text : picture.texts) {
+    textBytes += text.text.size();
+  }
+  Require(textBytes <= kMaxTextBytes, "texts within the limit");
+  // Small pictures and texts only, so that the full reader's limits are never
+  // reached here.
   const chaosplane::session::ParsedRecipe recipe = chaosplane::session::ParseRecipeFile(bytes);
   if (!recipe.recipe) {
     CheckRefusal(recipe.error);

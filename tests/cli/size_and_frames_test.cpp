@@ -277,8 +277,9 @@ TEST(VideoTest, FramesAndVideoTogetherComputeTheSameFrames) {
 // keeps its raw input (an odd side, so rows of odd length).
 TEST(VideoTest, PipeCarriesThePixelsOfTheFrameFiles) {
   const ScratchDirectory scratch;
-  WriteFile(scratch.File("ffmpeg"), "#!/bin/sh\ncase \" $* \" in *\" pipe:0 \"*) exec cat >'" +
-                                        scratch.File("raw") + "';; esac\nexit 0\n");
+  // It writes a stand-in video too, since an empty one counts as a failure.
+  WriteFile(scratch.File("ffmpeg"), "#!/bin/sh\ncase \" $* \" in *\" pipe:0 \"*) cat >'" +
+                                        scratch.File("raw") + "'; echo video >&3;; esac\nexit 0\n");
   std::filesystem::permissions(scratch.File("ffmpeg"), std::filesystem::perms::owner_all);
   const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
   ::setenv("PATH", (scratch.Path() + ":" + path).c_str(), 1);

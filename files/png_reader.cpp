@@ -1,7 +1,10 @@
 #include "files/png_reader.h"
 
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -22,12 +25,8 @@ struct PngInput {
   std::size_t at = 0;
   bool endedEarly = false;
   char error[200] = {};
-  // The text chunks' budget: their texts, inflated, may hold maxTextBytes.
-  std::size_t maxTextBytes = 0;
-  png_infop info = nullptr;   // holds the texts read so far
-  std::size_t textBytes = 0;  // in the texts counted so far
-  int textsCounted = 0;
-  bool textLimited = false;  // the current chunk may only inflate to what the budget leaves
+  std::size_t maxTextBytes = 0;  // the most text all text chunks may hold, inflated
+  std::size_t textBytes = 0;     // in the text chunks read so far
   bool tooMuchText = false;
 };
 
@@ -40,44 +39,82 @@ constexpr png_uint_32 ChunkType(std::string_view name) {
   return type;
 }
 
+// The bytes a zlib stream inflates to, counted until they pass most (or to
+// where the stream proves damaged, which libpng then reports).
+std::size_t InflatedSize(std::string_view compressed, std::size_t most) {
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) {
+    return 0;
+  }
+  // zlib only reads its input, though its field is not const.
+  stream.next_in = const_cast<Bytef*>(reinterpret_cast<const Bytef*>(compressed.data()));
+  stream.avail_in = static_cast<uInt>(compressed.size());
+  std::array<Bytef, 64 * 1024> buffer{};
+  int result = Z_OK;
+  while (result == Z_OK && stream.total_out <= most) {
+    stream.next_out = buffer.data();
+    stream.avail_out = static_cast<uInt>(buffer.size());
+    result = inflate(&stream, Z_NO_FLUSH);
+  }
+  const auto size = static_cast<std::size_t>(stream.total_out);
+  inflateEnd(&stream);
+  return size;
+}
+
+// Drops the text up to and including the next NUL; false when there is none.
+bool SkipField(std::string_view& data) {
+  const std::size_t end = data.find('\0');
+  if (end == std::string_view::npos) {
+    return false;
+  }
+  data.remove_prefix(end + 1);
+  return true;
+}
+
+// The text a chunk's data holds, inflated, counted until it passes most:
+// tEXt is a keyword and the text; zTXt a keyword, the compression method and
+// the compressed text; iTXt a keyword, whether the text is compressed, the
+// method, a language tag, the translated keyword and the text. A malformed
+// chunk counts as its whole data (libpng refuses it).
+std::size_t TextSize(png_uint_32 type, std::string_view data, std::size_t most) {
+  std::string_view rest = data;
+  if (!SkipField(rest)) {
+    return data.size();
+  }
+  if (type == ChunkType("tEXt")) {
+    return rest.size();
+  }
+  if (type == ChunkType("zTXt")) {
+    return rest.empty() ? 0 : InflatedSize(rest.substr(1), most);
+  }
+  const bool compressed = !rest.empty() && rest.front() != '\0';
+  rest.remove_prefix(std::min<std::size_t>(rest.size(), 2));
+  if (!SkipField(rest) || !SkipField(rest)) {
+    return data.size();
+  }
+  return compressed ? InflatedSize(rest, most) : rest.size();
+}
+
 bool IsTextChunk(png_uint_32 type) {
   return type == ChunkType("tEXt") || type == ChunkType("zTXt") || type == ChunkType("iTXt");
 }
 
-// Adds the texts stored since the last count to the budget's total.
-void CountTexts(png_structp png, PngInput& input) {
-  png_textp texts = nullptr;
-  const int count = png_get_text(png, input.info, &texts, nullptr);
-  for (; input.textsCounted < count; ++input.textsCounted) {
-    const png_text& text = texts[input.textsCounted];
-    input.textBytes +=
-        text.compression >= PNG_ITXT_COMPRESSION_NONE ? text.itxt_length : text.text_length;
+// Keeps the text chunks within their budget: at each chunk's header, before
+// libpng reads on, a text chunk's text is counted from the file's bytes, so
+// that a file past the budget is refused before libpng inflates any more of it.
+void CountText(png_structp png, PngInput& input) {
+  constexpr std::size_t kHeaderSize = 8;  // the data's length and the chunk type
+  const char* header = input.data + input.at;
+  const png_uint_32 length = png_get_uint_32(reinterpret_cast<png_const_bytep>(header));
+  const png_uint_32 type = png_get_uint_32(reinterpret_cast<png_const_bytep>(header + 4));
+  if (!IsTextChunk(type) || input.size - input.at - kHeaderSize < length) {
+    return;  // another chunk, or one that the file ends in
   }
-}
-
-// Keeps the text chunks within their budget as libpng reads them. At each
-// chunk's header, every earlier chunk is stored: their texts are counted and
-// the file refused once they hold too much. A text chunk's data is followed
-// by its inflation, which libpng stops at the chunk size limit: lowered to
-// what the budget leaves (and the chunk's own length, which bounds its
-// prefix), a chunk that would inflate past the budget is stopped early
-// instead of inflating in full.
-void WatchTextBudget(png_structp png, PngInput& input, png_size_t length) {
-  const png_uint_32 state = png_get_io_state(png);
-  if ((state & PNG_IO_CHUNK_HDR) != 0) {
-    CountTexts(png, input);
-    if (input.textBytes > input.maxTextBytes) {
-      input.tooMuchText = true;
-      png_error(png, "the text chunks hold too much text");
-    }
-    input.textLimited = false;
-    png_set_chunk_malloc_max(png, kMaxChunkBytes);
-  } else if ((state & PNG_IO_CHUNK_DATA) != 0 && IsTextChunk(png_get_io_chunk_type(png))) {
-    const std::size_t left = input.maxTextBytes - input.textBytes;
-    if (left < kMaxChunkBytes && length < kMaxChunkBytes - left) {
-      input.textLimited = true;
-      png_set_chunk_malloc_max(png, left + length + 1);
-    }
+  const std::string_view data(header + kHeaderSize, length);
+  input.textBytes += TextSize(type, data, input.maxTextBytes - input.textBytes);
+  if (input.textBytes > input.maxTextBytes) {
+    input.tooMuchText = true;
+    png_error(png, "the text chunks hold too much text");
   }
 }
 
@@ -87,7 +124,9 @@ void TakeBytes(png_structp png, png_bytep data, png_size_t length) {
     input->endedEarly = true;
     png_error(png, "the file ends early");
   }
-  WatchTextBudget(png, *input, length);
+  if ((png_get_io_state(png) & PNG_IO_CHUNK_HDR) != 0) {
+    CountText(png, *input);
+  }
   std::memcpy(data, input->data + input->at, length);
   input->at += length;
 }
@@ -207,17 +246,8 @@ std::string BytesText(std::size_t bytes) {
                                 : std::to_string(bytes) + " bytes";
 }
 
-// Whether the text chunks went past their budget: counted, or stopped while
-// inflating, which libpng tells as it tells a stream that ends early.
-bool TooMuchText(const PngInput& input) {
-  constexpr std::string_view kStopped = ": truncated";
-  const std::string_view error(input.error);
-  return input.tooMuchText || (input.textLimited && error.size() >= kStopped.size() &&
-                               error.substr(error.size() - kStopped.size()) == kStopped);
-}
-
 PngReadResult Damaged(const PngInput& input) {
-  if (TooMuchText(input)) {
+  if (input.tooMuchText) {
     return Refuse("the PNG file's text chunks hold more than " + BytesText(input.maxTextBytes) +
                   " of text");
   }
@@ -243,7 +273,6 @@ PngReadResult ReadPng(std::string_view bytes, std::int32_t maxSide, std::size_t 
   if (handle.info() == nullptr) {
     return Refuse("cannot start the PNG decoder");
   }
-  input.info = handle.info();
   PictureSize size{};
   if (!ReadHeader(handle.png(), handle.info(), input, maxSide, size)) {
     return Damaged(input);

@@ -36,9 +36,9 @@ std::string Chunk(std::string_view type, const std::string& data) {
   return chunk;
 }
 
-// A zlib stream of size letters 'a': about a thousandth of the size.
-std::string Deflated(std::size_t size) {
-  const std::string block(kMebibyte, 'a');
+// A zlib stream of size copies of the letter: about a thousandth of the size.
+std::string Deflated(std::size_t size, char letter = 'a') {
+  const std::string block(kMebibyte, letter);
   z_stream stream{};
   EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15, 9, Z_RLE), Z_OK);
   std::string out;
@@ -68,8 +68,8 @@ const std::string kKeyword("Comment\0", 8);
 
 // Text chunks of size letters: tEXt as it is, zTXt and iTXt compressed.
 std::string PlainText(std::size_t size) { return Chunk("tEXt", kKeyword + std::string(size, 'a')); }
-std::string CompressedText(std::size_t size) {
-  return Chunk("zTXt", kKeyword + std::string(1, '\0') + Deflated(size));
+std::string CompressedText(std::size_t size, char letter = 'a') {
+  return Chunk("zTXt", kKeyword + std::string(1, '\0') + Deflated(size, letter));
 }
 std::string InternationalText(std::size_t size) {
   // Compressed, by method 0, with an empty language tag and translated keyword.
@@ -150,7 +150,11 @@ INSTANTIATE_TEST_SUITE_P(
         // A chunk that inflates hugely once most of the budget is spent.
         TextCase{"HugeChunkAfterOthers",
                  PictureWith({PlainText(kLimit / 2)}, {CompressedText(60 * kMebibyte)}), false},
-        TextCase{"ManyChunks", PictureWith(Many(40, CompressedText(kLimit / 32)), {}), false}),
+        TextCase{"ManyChunks", PictureWith(Many(40, CompressedText(kLimit / 32)), {}), false},
+        // Text that libpng keeps only up to its first NUL counts in full.
+        TextCase{"NulsPastTheLimit", PictureWith({CompressedText(kLimit + 1, '\0')}, {}), false},
+        TextCase{"ManyChunksOfNuls", PictureWith(Many(40, CompressedText(kLimit / 32, '\0')), {}),
+                 false}),
     [](const ::testing::TestParamInfo<TextCase>& param) { return param.param.name; });
 
 }  // namespace

@@ -279,6 +279,32 @@ std::optional<std::string> EmptyAssignment(int argc, const char* const* argv) {
   return std::nullopt;
 }
 
+// Options that mean something only beside another one: given alone, each is
+// refused rather than ignored. Returns the message for the first such option.
+std::optional<std::string> OptionWithoutItsPartner(const CLI::App& app,
+                                                   const RenderOptions& options) {
+  const bool frames = options.frames.has_value();
+  const bool video = options.video.has_value();
+  struct Dependent {
+    const char* name;
+    bool partnered;
+    const char* partner;
+  };
+  const Dependent dependents[] = {
+      {"--frame-mode", frames || video, "--frames or --video"},
+      {"--frame-every", frames || video, "--frames or --video"},
+      {"--overwrite", frames, "--frames"},
+      {"--fps", video, "--video"},
+  };
+  for (const Dependent& dependent : dependents) {
+    if (app.count(dependent.name) > 0 && !dependent.partnered) {
+      return std::string(dependent.name) + ": means something only beside " + dependent.partner +
+             " (see --help)";
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 GridFormat GridFormatOf(std::string_view path) {
@@ -308,6 +334,9 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
     std::ostringstream ignored;
     app.exit(error, out, ignored);
     return {std::nullopt, ExitSuccess, out.str(), {}};
+  }
+  if (const auto alone = OptionWithoutItsPartner(app, options)) {
+    return Refuse(*alone);
   }
   if (options.vertices.size() > static_cast<std::size_t>(MaxVertices)) {
     return Refuse("--vertex: accepts at most 100 vertices, got " +

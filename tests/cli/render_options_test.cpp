@@ -106,7 +106,8 @@ TEST(RenderOptionsTest, ConvertsTheSizeFrameAndVideoOptions) {
   EXPECT_EQ(options.recipe, "r.json");
 
   // The start value given on the command line counts as given.
-  const RenderOptions startSize = ParseGood({"--size", "500", "--frame-mode", "pass"});
+  const RenderOptions startSize =
+      ParseGood({"--size", "500", "--frames", "out", "--frame-mode", "pass"});
   EXPECT_TRUE(startSize.sizeGiven);
   EXPECT_FALSE(startSize.framesOfTotals);
   EXPECT_EQ(ParseGood({"--replay", "picture.png"}).replay, "picture.png");
@@ -229,6 +230,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--fps", "0.5"}, "--fps: accepts a number from 1 to 120"},
         BadCase{{"--fps", "fast"}, "--fps: accepts a number from 1 to 120"},
         BadCase{{"--frames", ""}, "--frames: accepts a directory name"},
+        // Options that mean something only beside another one are refused alone.
+        BadCase{{"--fps", "24"}, "--fps: means something only beside --video (see --help)"},
+        BadCase{{"--fps", "24", "--frames", "fr"}, "--fps: means something only beside --video"},
+        BadCase{{"--frame-mode", "total"},
+                "--frame-mode: means something only beside --frames or --video"},
+        BadCase{{"--frame-every", "5"},
+                "--frame-every: means something only beside --frames or --video"},
+        BadCase{{"--overwrite"}, "--overwrite: means something only beside --frames"},
+        BadCase{{"--overwrite", "--video", "v.gif"},
+                "--overwrite: means something only beside --frames"},
         // Raw values are quoted printably: one line, no control sequence.
         BadCase{{"--vertex", "1\n2"}, kVertexAccepts + ", got '1\\n2'"},
         BadCase{{"--scheme", "\x1b[2J\tit's\\"}, "got '\\x1b[2J\\tit\\'s\\\\'"},

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the engine benchmark from the Release tree and prints the full sweep's
 # speed, the floor's, their ratio and each scheme's render time (medians).
 set -euo pipefail

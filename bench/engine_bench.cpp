@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Engine benchmarks: the full sweep, the floor set by the walker's
 // floating-point dependency chain, and each scheme's render.
 #include <benchmark/benchmark.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Times both 199.1 M-step workloads as fresh processes of chaosplane-render
 # against the walker's floor (bench/walker_floor.cpp, built with the same
 # flags), the two taking turns: 7 runs each. Prints the fastest run of each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor of a sweep's speed, as a program of its own: only the walker's two
 // updates x = (v - x) * m + x and y = (v - y) * m + y over the same 199.1 M
 // steps as the two timed workloads, the vertex choices read from a table made

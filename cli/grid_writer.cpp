@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/grid_writer.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // chaosplane-render: runs the chaos-game engine without a window and writes
 // its picture and hit counts.
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/option_values.h"
 
 #include <cctype>

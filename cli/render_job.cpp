@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/render_job.h"
 
 #include "render/scheme_names.h"

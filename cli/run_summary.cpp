@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/run_summary.h"
 
 #include "session/number_text.h"

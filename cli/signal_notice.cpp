@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/signal_notice.h"
 
 #include <signal.h>

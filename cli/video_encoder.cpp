@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/video_encoder.h"
 
 #include <fcntl.h>

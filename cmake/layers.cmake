@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The layers, lowest first; each may include its own headers and those of the
 # layers below it, never those above (ui and cli, the two programs, stand side
 # by side and see neither each other).

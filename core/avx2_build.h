@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Whether a build of the walk for AVX2 and BMI2 exists here (x86-64 with GCC

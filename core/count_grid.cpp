@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/count_grid.h"
 
 #include <stdexcept>

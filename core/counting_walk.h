@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The inner loop of a sweep: the walker's moving steps and the counting of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/iteration_sweep.h"
 
 #include <algorithm>

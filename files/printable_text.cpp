@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "files/printable_text.h"
 
 #include <array>

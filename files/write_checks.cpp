@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "files/write_checks.h"
 
 #include <fcntl.h>

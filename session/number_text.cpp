@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "session/number_text.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "session/picture_text.h"
 
 #include <string>

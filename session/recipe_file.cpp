@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "session/recipe_file.h"
 
 #include "files/png_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "session/replay.h"
 
 #include "session/recipe_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/locale_separators.h"
 
 namespace chaosplane {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's keyboard commands: copy, save and open the picture, undo a
 // vertex, and the display of the session an opened file leaves. They need no
 // controls of their own; their shortcuts are listed in the plot's tooltip.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The handlers of the window's controls: each performs one action of the
 // session and shows its result.
 #include <QButtonGroup>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/paint_box.h"
 
 #include <QMouseEvent>

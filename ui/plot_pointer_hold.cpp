@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/plot_pointer_hold.h"
 
 #include <QCoreApplication>

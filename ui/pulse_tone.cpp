@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/pulse_tone.h"
 
 #include <pulse/error.h>

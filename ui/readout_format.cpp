@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/readout_format.h"
 
 #include <algorithm>

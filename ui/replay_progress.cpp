@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/replay_progress.h"
 
 #include <QCoreApplication>

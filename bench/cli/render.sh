@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Times chaosplane-render from the Release tree: what start-up and writing the
 # picture and the grid add to a sweep, and a full sweep through the program
 # against the engine benchmark's full sweep. Prints medians.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Times the full sweep of the triangle (0.01 to 2.00 by 0.001, 1991 passes) at
 # 500 x 500 written as a video by chaosplane-render, its ffmpeg child included:
 # wall time, and CPU time (user + system of the program and ffmpeg). Prints

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Time from a scheme choice to the repainted plot: the handler renders the plane
 // and the plot is painted at once. Run under Xvfb (QT_QPA_PLATFORM=xcb) to include
 // the flush to the X server, or under QT_QPA_PLATFORM=offscreen.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Times the window: start to visible window (median of several starts), and a
 # scheme change to repainted plot, both in a private X server.
 # Usage: bench/ui/window_timing.sh BUILD_DIR   (e.g. build; needs the benchmark built)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --frames keeps the promise of the other outputs: the frame files are staged
 // in a hidden folder and land in DIR only when the whole run succeeds, together
 // with the other targets; otherwise DIR stays exactly as it was.

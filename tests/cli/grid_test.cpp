@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hit-count files: NumPy and CSV layouts, in image order.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The renderer as a real process under conditions a unit test cannot make:
 # another user's file in a sticky directory, signals while files are written,
 # a file-size limit, an unwritable standard output, little memory. In every

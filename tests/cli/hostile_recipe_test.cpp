@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hostile files for --replay: each is refused with exit status 2 and one line
 // naming the file and what is wrong, and nothing is written.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture file: what it holds, how it decodes, and that the program
 // paints exactly what the engine and renderer paint for the same settings.
 #include <gtest/gtest.h>

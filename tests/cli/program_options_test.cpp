@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program's answers to good and bad command lines: exit status,
 // standard output, standard error and the files it leaves.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The progress bar: its text, and that it appears only on a terminal.
 #include <gtest/gtest.h>
 

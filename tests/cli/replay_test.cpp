@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --replay and --recipe: a picture or recipe from either program is run again
 // to the same pixels, grid and summary; a bad one is refused with one line
 // and nothing written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one-line JSON summary: its keys in order, whole counts, and the travel
 // multiplier in the shortest text that reads back as the same double.
 #include "cli/run_summary.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --size, and the sweep as frames: the program run as a child process against
 // the engine and renderer in-process.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A target is either left as it was or replaced by a complete file; no
 // temporary stays behind.
 #include "files/staged_file.h"

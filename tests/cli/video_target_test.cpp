@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --video and the other targets under conditions that used to pass for
 // success: special files as targets, a video without frames, an ffmpeg that
 // writes nothing, stalls, keeps descriptors or says raw control bytes.

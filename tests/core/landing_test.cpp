@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/landing.h"
 
 #include <gtest/gtest.h>

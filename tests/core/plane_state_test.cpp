@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/plane_state.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/random_generator.h"
 
 #include <gtest/gtest.h>

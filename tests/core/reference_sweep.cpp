@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reference_sweep.h"
 
 #include "core/trunc_to_int.h"

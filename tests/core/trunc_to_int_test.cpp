@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/trunc_to_int.h"
 
 #include <gtest/gtest.h>

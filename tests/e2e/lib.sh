@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by the end-to-end scripts; source it after `set -euo pipefail`.
 
 # Polls a command every 0.1 s until it succeeds or the seconds run out.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Compares two 500 x 500 pictures pixel by pixel, each taken from a PPM file at
 a given place (a screenshot of the window, or a picture file converted to PPM).
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Checks a screenshot of the window: a black one-pixel frame around the 500 x 500
 plot at the given place, a gray window around it, and a picture inside it.
 

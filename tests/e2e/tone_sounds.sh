@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Plays the program's end-of-run tone into a private PulseAudio server's null
 # sink, records the sink's monitor and checks that about 50 ms of about 1,000 Hz
 # were heard. Usage: tone_sounds.sh PATH/TO/tone_probe

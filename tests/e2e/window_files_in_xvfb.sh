@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The window's files end to end, in a private X server:
 #  - `chaosplane FILE` on a PNG rendered by chaosplane-render shows the
 #    renderer's pixels;

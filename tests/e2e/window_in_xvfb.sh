@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Drives the real program in a private X server: clicks three vertices onto the
 # plot, tabs into the colour slider (which must not redraw the plot), clicks Run
 # while the right button, pressed on the plot, is held, and checks screenshots

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole files from outside: read as they are, refused with the reason when
 // they are missing, not regular files or over the limit.
 #include "files/file_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file over the limit is refused from its size, before any of it is read:
 // a process that cannot hold even a part of it still refuses it with the
 // reason, where reading it up to the limit would run out of memory.

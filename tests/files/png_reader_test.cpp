@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader takes PNG files from outside: it converts every format to RGB
 // and refuses damaged or oversized files with a clear reason.
 #include "files/png_reader.h"

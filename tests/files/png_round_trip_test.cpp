@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures and text chunks written by the encoder come back from the reader
 // unchanged, whatever their size and chunk kind.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text chunks of a PNG file from outside may hold a limited amount of
 // text together, inflated: files over it are refused, in whatever chunks and
 // wherever the text lies, and files up to it are read whole.

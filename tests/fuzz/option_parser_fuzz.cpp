@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary command lines for the renderer's option parser: the input's bytes,
 // split at NUL, are the arguments after the program name. Besides crashes and
 // undefined behaviour, it stops on an outcome that breaks the parser's promises.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary files for the PNG reader and the recipe found in them. Besides
 // crashes and undefined behaviour, it stops on an outcome that breaks the
 // reader's promises: a refusal is one non-empty line, and a decoded picture

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary recipe texts for the recipe parser. Besides crashes and undefined
 // behaviour, it stops on an outcome that breaks the parser's promises: a
 // refusal is one non-empty line, every value of an accepted recipe lies in

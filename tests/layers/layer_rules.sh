@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The layer rule, two ways: every quoted include of a layer's header in the
 # sources points down the arrows (core -> render -> files -> session -> ui,
 # cli), and the build refuses an include against them. Each probe is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's manual page is written by hand; these checks keep it in step
 // with the program.
 #include <gtest/gtest.h>

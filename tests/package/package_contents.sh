@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package from debian/ (script/package, dpkg-buildpackage in
 # a scratch copy of the tree) and checks it: version, file list, computed
 # dependencies, desktop and AppStream metadata, lintian, and the renderer run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "render/color_ramps.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "render/scheme_renderer.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "session/controls.h"
 
 #include <gtest/gtest.h>

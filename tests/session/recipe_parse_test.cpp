@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recipes from outside: every malformed one is refused with a one-line
 // reason naming what is wrong, and the session it was opened on stays as it was.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A session's history, written out and replayed on a fresh session, gives
 // the same plane, generator, read-outs and picture as the live session.
 #include <gtest/gtest.h>

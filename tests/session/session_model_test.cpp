@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the session shows after each action, checked against the engine and
 // renderer called directly as the window calls them.
 #include "session/session_model.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plays the program's end-of-run tone once through the sound server and exits.
 #include "ui/pulse_tone.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Save, open, copy and undo in the window, through its keyboard shortcuts, with
 // the dialogs answered by the test.
 #include <sys/resource.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QProgressBar>

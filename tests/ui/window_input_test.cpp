@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keyboard and mouse input as the window system delivers it: every event goes to
 // the window and the toolkit routes it to the focused or pressed control.
 #include <QButtonGroup>

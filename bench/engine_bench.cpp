@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "floor_walk.h"
 #include "core/huge_pages.h"
 #include "core/iteration_sweep.h"
+#include "floor_walk.h"
 #include "render/image_surface.h"
 #include "render/picture_surface.h"
 #include "render/scheme_names.h"

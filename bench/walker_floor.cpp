@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "floor_walk.h"
 #include "core/plane_state.h"
 #include "core/random_generator.h"
+#include "floor_walk.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "render/picture_surface.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ std::size_t PictureSurface::BytesFor(std::int32_t side) {
 }
 
 void PictureSurface::Fill(TColor color) {
-  std::fill(pixels_.get(), pixels_.get() + BytesFor(side_) / sizeof(TColor), color);
+  std::fill(pixels_.get(), pixels_.get() + PixelCount(), color);
 }
 
 void PictureSurface::MoveTo(std::int32_t x, std::int32_t y) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "render/scheme_renderer.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include "core/trunc_to_int.h"
 #include "render/color_ramps.h"
 #include "render/color_table.h"
-#include "render/image_surface.h"
 #include "render/picture_surface.h"
 #include "render/scheme_names.h"
 
@@ -33,14 +33,12 @@ std::int32_t WrappingProduct(std::int32_t h, std::int32_t k) {
 std::int32_t LogLevel(double z) { return TruncToInt(std::log(z) * 100.0); }
 
 // How many columns are painted side by side before they go into the surface.
-// An in-memory surface is stored row by row, so writing a strip of columns row
+// A picture surface is stored row by row, so writing a strip of columns row
 // by row fills whole cache lines at once instead of touching one line (and, on
 // a large picture, one page) per pixel. Any other surface gets its pixels one
 // column after another.
 template <typename Surface>
 constexpr std::int32_t kStripWidth = 1;
-template <>
-constexpr std::int32_t kStripWidth<ImageSurface> = 32;
 template <>
 constexpr std::int32_t kStripWidth<PictureSurface> = 32;
 
@@ -253,11 +251,9 @@ constexpr std::array<Painter<Surface>, SchemeCount> kPainters = {
 
 void RenderCounts(const CountView& counts, DrawingSurface& surface, std::string_view name) {
   if (const auto scheme = FindScheme(name)) {
-    // The in-memory surfaces are painted through direct, inlinable calls; any
-    // other surface through its virtual operations.
-    if (auto* image = dynamic_cast<ImageSurface*>(&surface)) {
-      kPainters<ImageSurface>[*scheme](counts, *image);
-    } else if (auto* picture = dynamic_cast<PictureSurface*>(&surface)) {
+    // A picture surface (the plot's or one of any side) is painted through
+    // direct, inlinable calls; any other surface through its virtual operations.
+    if (auto* picture = dynamic_cast<PictureSurface*>(&surface)) {
       kPainters<PictureSurface>[*scheme](counts, *picture);
     } else {
       kPainters<DrawingSurface>[*scheme](counts, surface);

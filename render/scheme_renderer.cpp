@@ -42,6 +42,17 @@ constexpr std::int32_t kStripWidth = 1;
 template <>
 constexpr std::int32_t kStripWidth<PictureSurface> = 32;
 
+// One row of a whole strip: kWidth colours height apart into row[0 ..
+// kWidth - 1]. Unrolled, it has no short loop whose speed would hang on where
+// the compiler happens to place it in the code.
+template <std::int32_t kWidth>
+void CopyStripRow(const TColor* colour, std::size_t height, TColor* row) {
+#pragma GCC unroll 32
+  for (std::int32_t i = 0; i < kWidth; ++i) {
+    row[i] = colour[static_cast<std::size_t>(i) * height];
+  }
+}
+
 // Puts strip columns left .. left + width - 1 into the surface, rows first ..
 // end - 1; strip column i holds its colours from strip + i * height.
 template <typename Surface>
@@ -68,8 +79,12 @@ void WriteStrip(Surface& surface, const TColor* strip, std::size_t height, std::
       }
       TColor* row = surface.MutableRow(y) + left;
       const TColor* colour = strip + static_cast<std::size_t>(y);
-      for (std::int32_t i = 0; i < width; ++i, colour += height) {
-        row[i] = *colour;
+      if (width == kStripWidth<Surface>) {
+        CopyStripRow<kStripWidth<Surface>>(colour, height, row);
+      } else {
+        for (std::int32_t i = 0; i < width; ++i, colour += height) {
+          row[i] = *colour;
+        }
       }
     }
   }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "files/png_writer.h"
 
 #include <png.h>
@@ -140,6 +141,13 @@ std::vector<png_text> ChunksOf(const std::vector<PngText>& texts) {
   return chunks;
 }
 
+// Row y of the picture as red, green and blue bytes, 3 * Side() of them.
+RowSource RowsOf(const PictureSurface& picture) {
+  return [&picture](std::int32_t y, std::span<std::uint8_t> row) {
+    PixelsToRgb(picture.Row(y), static_cast<std::size_t>(picture.Side()), row.data());
+  };
+}
+
 }  // namespace
 
 std::string WritePng(std::int32_t width, std::int32_t height, const RowSource& rows,
@@ -175,29 +183,13 @@ EncodedPng EncodePng(std::int32_t width, std::int32_t height, const RowSource& r
   return encoded;
 }
 
-void SurfaceRow(const ImageSurface& surface, std::int32_t y, std::span<std::uint8_t> row) {
-  std::size_t at = 0;
-  for (std::int32_t x = 0; x < ImageSurface::Size; ++x) {
-    const TColor color = surface.Pixel(x, y);
-    row[at++] = static_cast<std::uint8_t>(RedOf(color));
-    row[at++] = static_cast<std::uint8_t>(GreenOf(color));
-    row[at++] = static_cast<std::uint8_t>(BlueOf(color));
-  }
+EncodedPng EncodePng(const PictureSurface& picture, const std::vector<PngText>& texts) {
+  return EncodePng(picture.Side(), picture.Side(), RowsOf(picture), texts);
 }
 
-EncodedPng EncodePng(const ImageSurface& surface, const std::vector<PngText>& texts) {
-  return EncodePng(
-      ImageSurface::Size, ImageSurface::Size,
-      [&surface](std::int32_t y, std::span<std::uint8_t> row) { SurfaceRow(surface, y, row); },
-      texts);
-}
-
-std::string WritePng(const ImageSurface& surface, const std::vector<PngText>& texts,
+std::string WritePng(const PictureSurface& picture, const std::vector<PngText>& texts,
                      const ByteSink& sink) {
-  return WritePng(
-      ImageSurface::Size, ImageSurface::Size,
-      [&surface](std::int32_t y, std::span<std::uint8_t> row) { SurfaceRow(surface, y, row); },
-      texts, sink);
+  return WritePng(picture.Side(), picture.Side(), RowsOf(picture), texts, sink);
 }
 
 }  // namespace chaosplane::files

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>
@@ -31,12 +32,10 @@ std::string WritePng(std::int32_t width, std::int32_t height, const RowSource& r
 EncodedPng EncodePng(std::int32_t width, std::int32_t height, const RowSource& rows,
                      const std::vector<PngText>& texts);
 
-// The 500 x 500 surface as a PNG file.
-EncodedPng EncodePng(const ImageSurface& surface, const std::vector<PngText>& texts);
-std::string WritePng(const ImageSurface& surface, const std::vector<PngText>& texts,
+// The picture as a PNG file of its side: the plot's 500 x 500 (an
+// ImageSurface) or one of any other side, row by row through PixelsToRgb.
+EncodedPng EncodePng(const PictureSurface& picture, const std::vector<PngText>& texts);
+std::string WritePng(const PictureSurface& picture, const std::vector<PngText>& texts,
                      const ByteSink& sink);
-
-// Row y of the surface as red, green and blue bytes (1,500 of them).
-void SurfaceRow(const ImageSurface& surface, std::int32_t y, std::span<std::uint8_t> row);
 
 }  // namespace chaosplane::files

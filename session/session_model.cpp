@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "session/session_model.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -14,6 +17,19 @@ namespace {
 
 bool InPlot(std::int32_t x, std::int32_t y) {
   return x >= 0 && x < ImageSurface::Size && y >= 0 && y < ImageSurface::Size;
+}
+
+void FreePixels(TColor* pixels) { std::free(pixels); }
+
+// The plot gray with its pixels on huge pages: a render writes all of them at
+// once. Throws std::bad_alloc when there is no memory.
+std::unique_ptr<ImageSurface> NewGrayPlot() {
+  std::unique_ptr<TColor, PictureSurface::Release> pixels(
+      static_cast<TColor*>(AllocateOnHugePages(PictureSurface::BytesFor(ImageSurface::Size))),
+      FreePixels);
+  auto plot = std::make_unique<ImageSurface>(WindowGray, pixels.get(), FreePixels);
+  pixels.release();
+  return plot;
 }
 
 void Require(bool valid, const char* what) {
@@ -54,7 +70,7 @@ const ImageSurface& SessionModel::Picture() const {
 
 ImageSurface& SessionModel::Plot() const {
   if (!picture_) {
-    picture_ = MakeOnHugePages<ImageSurface>(WindowGray);
+    picture_ = NewGrayPlot();
     DrawFrame(*picture_);
     for (const auto& [x, y] : unmadeDots_) {
       picture_->SetPixel(x, y, Black);

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -118,7 +120,7 @@ class SessionModel {
 
   HugePagePtr<PlaneState> state_;
   RandomGenerator generator_;
-  mutable HugePagePtr<ImageSurface> picture_;
+  mutable std::unique_ptr<ImageSurface> picture_;
   // Dots placed before the picture was made, drawn when it is.
   mutable std::vector<std::pair<std::int32_t, std::int32_t>> unmadeDots_;
   Recipe history_;

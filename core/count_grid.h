@@ -7,6 +7,17 @@
 
 namespace chaosplane {
 
+// The part of the plot a grid counts: the square [X, X + Side) x [Y, Y + Side)
+// of plot units. The whole plot is the square 0, 0, 500.
+struct PlotView {
+  double X = 0.0;
+  double Y = 0.0;
+  double Side = 500.0;
+
+  bool IsWholePlot() const { return X == 0.0 && Y == 0.0 && Side == 500.0; }
+  bool operator==(const PlotView&) const = default;
+};
+
 // A square grid of hit counts finer than the plane: with side N, a landing at
 // (x, y), 0 <= x, y < 500, counts in cell (floor(x * s), floor(y * s)) with
 // s = N / 500 in double precision (the last cell on either axis takes any
@@ -44,6 +55,10 @@ class CountGrid {
 
   // The largest count, never below 1.0, brought up to date by RunSweep.
   double MaxHits = 1.0;
+  // What the grid counts: with a view other than the whole plot, only the
+  // landings in its square, in cell (floor((x - X) * s), floor((y - Y) * s))
+  // with s = N / Side, the last cell again taking what rounds up to N.
+  PlotView View{};
 
  private:
   std::size_t Offset(std::int32_t x, std::int32_t y) const {

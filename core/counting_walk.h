@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
 #include "core/landing.h"
 #include "core/plane_state.h"
@@ -56,6 +57,24 @@ struct ScaledCells {
   double scale;
 };
 
+// A grid that counts only the landings in the square [x0, x0 + side) x
+// [y0, y0 + side) of the plot: the position is moved by the square's corner
+// and scaled by grid side / square side.
+struct ViewCells {
+  std::int32_t side;
+  static constexpr bool scaled = true;
+  static constexpr std::size_t delay = 32;
+  std::int32_t* cells;
+  double scale;
+  double x0;
+  double y0;
+  double x1;  // x0 + the square's side
+  double y1;
+};
+
+template <typename Cells>
+inline constexpr bool kViewed = std::is_same_v<Cells, ViewCells>;
+
 // Adds one to a count unless it has reached CounterLimit; returns the count.
 // Counts are never negative, so "below the limit" is one unsigned compare,
 // and the carry of that compare is the one to add: on x86-64 it is written as
@@ -98,15 +117,45 @@ inline bool LandsInsideEveryStep(const VertexPairs& vertices, std::size_t used, 
                      [&](const VertexPair& v) { return onVertexRange(v.x) && onVertexRange(v.y); });
 }
 
+// Where a landing at (x, y) counts, without vector instructions: its cell, or
+// sink when it lies outside the grid's part of the plot (NaN included).
+template <typename Cells>
+std::int32_t* PortableTargetOf(const Cells& grid, double x, double y, std::int32_t* sink) {
+  double cellX = x;
+  double cellY = y;
+  bool inside = false;
+  if constexpr (kViewed<Cells>) {
+    inside = x >= grid.x0 && x < grid.x1 && y >= grid.y0 && y < grid.y1;
+    cellX = x - grid.x0;
+    cellY = y - grid.y0;
+  } else {
+    inside = LandPortable(x, y).inside != 0U;
+  }
+  if (!inside) {
+    return sink;
+  }
+  if constexpr (Cells::scaled) {
+    const auto last = static_cast<double>(grid.side - 1);
+    cellX = std::min(cellX * grid.scale, last);
+    cellY = std::min(cellY * grid.scale, last);
+  }
+  const std::size_t index = static_cast<std::size_t>(cellX) * static_cast<std::size_t>(grid.side) +
+                            static_cast<std::size_t>(cellY);
+  return grid.cells + index;
+}
+
 #if defined(__SSE2__)
 
 // The cell of a position known to lie in the plane, as an offset into the grid.
 template <typename Cells>
 std::uint32_t CellIndexOf(const Cells& grid, __m128d position) {
   __m128d cellPosition = position;
+  if constexpr (kViewed<Cells>) {
+    cellPosition = _mm_sub_pd(position, _mm_set_pd(grid.y0, grid.x0));
+  }
   if constexpr (Cells::scaled) {
     const auto last = static_cast<double>(grid.side - 1);
-    cellPosition = _mm_min_pd(_mm_mul_pd(position, _mm_set1_pd(grid.scale)), _mm_set1_pd(last));
+    cellPosition = _mm_min_pd(_mm_mul_pd(cellPosition, _mm_set1_pd(grid.scale)), _mm_set1_pd(last));
   }
   // Truncated cells in two 32-bit lanes, narrowed to 16 bits (every side fits)
   // and combined as x * side + y in one multiply-add.
@@ -124,11 +173,17 @@ template <bool kInside, typename Cells>
 std::uintptr_t TargetOf(const Cells& grid, __m128d position, std::uintptr_t sink) {
   const std::uintptr_t cellAddress = reinterpret_cast<std::uintptr_t>(grid.cells) +
                                      std::uintptr_t{CellIndexOf(grid, position)} * 4U;
-  if constexpr (kInside) {
+  if constexpr (kInside && !kViewed<Cells>) {
     return cellAddress;
   } else {
-    const __m128d inRange = _mm_and_pd(_mm_cmplt_pd(position, _mm_set1_pd(500.0)),
-                                       _mm_cmpge_pd(position, _mm_setzero_pd()));
+    __m128d lower = _mm_setzero_pd();
+    __m128d upper = _mm_set1_pd(500.0);
+    if constexpr (kViewed<Cells>) {
+      lower = _mm_set_pd(grid.y0, grid.x0);
+      upper = _mm_set_pd(grid.y1, grid.x1);
+    }
+    const __m128d inRange =
+        _mm_and_pd(_mm_cmplt_pd(position, upper), _mm_cmpge_pd(position, lower));
     // Inside and outside mix at random, so the choice must be a conditional
     // move, not a branch; compilers turn a plain select into a branch here.
     std::uintptr_t target = cellAddress;
@@ -241,18 +296,7 @@ void MoveWalker(const Cells& grid, RandomGenerator& generator, const VertexPairs
     }
     x = (vertices[chosen].x - x) * multiplier + x;
     y = (vertices[chosen].y - y) * multiplier + y;
-    const Landing landing = LandPortable(x, y);
-    std::uint32_t cellX = landing.cellX;
-    std::uint32_t cellY = landing.cellY;
-    if constexpr (Cells::scaled) {
-      const auto last = static_cast<double>(grid.side - 1);
-      const double keptX = landing.inside != 0U ? x : 0.0;
-      const double keptY = landing.inside != 0U ? y : 0.0;
-      cellX = static_cast<std::uint32_t>(std::min(keptX * grid.scale, last));
-      cellY = static_cast<std::uint32_t>(std::min(keptY * grid.scale, last));
-    }
-    const std::size_t index = std::size_t{cellX} * static_cast<std::size_t>(grid.side) + cellY;
-    largest = std::max(largest, CountOne(landing.inside != 0U ? grid.cells + index : &sink));
+    largest = std::max(largest, CountOne(PortableTargetOf(grid, x, y, &sink)));
   }
   generator = local;
   walker = {x, y, chosen, largest};

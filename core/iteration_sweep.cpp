@@ -2,8 +2,11 @@
 #include "core/iteration_sweep.h"
 
 #include <algorithm>
+#include <optional>
+#include <stdexcept>
 
 #include "core/avx2_build.h"
+#include "core/choice_walk.h"
 #include "core/counting_walk.h"
 #include "core/trunc_to_int.h"
 
@@ -13,7 +16,7 @@ namespace {
 walk::VertexPairs LoadVertices(const PlaneState& state) {
   walk::VertexPairs table{};
   for (std::size_t i = 0; i < table.size(); ++i) {
-    table[i] = {static_cast<double>(state.VertexX[i]), static_cast<double>(state.VertexY[i])};
+    table[i] = {state.ExactX[i], state.ExactY[i]};
   }
   return table;
 }
@@ -37,7 +40,8 @@ void MovePass(const Cells& grid, RandomGenerator& generator, const walk::VertexP
               std::int32_t vertexCount, FastRemainder remainder, double multiplier,
               std::int32_t steps, walk::Walker& walker) {
   const auto used = static_cast<std::size_t>(std::max(vertexCount, 1));
-  const bool inside = walk::LandsInsideEveryStep(vertices, used, multiplier, walker.x, walker.y);
+  const bool inside = !walk::kViewed<Cells> &&
+                      walk::LandsInsideEveryStep(vertices, used, multiplier, walker.x, walker.y);
   if (vertexCount == 0) {
     walker.chosen = 0;
     if (inside) {
@@ -54,6 +58,38 @@ void MovePass(const Cells& grid, RandomGenerator& generator, const walk::VertexP
   }
 }
 
+// The rule's memory after a pass of the plain walk, which keeps only the last
+// choice: the one before it is read again from the generator, stepped back
+// to the draw that made it.
+void RememberPlainChoices(RandomGenerator generator, std::int32_t vertexCount, std::int32_t moving,
+                          std::uint32_t chosen, std::int32_t& p1, std::int32_t& p2) {
+  if (vertexCount <= 0 || moving <= 0) {
+    return;
+  }
+  if (moving == 1) {
+    p2 = p1;
+  } else {
+    generator.StepBack();
+    generator.StepBack();
+    p2 = RandomIndex(generator, vertexCount);
+  }
+  p1 = static_cast<std::int32_t>(chosen);
+}
+
+// The walk chooses by the rule when there are vertices and a rule or weights;
+// the tables are made once per sweep. Throws std::invalid_argument, before
+// anything changes, when the rule would leave a step no vertex.
+std::optional<walk::ChoiceTables> ChoiceTablesFor(const PlaneState& state,
+                                                  std::int32_t vertexCount) {
+  if (vertexCount <= 0 || !HasChoiceRule(state)) {
+    return std::nullopt;
+  }
+  if (RuleForbidsEveryVertex(state)) {
+    throw std::invalid_argument("the choice rule forbids every vertex");
+  }
+  return walk::ChoiceTables(state);
+}
+
 // The sweep over any grid; Cells says where a landing counts. Raises
 // largestCount to the largest count that a step leaves in a cell (counts only
 // grow, so that is the grid's largest count whenever it exceeds the old one).
@@ -64,6 +100,9 @@ std::int32_t Sweep(PlaneState& state, const Cells& grid, RandomGenerator& genera
   const walk::VertexPairs vertices = LoadVertices(state);
   const std::int32_t vertexCount = std::clamp(state.VertexCount, 0, MaxVertices);
   const FastRemainder remainder(static_cast<std::uint32_t>(std::max(vertexCount, 1)));
+  const std::optional<walk::ChoiceTables> choosing = ChoiceTablesFor(state, vertexCount);
+  std::int32_t p1 = state.LastChoice;
+  std::int32_t p2 = state.ChoiceBefore;
   walk::Walker walker{state.WalkerX, state.WalkerY, static_cast<std::uint32_t>(state.ChosenVertex),
                       largestCount};
   bool moved = false;
@@ -74,9 +113,14 @@ std::int32_t Sweep(PlaneState& state, const Cells& grid, RandomGenerator& genera
     const std::int32_t idle = IdleSteps(state.Iterations);
     const std::int32_t moving = StepsPerPass - idle;
     state.Iterations = CountSteps(state.Iterations, StepsPerPass);
-    if (moving > 0) {
+    if (moving > 0 && choosing) {
+      walk::MoveChoosingWalker(grid, generator, vertices, *choosing, state.TravelMultiplier, moving,
+                               walker, p1, p2);
+      moved = true;
+    } else if (moving > 0) {
       MovePass(grid, generator, vertices, vertexCount, remainder, state.TravelMultiplier, moving,
                walker);
+      RememberPlainChoices(generator, vertexCount, moving, walker.chosen, p1, p2);
       moved = true;
     }
     ++passes;
@@ -101,6 +145,8 @@ std::int32_t Sweep(PlaneState& state, const Cells& grid, RandomGenerator& genera
     state.ChosenVertex = static_cast<std::int32_t>(walker.chosen);
     state.CellX = TruncToInt(walker.x);
     state.CellY = TruncToInt(walker.y);
+    state.LastChoice = p1;
+    state.ChoiceBefore = p2;
     largestCount = walker.largest;
   }
   return passes;
@@ -152,9 +198,23 @@ std::int32_t GridSweep(WalkBuild build, PlaneState& state, CountGrid& grid,
                        RandomGenerator& generator, const ProgressSink& progress,
                        const PassSink& passDone) {
   std::int32_t largest = 0;
-  const walk::ScaledCells cells{grid.Side(), grid.Cells(),
-                                static_cast<double>(grid.Side()) / static_cast<double>(PlaneSize)};
-  const std::int32_t passes = SweepIn(build, state, cells, generator, progress, passDone, largest);
+  std::int32_t passes = 0;
+  if (grid.View.IsWholePlot()) {
+    const walk::ScaledCells cells{
+        grid.Side(), grid.Cells(),
+        static_cast<double>(grid.Side()) / static_cast<double>(PlaneSize)};
+    passes = SweepIn(build, state, cells, generator, progress, passDone, largest);
+  } else {
+    const PlotView& view = grid.View;
+    const walk::ViewCells cells{grid.Side(),
+                                grid.Cells(),
+                                static_cast<double>(grid.Side()) / view.Side,
+                                view.X,
+                                view.Y,
+                                view.X + view.Side,
+                                view.Y + view.Side};
+    passes = SweepIn(build, state, cells, generator, progress, passDone, largest);
+  }
   grid.MaxHits = std::max(grid.MaxHits, static_cast<double>(largest));
   return passes;
 }

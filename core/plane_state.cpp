@@ -2,8 +2,26 @@
 #include "core/plane_state.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace chaosplane {
+namespace {
+
+// The whole pixel at or below a coordinate, held to the 32-bit range.
+std::int32_t WholePixelOf(double value) {
+  const double floored = std::floor(value);
+  if (!(floored >= -2147483648.0)) {
+    return -2147483647 - 1;  // NaN too, though callers pass finite values
+  }
+  return static_cast<std::int32_t>(std::min(floored, 2147483647.0));
+}
+
+}  // namespace
+
+std::int32_t ResidueOf(std::int32_t offset, std::int32_t n) {
+  const std::int32_t residue = offset % n;
+  return residue < 0 ? residue + n : residue;
+}
 
 bool AddVertex(PlaneState& state, std::int32_t x, std::int32_t y) {
   if (state.VertexCount < 0 || state.VertexCount >= MaxVertices) {
@@ -12,8 +30,42 @@ bool AddVertex(PlaneState& state, std::int32_t x, std::int32_t y) {
   const auto slot = static_cast<std::size_t>(state.VertexCount);
   state.VertexX[slot] = x;
   state.VertexY[slot] = y;
+  state.ExactX[slot] = static_cast<double>(x);
+  state.ExactY[slot] = static_cast<double>(y);
   ++state.VertexCount;
   return true;
+}
+
+bool AddExactVertex(PlaneState& state, double x, double y) {
+  if (!AddVertex(state, WholePixelOf(x), WholePixelOf(y))) {
+    return false;
+  }
+  const auto slot = static_cast<std::size_t>(state.VertexCount - 1);
+  state.ExactX[slot] = x;
+  state.ExactY[slot] = y;
+  return true;
+}
+
+bool HasChoiceRule(const PlaneState& state) {
+  const auto count = static_cast<std::size_t>(std::clamp(state.VertexCount, 0, MaxVertices));
+  return state.Rule.OffsetCount > 0 ||
+         std::any_of(state.Weights.begin(),
+                     state.Weights.begin() + static_cast<std::ptrdiff_t>(count),
+                     [](std::int32_t weight) { return weight != 1; });
+}
+
+bool RuleForbidsEveryVertex(const PlaneState& state) {
+  const std::int32_t n = state.VertexCount;
+  if (n < 1 || n > MaxVertices || state.Rule.OffsetCount <= 0) {
+    return false;
+  }
+  std::array<bool, MaxVertices> forbidden{};
+  const auto offsets = static_cast<std::size_t>(
+      std::min<std::int32_t>(state.Rule.OffsetCount, static_cast<std::int32_t>(MaxRuleOffsets)));
+  for (std::size_t i = 0; i < offsets; ++i) {
+    forbidden[static_cast<std::size_t>(ResidueOf(state.Rule.Offsets[i], n))] = true;
+  }
+  return std::all_of(forbidden.begin(), forbidden.begin() + n, [](bool f) { return f; });
 }
 
 void ResetPlane(PlaneState& state) {
@@ -22,6 +74,8 @@ void ResetPlane(PlaneState& state) {
   state.MaxHits = 1.0;
   state.Iterations = 0;
   state.VertexCount = 0;
+  state.LastChoice = NoChoice;
+  state.ChoiceBefore = NoChoice;
   std::ranges::fill(state.Hits.Cells(), 0);
 }
 

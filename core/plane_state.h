@@ -14,6 +14,13 @@ inline constexpr std::int32_t PlaneSize = 500;
 inline constexpr std::int32_t StepsPerPass = 100000;
 inline constexpr std::int32_t SkipThreshold = 10000;
 
+// The vertex-choice rule's limits: offsets from -100 to 100, weights from 1 to 1000.
+inline constexpr std::int32_t MaxRuleOffset = 100;
+inline constexpr std::size_t MaxRuleOffsets = 2 * MaxRuleOffset + 1;
+inline constexpr std::int32_t MaxWeight = 1000;
+// The rule's memory before the walk has made a choice.
+inline constexpr std::int32_t NoChoice = -1;
+
 // Largest value of a 32-bit counter; Iterations and every cell stop there.
 inline constexpr std::int32_t CounterLimit = 2147483647;
 
@@ -42,6 +49,25 @@ class HitGrid {
   std::array<std::int32_t, CellCount> cells_{};
 };
 
+// Which vertices a step may head for, given the last choice p1: vertex j is
+// forbidden when (j - p1) mod n is one of the offsets (taken mod n, so -1 is
+// n - 1), and, with AfterRepeat, only when p1 was also the choice before it.
+// No offsets: every vertex is allowed.
+struct ChoiceRule {
+  std::array<std::int32_t, MaxRuleOffsets> Offsets{};
+  std::int32_t OffsetCount = 0;
+  bool AfterRepeat = false;
+
+  bool operator==(const ChoiceRule&) const = default;
+};
+
+// Every vertex weighing 1, the weight of a vertex that was given none.
+constexpr std::array<std::int32_t, MaxVertices> UnitWeights() {
+  std::array<std::int32_t, MaxVertices> weights{};
+  weights.fill(1);
+  return weights;
+}
+
 // All model state of the program. Hits is indexed [x][y]: x is the outer index.
 // The structure is about 1 MB, so hold it on the heap or as a long-lived object.
 struct PlaneState {
@@ -62,15 +88,39 @@ struct PlaneState {
   double TravelStep = 0.001;
   std::int32_t ColorMultiplier = 1;
   std::string ColorScheme = "Blue to Red";
+  // The points the walk heads for. AddVertex stores its whole pixel here as
+  // well; AddExactVertex stores a fractional point, with VertexX and VertexY
+  // its whole pixel (rounded down) for the plot's dot.
+  std::array<double, MaxVertices> ExactX{};
+  std::array<double, MaxVertices> ExactY{};
+  ChoiceRule Rule{};
+  std::array<std::int32_t, MaxVertices> Weights = UnitWeights();
+  // The rule's memory: the last choice (p1) and the one before it (p2).
+  std::int32_t LastChoice = NoChoice;
+  std::int32_t ChoiceBefore = NoChoice;
 };
+
+// Whether the walk chooses among the vertices by anything but r mod n: a rule
+// with offsets, or a vertex among the first VertexCount weighing other than 1.
+bool HasChoiceRule(const PlaneState& state);
+
+// Whether the rule leaves some step with no vertex to choose: its offsets
+// cover every residue mod VertexCount (with VertexCount >= 1).
+bool RuleForbidsEveryVertex(const PlaneState& state);
+
+// offset mod n in 0 .. n - 1, for n >= 1.
+std::int32_t ResidueOf(std::int32_t offset, std::int32_t n);
 
 // Stores the vertex in slot VertexCount and advances the count. Once all
 // MaxVertices slots are used, further vertices are ignored and nothing is written.
 // Returns whether the vertex was stored.
 bool AddVertex(PlaneState& state, std::int32_t x, std::int32_t y);
+// The same for a point with fractional coordinates; x and y must be finite.
+bool AddExactVertex(PlaneState& state, double x, double y);
 
-// Returns the walker and the counters to their start values and empties the grid.
-// Vertex slots, sweep parameters, colour settings and the last step's values stay.
+// Returns the walker, the counters and the rule's memory to their start values
+// and empties the grid. Vertex slots, sweep parameters, the rule and the
+// weights, colour settings and the last step's values stay.
 void ResetPlane(PlaneState& state);
 
 // Hits[x][y], or 0 for a point outside the plane (the grid is not read then).

@@ -24,12 +24,18 @@ class RandomGenerator {
   // Next value in 0 .. 2,147,483,647.
   constexpr std::int32_t Next() { return static_cast<std::int32_t>(NextRaw() >> 1); }
 
+  // Takes back the last value drawn: the next Next() yields it again.
+  constexpr void StepBack() { state_ = (state_ - kIncrement) * kInverseMultiplier; }
+
   // Generators compare equal when they will yield the same sequence.
   friend constexpr bool operator==(const RandomGenerator&, const RandomGenerator&) = default;
 
  private:
   static constexpr std::uint64_t kMultiplier = 6364136223846793005ULL;
   static constexpr std::uint64_t kIncrement = 1442695040888963407ULL;
+  // kMultiplier * kInverseMultiplier = 1 mod 2^64.
+  static constexpr std::uint64_t kInverseMultiplier = 0xC097EF87329E28A5ULL;
+  static_assert(kMultiplier * kInverseMultiplier == 1U);
 
   constexpr void Advance() { state_ = state_ * kMultiplier + kIncrement; }
 

@@ -51,10 +51,23 @@ std::optional<VertexPoint> ParseVertex(std::string_view text) {
   }
   const auto x = ParseWhole(text.substr(0, comma));
   const auto y = ParseWhole(text.substr(comma + 1));
-  if (!x || !y) {
+  if (x && y) {
+    return VertexPoint{*x, *y};
+  }
+  const auto realX = ParseReal(text.substr(0, comma));
+  const auto realY = ParseReal(text.substr(comma + 1));
+  const auto inRange = [](const std::optional<double>& value) {
+    return value && *value >= -2147483648.0 && *value <= 2147483647.0;
+  };
+  if (!inRange(realX) || !inRange(realY)) {
     return std::nullopt;
   }
-  return VertexPoint{*x, *y};
+  const auto wholeX = static_cast<std::int32_t>(std::floor(*realX));
+  const auto wholeY = static_cast<std::int32_t>(std::floor(*realY));
+  if (wholeX == *realX && wholeY == *realY) {
+    return VertexPoint{wholeX, wholeY};
+  }
+  return VertexPoint{wholeX, wholeY, ExactPoint{*realX, *realY}};
 }
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {

@@ -8,9 +8,18 @@
 
 namespace chaosplane::cli {
 
+// A point with a fraction, kept as it was given.
+struct ExactPoint {
+  double x = 0.0;
+  double y = 0.0;
+  friend bool operator==(const ExactPoint&, const ExactPoint&) = default;
+};
+
+// A vertex option: its whole pixel and, when it has a fraction, its exact point.
 struct VertexPoint {
   std::int32_t x = 0;
   std::int32_t y = 0;
+  std::optional<ExactPoint> exact{};
   friend bool operator==(const VertexPoint&, const VertexPoint&) = default;
 };
 
@@ -22,7 +31,9 @@ std::optional<std::int32_t> ParseWhole(std::string_view text);
 // and exponent, an optional leading '-', no spaces. Infinities and NaN are refused.
 std::optional<double> ParseReal(std::string_view text);
 
-// "X,Y": two whole numbers as ParseWhole reads them, separated by one comma.
+// "X,Y": two numbers separated by one comma, each whole as ParseWhole reads
+// it or real as ParseReal does, from -2147483648 to 2147483647. Whole values
+// give a whole point; a fraction gives an exact point as well.
 std::optional<VertexPoint> ParseVertex(std::string_view text);
 
 // Whether text ends in the given suffix, ignoring ASCII letter case.

@@ -344,8 +344,9 @@ WriteError PrepareOutputs(const RenderOptions& options, RunOutputs& outputs) {
     }
   }
   try {
-    if (options.size != PlaneSize) {
+    if (options.size != PlaneSize || options.view) {
       outputs.sized.grid = MakeCountGridOnHugePages(options.size);
+      outputs.sized.grid->View = options.view.value_or(PlotView{});
       outputs.sized.picture = AllocatePicture(options.size);
     }
     outputs.recorder = MakeRecorder(options, outputs.video.get(), outputs.frames.get());
@@ -370,11 +371,14 @@ WriteError RunRecipe(const session::Recipe& recipe, const RenderOptions& options
 }
 
 // The one-line summary of the finished run, with its line end.
-std::string SummaryLine(const session::SessionModel& model, const RunOutputs& outputs) {
+std::string SummaryLine(const session::SessionModel& model, const RenderOptions& options,
+                        const RunOutputs& outputs) {
   const double maxHits = outputs.sized.grid ? outputs.sized.grid->MaxHits : model.State().MaxHits;
   const std::optional<std::int64_t> frames =
       outputs.recorder ? std::optional<std::int64_t>(outputs.recorder->Written()) : std::nullopt;
-  return RunSummary(model.State(), model.Passes(), maxHits, frames) + "\n";
+  const std::optional<std::int32_t> runs =
+      options.quality ? std::optional<std::int32_t>(options.runs) : std::nullopt;
+  return RunSummary(model.State(), model.Passes(), maxHits, frames, runs) + "\n";
 }
 
 // Writes the summary to standard output; says why it could not.
@@ -427,7 +431,7 @@ WriteError RenderAndWrite(const session::Recipe& recipe, const RenderOptions& op
   }
   if (!error) {
     error =
-        WriteOutputs(*model, options, outputs, SummaryWriter(SummaryLine(*model, outputs), out));
+        WriteOutputs(*model, options, outputs, SummaryWriter(SummaryLine(*model, options, outputs), out));
   }
   return error;
 }
@@ -436,10 +440,15 @@ WriteError RenderAndWrite(const session::Recipe& recipe, const RenderOptions& op
 
 int RunRenderCommand(const RenderOptions& given, std::FILE* out, std::FILE* err) {
   RenderOptions options = given;
-  const session::ParsedRecipe recipe = ChooseRecipe(options);
+  session::ParsedRecipe recipe = ChooseRecipe(options);
   if (!recipe.recipe) {
     return Report(err, recipe.error, ExitBadOption);
   }
+  // A replayed recipe counts its own view unless --view names another.
+  if (options.view) {
+    recipe.recipe->view = options.view;
+  }
+  options.view = recipe.recipe->view;
   if (const auto refused = RefusedTargets(options, *recipe.recipe)) {
     return Report(err, *refused, ExitBadOption);
   }

@@ -11,7 +11,11 @@ session::Recipe RecipeFromOptions(const RenderOptions& options) {
   auto& actions = recipe.actions;
   actions.reserve(options.vertices.size() + 5 + static_cast<std::size_t>(options.runs));
   for (const auto& vertex : options.vertices) {
-    actions.push_back(session::PlaceVertex{vertex.x, vertex.y});
+    if (vertex.exact) {
+      actions.push_back(session::PlaceExactVertex{vertex.exact->x, vertex.exact->y});
+    } else {
+      actions.push_back(session::PlaceVertex{vertex.x, vertex.y});
+    }
   }
   actions.push_back(session::SetTravelFrom{options.travelFrom});
   actions.push_back(session::SetTravelTo{options.travelTo});
@@ -21,7 +25,15 @@ session::Recipe RecipeFromOptions(const RenderOptions& options) {
   if (const auto scheme = FindScheme(options.scheme); scheme && *scheme != 0) {
     actions.push_back(session::ChooseScheme{static_cast<std::uint8_t>(*scheme)});
   }
+  if (options.forbid) {
+    actions.push_back(session::SetChoiceRule{*options.forbid, options.afterRepeat});
+  }
+  if (options.weights) {
+    actions.push_back(session::SetWeights{*options.weights});
+  }
   actions.insert(actions.end(), static_cast<std::size_t>(options.runs), session::Run{});
+  recipe.view = options.view;
+  recipe.quality = options.quality;
   return recipe;
 }
 

@@ -2,6 +2,8 @@
 #include "cli/render_options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <sstream>
 #include <type_traits>
@@ -9,9 +11,13 @@
 
 #include "chaosplane_version.h"
 #include "cli/video_encoder.h"
+#include "core/iteration_sweep.h"
 #include "core/plane_state.h"
 #include "files/printable_text.h"
 #include "render/scheme_names.h"
+#include "session/layouts.h"
+#include "session/number_text.h"
+#include "session/recipe.h"
 
 namespace chaosplane::cli {
 namespace {
@@ -61,6 +67,68 @@ auto NumberIn(const session::Control& control) {
   };
 }
 
+// Comma-separated whole numbers from lowest to highest, at least one and at
+// most longest of them.
+auto WholeListIn(std::int32_t lowest, std::int32_t highest, std::size_t longest) {
+  return [=](const std::string& text) -> std::optional<std::vector<std::int32_t>> {
+    std::vector<std::int32_t> numbers;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      const std::size_t comma = std::min(text.find(',', start), text.size());
+      const auto value = ParseWhole(std::string_view(text).substr(start, comma - start));
+      if (!value || *value < lowest || *value > highest || numbers.size() == longest) {
+        return std::nullopt;
+      }
+      numbers.push_back(*value);
+      start = comma + 1;
+    }
+    return numbers;
+  };
+}
+
+// Comma-separated real numbers, between fewest and most of them.
+std::optional<std::vector<double>> RealList(std::string_view text, std::size_t fewest,
+                                            std::size_t most) {
+  std::vector<double> numbers;
+  std::size_t start = 0;
+  while (start <= text.size() && numbers.size() <= most) {
+    const std::size_t comma = std::min(text.find(',', start), text.size());
+    const auto value = ParseReal(text.substr(start, comma - start));
+    if (!value) {
+      return std::nullopt;
+    }
+    numbers.push_back(*value);
+    start = comma + 1;
+  }
+  if (numbers.size() < fewest || numbers.size() > most) {
+    return std::nullopt;
+  }
+  return numbers;
+}
+
+// "N[,R[,DEG]]": a polygon whose numbers lie in their ranges.
+std::optional<session::PolygonLayout> ParsePolygon(const std::string& text) {
+  const auto numbers = RealList(text, 1, 3);
+  if (!numbers || !ParseWhole(text.substr(0, text.find(',')))) {
+    return std::nullopt;
+  }
+  session::PolygonLayout polygon;
+  polygon.corners = static_cast<std::int32_t>((*numbers)[0]);
+  polygon.radius = numbers->size() > 1 ? (*numbers)[1] : polygon.radius;
+  polygon.degrees = numbers->size() > 2 ? (*numbers)[2] : polygon.degrees;
+  return session::PolygonFits(polygon) ? std::optional(polygon) : std::nullopt;
+}
+
+// "X,Y,SIDE": a square inside the plot.
+std::optional<PlotView> ParseView(const std::string& text) {
+  const auto numbers = RealList(text, 3, 3);
+  if (!numbers) {
+    return std::nullopt;
+  }
+  const PlotView view{(*numbers)[0], (*numbers)[1], (*numbers)[2]};
+  return session::ViewFits(view) ? std::optional(view) : std::nullopt;
+}
+
 // "a number from 0.01 to 2.00", "a whole number from 1 to 100000"
 std::string AcceptedValues(const session::Control& control) {
   return std::string(control.whole ? "a whole number from " : "a number from ") +
@@ -108,7 +176,8 @@ void KeepOptionColumnPlain(CLI::App& app) {
       if (option->get_expected_max() == CLI::detail::expected_max_vector_size) {
         text += " ...";
       }
-      option->option_text(text);
+      // A flag has no value to name; a space keeps CLI11 from filling in.
+      option->option_text(text.empty() ? " " : text);
     }
   }
 }
@@ -120,8 +189,9 @@ using SettingOptions = std::vector<CLI::Option*>;
 SettingOptions AddSweepOptions(CLI::App& app, RenderOptions& options) {
   auto* vertex =
       AddParsed(app, "--vertex",
-                "Place a vertex at plot pixel X,Y (signed 32-bit); repeatable, at most 100",
-                "X,Y with two whole numbers from -2147483648 to 2147483647", ParseVertex,
+                "Place a vertex at plot pixel X,Y, or at a point with fractions such as "
+                "250.5,10.25; repeatable, at most 100",
+                "X,Y with two numbers from -2147483648 to 2147483647", ParseVertex,
                 [&options](VertexPoint point) { options.vertices.push_back(point); })
           ->type_name("X,Y")
           ->expected(CLI::detail::expected_max_vector_size)
@@ -148,6 +218,94 @@ SettingOptions AddColourOptions(CLI::App& app, RenderOptions& options) {
   auto* colorMultiplier = AddNumber(app, "--color-multiplier", "K", "Colour multiplier",
                                     session::ColorMultiplierControl, options.colorMultiplier);
   return {scheme, colorMultiplier};
+}
+
+// How each step chooses its vertex.
+SettingOptions AddChoiceOptions(CLI::App& app, RenderOptions& options) {
+  auto* forbid =
+      AddParsed(app, "--forbid",
+                "Vertex-choice rule: offsets from the last chosen vertex that may not be "
+                "chosen, taken mod the vertex count (0: not the same vertex twice; 1,-1: not a "
+                "neighbour)",
+                "a comma-separated list of whole numbers from -100 to 100",
+                WholeListIn(-MaxRuleOffset, MaxRuleOffset, MaxRuleOffsets),
+                [&options](std::vector<std::int32_t> offsets) { options.forbid = offsets; })
+          ->type_name("OFFSETS");
+  auto* afterRepeat =
+      app.add_flag("--after-repeat", options.afterRepeat,
+                   "Apply the --forbid rule only after the same vertex was chosen twice in a row");
+  auto* weights =
+      AddParsed(app, "--weights",
+                "Vertex weights for vertices 0, 1, ... in order (the rest weigh 1): a step "
+                "chooses among the allowed vertices in proportion to their weights",
+                "a comma-separated list of at most 100 whole numbers from 1 to 1000",
+                WholeListIn(1, MaxWeight, session::MaxWeights),
+                [&options](std::vector<std::int32_t> list) { options.weights = list; })
+          ->type_name("W0,W1,...");
+  return {forbid, afterRepeat, weights};
+}
+
+// Vertices placed by a layout rather than one by one; they come before the
+// --vertex ones.
+struct LayoutChoice {
+  std::optional<session::PolygonLayout> polygon;
+  bool midpoints = false;
+  bool centre = false;
+  std::optional<session::NamedLayout> named;
+};
+
+SettingOptions AddLayoutOptions(CLI::App& app, LayoutChoice& layout) {
+  auto* polygon =
+      AddParsed(app, "--polygon",
+                "Place a regular polygon's N corners, radius R (default 240) around the "
+                "plot's centre, the first at DEG degrees (default -90: the top)",
+                "N[,R[,DEG]] with N a whole number from 3 to 100, R above 0 and at most "
+                "1000000, DEG from -360 to 360",
+                ParsePolygon,
+                [&layout](session::PolygonLayout value) { layout.polygon = value; })
+          ->type_name("N[,R[,DEG]]");
+  auto* midpoints = app.add_flag("--midpoints", layout.midpoints,
+                                 "Add the midpoint of each polygon edge after the corners");
+  auto* centre = app.add_flag("--centre", layout.centre, "Add the plot's centre, 250,250, last");
+  std::string names;
+  for (const auto& named : session::NamedLayouts) {
+    names += (names.empty() ? "" : ", ") + std::string(named.name);
+  }
+  auto* named =
+      AddParsed(
+          app, "--layout",
+          "Place a classic layout and set --from and --to to its multiplier: " + names,
+          "one of " + names,
+          [](const std::string& text) { return session::FindLayout(text); },
+          [&layout](session::NamedLayout value) { layout.named = value; })
+          ->type_name("NAME");
+  for (CLI::Option* option : {polygon, midpoints, centre}) {
+    named->excludes(option);
+  }
+  return {polygon, midpoints, centre, named};
+}
+
+// Which part of the plot is counted, and how finely.
+SettingOptions AddViewOptions(CLI::App& app, RenderOptions& options) {
+  auto* view =
+      AddParsed(app, "--view",
+                "Count only the landings in the square X..X+SIDE, Y..Y+SIDE of plot units, at "
+                "--size resolution (default 0,0,500: the whole plot)",
+                std::string(session::ViewLimitsText), ParseView,
+                [&options](PlotView value) { options.view = value; })
+          ->type_name("X,Y,SIDE");
+  auto* quality =
+      AddParsed(app, "--quality",
+                "Moving steps per picture pixel: makes ceil(Q * N * N / (passes per run * "
+                "100000)) Runs; cannot be combined with --runs",
+                "a number above 0 and at most 100000",
+                [](const std::string& text) {
+                  const auto value = ParseReal(text);
+                  return value && session::QualityFits(*value) ? value : std::nullopt;
+                },
+                [&options](double value) { options.quality = value; })
+          ->type_name("Q");
+  return {view, quality};
 }
 
 // The files written when the run ends.
@@ -240,10 +398,21 @@ void AddVideoOptions(CLI::App& app, RenderOptions& options) {
 }
 
 // Every option, in the order --help lists them.
-void AddOptions(CLI::App& app, RenderOptions& options) {
+void AddOptions(CLI::App& app, RenderOptions& options, LayoutChoice& layout) {
   SettingOptions settings = AddSweepOptions(app, options);
-  const SettingOptions colour = AddColourOptions(app, options);
-  settings.insert(settings.end(), colour.begin(), colour.end());
+  for (const SettingOptions& more :
+       {AddLayoutOptions(app, layout), AddChoiceOptions(app, options),
+        AddColourOptions(app, options)}) {
+    settings.insert(settings.end(), more.begin(), more.end());
+  }
+  // A view may look into a replayed recipe too; the quality chooses Runs.
+  settings.push_back(AddViewOptions(app, options).back());
+  if (CLI::Option* runs = app.get_option_no_throw("--runs")) {
+    app.get_option("--quality")->excludes(runs);
+  }
+  for (const char* sweepEnd : {"--from", "--to"}) {
+    app.get_option("--layout")->excludes(app.get_option(sweepEnd));
+  }
   AddOutputOptions(app, options);
   AddReplayOption(app, options, settings);
   AddSizeOption(app, options);
@@ -296,6 +465,9 @@ std::optional<std::string> OptionWithoutItsPartner(const CLI::App& app,
       {"--frame-every", frames || video, "--frames or --video"},
       {"--overwrite", frames, "--frames"},
       {"--fps", video, "--video"},
+      {"--after-repeat", options.forbid.has_value(), "--forbid"},
+      {"--midpoints", app.count("--polygon") > 0, "--polygon"},
+      {"--centre", app.count("--polygon") > 0, "--polygon"},
   };
   for (const Dependent& dependent : dependents) {
     if (app.count(dependent.name) > 0 && !dependent.partnered) {
@@ -303,6 +475,64 @@ std::optional<std::string> OptionWithoutItsPartner(const CLI::App& app,
              " (see --help)";
     }
   }
+  return std::nullopt;
+}
+
+// Puts the layout's vertices before the --vertex ones; a named layout sets
+// the sweep's ends to its multiplier.
+void PlaceLayout(const LayoutChoice& layout, RenderOptions& options) {
+  std::optional<session::PolygonLayout> polygon = layout.polygon;
+  if (polygon) {
+    polygon->midpoints = layout.midpoints;
+    polygon->centre = layout.centre;
+  }
+  if (layout.named) {
+    polygon = layout.named->polygon;
+    options.travelFrom = layout.named->multiplier;
+    options.travelTo = layout.named->multiplier;
+  }
+  if (!polygon) {
+    return;
+  }
+  std::vector<VertexPoint> placed;
+  for (const session::ExactVertex& vertex : session::PolygonVertices(*polygon)) {
+    placed.push_back(
+        {WholePixelOf(vertex.x), WholePixelOf(vertex.y), ExactPoint{vertex.x, vertex.y}});
+  }
+  options.vertices.insert(options.vertices.begin(), placed.begin(), placed.end());
+}
+
+// A rule that leaves a step no vertex to choose is refused before any Run.
+std::optional<std::string> ChoiceProblem(const RenderOptions& options) {
+  if (!options.forbid) {
+    return std::nullopt;
+  }
+  const auto count = static_cast<std::int32_t>(options.vertices.size());
+  if (ForbidsEveryVertex(session::RuleOf({*options.forbid, options.afterRepeat}), count)) {
+    return "--forbid: the offsets forbid every one of the " + std::to_string(count) +
+           " vertices, so no step could choose one";
+  }
+  return std::nullopt;
+}
+
+// --quality Q: the Runs that give Q moving steps per pixel of the N x N picture.
+std::optional<std::string> ChooseRunsForQuality(RenderOptions& options) {
+  if (!options.quality) {
+    return std::nullopt;
+  }
+  const std::int32_t passes =
+      SweepPassCount(options.travelFrom, options.travelTo, options.travelStep);
+  if (passes == 0) {
+    return std::string("--quality: the sweep makes no pass (--from is above --to)");
+  }
+  const double side = options.size;
+  const double runs = std::ceil(*options.quality * side * side /
+                                (static_cast<double>(passes) * StepsPerPass));
+  if (runs > session::RunsControl.highest) {
+    return "--quality: asks for " + session::FormatShortest(runs) + " Runs, more than the " +
+           std::string(session::RunsControl.highestText) + " one invocation makes";
+  }
+  options.runs = static_cast<std::int32_t>(runs);
   return std::nullopt;
 }
 
@@ -315,7 +545,8 @@ GridFormat GridFormatOf(std::string_view path) {
 ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
   CLI::App app("Runs the chaos-game engine and writes its picture and hit counts.", kProgramName);
   RenderOptions options;
-  AddOptions(app, options);
+  LayoutChoice layout;
+  AddOptions(app, options, layout);
   if (const auto name = EmptyAssignment(argc, argv)) {
     return Refuse(PrintableText(*name) + ": needs a value after '=' (see --help)");
   }
@@ -339,9 +570,18 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
   if (const auto alone = OptionWithoutItsPartner(app, options)) {
     return Refuse(*alone);
   }
+  const bool laidOut = layout.polygon || layout.named;
+  PlaceLayout(layout, options);
   if (options.vertices.size() > static_cast<std::size_t>(MaxVertices)) {
-    return Refuse("--vertex: accepts at most 100 vertices, got " +
+    return Refuse(std::string("--vertex: accepts at most 100 vertices") +
+                  (laidOut ? ", the layout's included" : "") + ", got " +
                   std::to_string(options.vertices.size()));
+  }
+  if (const auto problem = ChoiceProblem(options)) {
+    return Refuse(*problem);
+  }
+  if (const auto problem = ChooseRunsForQuality(options)) {
+    return Refuse(*problem);
   }
   return {std::move(options), ExitSuccess, {}, {}};
 }

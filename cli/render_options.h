@@ -48,6 +48,14 @@ struct RenderOptions {
   bool overwrite = false;
   std::optional<std::string> video;  // .mp4, .webm or .gif of the frames
   double fps = session::FpsControl.start;
+  // The vertex-choice rule and the weights (none given: r mod n).
+  std::optional<std::vector<std::int32_t>> forbid;
+  bool afterRepeat = false;
+  std::optional<std::vector<std::int32_t>> weights;
+  // The square of the plot the grid counts, and the steps per picture pixel
+  // that chose the number of Runs.
+  std::optional<PlotView> view;
+  std::optional<double> quality;
 };
 
 // The grid file's format, chosen by its ending (the options are checked already).

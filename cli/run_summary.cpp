@@ -10,7 +10,7 @@ std::string RunSummary(const PlaneState& state, std::int64_t passes) {
 }
 
 std::string RunSummary(const PlaneState& state, std::int64_t passes, double maxHits,
-                       std::optional<std::int64_t> frames) {
+                       std::optional<std::int64_t> frames, std::optional<std::int32_t> runs) {
   // Written out here rather than by nlohmann::json, whose number writer gives
   // some of the sweep's doubles a digit more than the shortest text that reads
   // back the same (0.49400000000000033 for 0.4940000000000003) and whole ones
@@ -20,7 +20,8 @@ std::string RunSummary(const PlaneState& state, std::int64_t passes, double maxH
          ",\"max_hits\":" + std::to_string(largest) + ",\"passes\":" + std::to_string(passes) +
          ",\"vertices\":" + std::to_string(state.VertexCount) +
          ",\"travel_multiplier\":" + session::FormatShortest(state.TravelMultiplier) +
-         (frames ? ",\"frames\":" + std::to_string(*frames) : std::string()) + "}";
+         (frames ? ",\"frames\":" + std::to_string(*frames) : std::string()) +
+         (runs ? ",\"runs\":" + std::to_string(*runs) : std::string()) + "}";
 }
 
 }  // namespace chaosplane::cli

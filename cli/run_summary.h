@@ -15,8 +15,10 @@ namespace chaosplane::cli {
 std::string RunSummary(const PlaneState& state, std::int64_t passes);
 
 // The same with the largest count of another grid (--size) and, when frames
-// were asked for, ,"frames":... at the end.
+// were asked for, ,"frames":... at the end, then ,"runs":... for the Runs that
+// --quality chose.
 std::string RunSummary(const PlaneState& state, std::int64_t passes, double maxHits,
-                       std::optional<std::int64_t> frames);
+                       std::optional<std::int64_t> frames,
+                       std::optional<std::int32_t> runs = std::nullopt);
 
 }  // namespace chaosplane::cli

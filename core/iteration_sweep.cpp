@@ -221,6 +221,19 @@ std::int32_t GridSweep(WalkBuild build, PlaneState& state, CountGrid& grid,
 
 }  // namespace
 
+std::int32_t SweepPassCount(double from, double to, double step) {
+  std::int32_t passes = 0;
+  for (double multiplier = from; multiplier <= to && passes < CounterLimit;) {
+    ++passes;
+    const double next = step + multiplier;
+    if (!(next > multiplier)) {
+      break;
+    }
+    multiplier = next;
+  }
+  return passes;
+}
+
 std::int32_t RunSweep(PlaneState& state, RandomGenerator& generator, const ProgressSink& progress,
                       const PassSink& passDone) {
   return PlaneSweep(WalkBuild::ForThisProcessor, state, generator, progress, passDone);

@@ -30,6 +30,10 @@ using PassSink = std::function<void(std::int32_t pass, double multiplier)>;
 std::int32_t RunSweep(PlaneState& state, RandomGenerator& generator,
                       const ProgressSink& progress = {}, const PassSink& passDone = {});
 
+// The passes a sweep from `from` to `to` by `step` performs, as RunSweep counts
+// them (0 when from > to; 1 when the step does not advance the multiplier).
+std::int32_t SweepPassCount(double from, double to, double step);
+
 // The same sweep, with the same walker, counters and draws, counting the
 // landings in grid instead of state.Hits; grid.MaxHits is brought up to date
 // when it returns, and state.Hits and state.MaxHits are left alone.

@@ -5,9 +5,6 @@
 #include <cmath>
 
 namespace chaosplane {
-namespace {
-
-// The whole pixel at or below a coordinate, held to the 32-bit range.
 std::int32_t WholePixelOf(double value) {
   const double floored = std::floor(value);
   if (!(floored >= -2147483648.0)) {
@@ -15,8 +12,6 @@ std::int32_t WholePixelOf(double value) {
   }
   return static_cast<std::int32_t>(std::min(floored, 2147483647.0));
 }
-
-}  // namespace
 
 std::int32_t ResidueOf(std::int32_t offset, std::int32_t n) {
   const std::int32_t residue = offset % n;
@@ -54,18 +49,21 @@ bool HasChoiceRule(const PlaneState& state) {
                      [](std::int32_t weight) { return weight != 1; });
 }
 
-bool RuleForbidsEveryVertex(const PlaneState& state) {
-  const std::int32_t n = state.VertexCount;
-  if (n < 1 || n > MaxVertices || state.Rule.OffsetCount <= 0) {
+bool ForbidsEveryVertex(const ChoiceRule& rule, std::int32_t n) {
+  if (n < 1 || n > MaxVertices || rule.OffsetCount <= 0) {
     return false;
   }
   std::array<bool, MaxVertices> forbidden{};
   const auto offsets = static_cast<std::size_t>(
-      std::min<std::int32_t>(state.Rule.OffsetCount, static_cast<std::int32_t>(MaxRuleOffsets)));
+      std::min<std::int32_t>(rule.OffsetCount, static_cast<std::int32_t>(MaxRuleOffsets)));
   for (std::size_t i = 0; i < offsets; ++i) {
-    forbidden[static_cast<std::size_t>(ResidueOf(state.Rule.Offsets[i], n))] = true;
+    forbidden[static_cast<std::size_t>(ResidueOf(rule.Offsets[i], n))] = true;
   }
   return std::all_of(forbidden.begin(), forbidden.begin() + n, [](bool f) { return f; });
+}
+
+bool RuleForbidsEveryVertex(const PlaneState& state) {
+  return ForbidsEveryVertex(state.Rule, state.VertexCount);
 }
 
 void ResetPlane(PlaneState& state) {

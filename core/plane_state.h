@@ -104,8 +104,10 @@ struct PlaneState {
 // with offsets, or a vertex among the first VertexCount weighing other than 1.
 bool HasChoiceRule(const PlaneState& state);
 
-// Whether the rule leaves some step with no vertex to choose: its offsets
-// cover every residue mod VertexCount (with VertexCount >= 1).
+// Whether the rule leaves some step with no vertex to choose among n >= 1:
+// its offsets cover every residue mod n. False for n outside 1 .. MaxVertices.
+bool ForbidsEveryVertex(const ChoiceRule& rule, std::int32_t n);
+// The same for the state's rule and VertexCount.
 bool RuleForbidsEveryVertex(const PlaneState& state);
 
 // offset mod n in 0 .. n - 1, for n >= 1.
@@ -115,7 +117,10 @@ std::int32_t ResidueOf(std::int32_t offset, std::int32_t n);
 // MaxVertices slots are used, further vertices are ignored and nothing is written.
 // Returns whether the vertex was stored.
 bool AddVertex(PlaneState& state, std::int32_t x, std::int32_t y);
-// The same for a point with fractional coordinates; x and y must be finite.
+// The whole pixel at or below a coordinate, held to the 32-bit range.
+std::int32_t WholePixelOf(double value);
+// The same as AddVertex for a point with fractional coordinates, stored as
+// they are, with VertexX and VertexY their whole pixel; x and y must be finite.
 bool AddExactVertex(PlaneState& state, double x, double y);
 
 // Returns the walker, the counters and the rule's memory to their start values

@@ -66,4 +66,21 @@ inline constexpr Control FrameEveryControl{"frame every",       1,      100000, 
 inline constexpr Control FpsControl{       "frames per second", 1,      120,    30,    "1",     "120",    "30",           false, 1,        0};
 // clang-format on
 
+// A view's limits: a square inside the plot, with a side of at least
+// MinViewSide plot units (below that the scale of a big grid loses its
+// precision). NaN fits nowhere.
+inline constexpr double MinViewSide = 0.000001;
+constexpr bool ViewFits(const PlotView& view) {
+  return view.Side >= MinViewSide && view.X >= 0.0 && view.Y >= 0.0 &&
+         view.X + view.Side <= 500.0 && view.Y + view.Side <= 500.0;
+}
+inline constexpr std::string_view ViewLimitsText =
+    "X,Y,SIDE with SIDE at least 0.000001 and the square inside the plot: X, Y >= 0 and "
+    "X + SIDE, Y + SIDE <= 500";
+
+// Moving steps per picture pixel that a quality asks for: above 0, at most
+// MaxQuality.
+inline constexpr double MaxQuality = 100000.0;
+constexpr bool QualityFits(double quality) { return quality > 0.0 && quality <= MaxQuality; }
+
 }  // namespace chaosplane::session

@@ -9,15 +9,20 @@
 namespace chaosplane::session {
 namespace {
 
+// A vertex coordinate: its whole pixel, or the exact value when it has a fraction.
+std::string CoordinateText(std::int32_t pixel, double exact) {
+  return exact == static_cast<double>(pixel) ? std::to_string(pixel) : FormatShortest(exact);
+}
+
 std::string VertexList(const PlaneState& state) {
   std::string vertices;
   for (std::size_t slot = 0; slot < static_cast<std::size_t>(state.VertexCount); ++slot) {
     if (!vertices.empty()) {
       vertices += ' ';
     }
-    vertices += std::to_string(state.VertexX[slot]);
+    vertices += CoordinateText(state.VertexX[slot], state.ExactX[slot]);
     vertices += ',';
-    vertices += std::to_string(state.VertexY[slot]);
+    vertices += CoordinateText(state.VertexY[slot], state.ExactY[slot]);
   }
   return vertices;
 }

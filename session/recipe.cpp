@@ -36,6 +36,9 @@ struct ActionName {
   std::string_view operator()(const Redraw&) const { return "redraw"; }
   std::string_view operator()(const Run&) const { return "run"; }
   std::string_view operator()(const Reset&) const { return "reset"; }
+  std::string_view operator()(const PlaceExactVertex&) const { return "exact-vertex"; }
+  std::string_view operator()(const SetChoiceRule&) const { return "rule"; }
+  std::string_view operator()(const SetWeights&) const { return "weights"; }
 };
 
 json ToJson(const Action& action) {
@@ -52,6 +55,15 @@ json ToJson(const Action& action) {
                  [&object](const ChooseScheme& choice) {
                    object["name"] = std::string(SchemeNames.at(choice.scheme));
                  },
+                 [&object](const PlaceExactVertex& vertex) {
+                   object["x"] = vertex.x;
+                   object["y"] = vertex.y;
+                 },
+                 [&object](const SetChoiceRule& rule) {
+                   object["forbid"] = rule.forbid;
+                   object["after-repeat"] = rule.afterRepeat;
+                 },
+                 [&object](const SetWeights& set) { object["weights"] = set.weights; },
                  [](const auto&) {},
              },
              action);
@@ -171,6 +183,19 @@ class ActionReader {
       Expect({"name"});
       return ChooseScheme{SchemeIndex()};
     }
+    if (name_ == "exact-vertex") {
+      Expect({"x", "y"});
+      return PlaceExactVertex{Coordinate("x"), Coordinate("y")};
+    }
+    if (name_ == "rule") {
+      Expect({"forbid", "after-repeat"});
+      return SetChoiceRule{WholeList("forbid", -MaxRuleOffset, MaxRuleOffset, MaxRuleOffsets),
+                           Flag("after-repeat")};
+    }
+    if (name_ == "weights") {
+      Expect({"weights"});
+      return SetWeights{WholeList("weights", 1, MaxWeight, MaxWeights)};
+    }
     Expect({});
     if (name_ == "undo") {
       return UndoVertex{};
@@ -231,6 +256,44 @@ class ActionReader {
            Shown(value));
     }
     return value.get<double>();
+  }
+
+  double Coordinate(const char* key) const {
+    const json& value = object_.at(key);
+    if (!value.is_number() || !(value.get<double>() >= LowestCoordinate) ||
+        !(value.get<double>() <= HighestCoordinate)) {
+      Fail(std::string("\"") + key + "\" must be a number from -2147483648 to 2147483647, got " +
+           Shown(value));
+    }
+    return value.get<double>();
+  }
+
+  // A list of at most longest whole numbers, each from lowest to highest.
+  std::vector<std::int32_t> WholeList(const char* key, std::int64_t lowest, std::int64_t highest,
+                                      std::size_t longest) const {
+    const json& value = object_.at(key);
+    const bool fits =
+        value.is_array() && value.size() <= longest &&
+        std::all_of(value.begin(), value.end(),
+                    [&](const json& item) { return WholeWithin(item, lowest, highest); });
+    if (!fits) {
+      Fail(std::string("\"") + key + "\" must be a list of at most " + std::to_string(longest) +
+           " whole numbers from " + std::to_string(lowest) + " to " + std::to_string(highest) +
+           ", got " + Shown(value));
+    }
+    std::vector<std::int32_t> numbers;
+    for (const json& item : value) {
+      numbers.push_back(static_cast<std::int32_t>(item.get<std::int64_t>()));
+    }
+    return numbers;
+  }
+
+  bool Flag(const char* key) const {
+    const json& value = object_.at(key);
+    if (!value.is_boolean()) {
+      Fail(std::string("\"") + key + "\" must be true or false, got " + Shown(value));
+    }
+    return value.get<bool>();
   }
 
   std::uint8_t SchemeIndex() const {
@@ -335,7 +398,8 @@ void CheckHeader(const json& document, const ActionCollector& collector) {
         " is not supported; this program reads version " + std::to_string(RecipeVersion));
   }
   for (const auto& [key, value] : document.items()) {
-    if (key != "format" && key != "version" && key != "actions") {
+    if (key != "format" && key != "version" && key != "actions" && key != "view" &&
+        key != "quality") {
       throw RecipeError("the recipe has an unknown key " + Shown(json(key)));
     }
   }
@@ -344,15 +408,54 @@ void CheckHeader(const json& document, const ActionCollector& collector) {
   }
 }
 
+// The recipe's view, if it has one: {"x": X, "y": Y, "side": SIDE}.
+std::optional<PlotView> ReadView(const json& document) {
+  const auto view = document.find("view");
+  if (view == document.end()) {
+    return std::nullopt;
+  }
+  const auto number = [&view](const char* key) {
+    const auto item = view->find(key);
+    return item != view->end() && item->is_number() ? item->get<double>() : -1.0;
+  };
+  const PlotView read{number("x"), number("y"), number("side")};
+  if (!view->is_object() || view->size() != 3 || !ViewFits(read)) {
+    throw RecipeError("the recipe's \"view\" must be {\"x\": X, \"y\": Y, \"side\": SIDE} with " +
+                      std::string(ViewLimitsText) + ", got " + Shown(*view));
+  }
+  return read;
+}
+
+std::optional<double> ReadQuality(const json& document) {
+  const auto quality = document.find("quality");
+  if (quality == document.end()) {
+    return std::nullopt;
+  }
+  if (!quality->is_number() || !QualityFits(quality->get<double>())) {
+    throw RecipeError("the recipe's \"quality\" must be a number above 0 and at most 100000, got " +
+                      Shown(*quality));
+  }
+  return quality->get<double>();
+}
+
 // The order of the actions must make sense: at most MaxVertices vertices
 // between resets, and an undo only when a vertex placed since the last Run
-// or Reset is left to remove.
+// or Reset is left to remove, and no Run whose choice rule forbids every vertex.
 void CheckSequence(const std::vector<Action>& actions) {
   std::int32_t vertices = 0;
   std::int32_t undoable = 0;
+  ChoiceRule rule;
   for (std::size_t i = 0; i < actions.size(); ++i) {
     const std::string where = "recipe action " + std::to_string(i + 1);
-    if (std::holds_alternative<PlaceVertex>(actions[i])) {
+    if (const auto* set = std::get_if<SetChoiceRule>(&actions[i])) {
+      rule = RuleOf(*set);
+    }
+    if (std::holds_alternative<Run>(actions[i]) && ForbidsEveryVertex(rule, vertices)) {
+      throw RecipeError(where + " (run): the choice rule forbids every one of the " +
+                        std::to_string(vertices) + " vertices");
+    }
+    if (std::holds_alternative<PlaceVertex>(actions[i]) ||
+        std::holds_alternative<PlaceExactVertex>(actions[i])) {
       if (vertices == MaxVertices) {
         throw RecipeError(where + " (vertex) places a vertex past the " +
                           std::to_string(MaxVertices) + "th without a reset");
@@ -390,9 +493,27 @@ std::string ParserMessage(const std::string& message) {
 
 }  // namespace
 
+ChoiceRule RuleOf(const SetChoiceRule& set) {
+  ChoiceRule rule;
+  const std::size_t count = std::min(set.forbid.size(), MaxRuleOffsets);
+  std::copy_n(set.forbid.begin(), count, rule.Offsets.begin());
+  rule.OffsetCount = static_cast<std::int32_t>(count);
+  rule.AfterRepeat = set.afterRepeat;
+  return rule;
+}
+
 std::string SerializeRecipe(const Recipe& recipe) {
   std::string text = "{\"format\": " + json(RecipeFormat).dump() +
-                     ", \"version\": " + std::to_string(RecipeVersion) + ", \"actions\": [";
+                     ", \"version\": " + std::to_string(RecipeVersion);
+  if (recipe.view) {
+    const nlohmann::ordered_json view{
+        {"x", recipe.view->X}, {"y", recipe.view->Y}, {"side", recipe.view->Side}};
+    text += ", \"view\": " + view.dump();
+  }
+  if (recipe.quality) {
+    text += ", \"quality\": " + json(*recipe.quality).dump();
+  }
+  text += ", \"actions\": [";
   for (std::size_t i = 0; i < recipe.actions.size(); ++i) {
     text += i == 0 ? "\n  " : ",\n  ";
     text += ToJson(recipe.actions[i]).dump();
@@ -413,7 +534,7 @@ ParsedRecipe ParseRecipe(std::string_view text, std::size_t maxActions) {
     if (!collector.Error().empty()) {
       return {std::nullopt, collector.Error()};
     }
-    Recipe recipe{collector.TakeActions()};
+    Recipe recipe{collector.TakeActions(), ReadView(document), ReadQuality(document)};
     CheckSequence(recipe.actions);
     return {std::move(recipe), {}};
   } catch (const RecipeError& error) {

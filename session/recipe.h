@@ -9,6 +9,9 @@
 #include <variant>
 #include <vector>
 
+#include "core/count_grid.h"
+#include "core/plane_state.h"
+
 namespace chaosplane::session {
 
 inline constexpr std::size_t MaxRecipeActions = 1000000;
@@ -27,6 +30,20 @@ struct PlaceVertex {  // a click on the plot
   std::int32_t x = 0;
   std::int32_t y = 0;
   friend bool operator==(const PlaceVertex&, const PlaceVertex&) = default;
+};
+struct PlaceExactVertex {  // a point of a layout or typed in, fractional coordinates kept
+  double x = 0.0;
+  double y = 0.0;
+  friend bool operator==(const PlaceExactVertex&, const PlaceExactVertex&) = default;
+};
+struct SetChoiceRule {  // the forbidden offsets (none: any vertex) and the after-repeat flag
+  std::vector<std::int32_t> forbid;
+  bool afterRepeat = false;
+  friend bool operator==(const SetChoiceRule&, const SetChoiceRule&) = default;
+};
+struct SetWeights {  // one weight per vertex index from 0; the rest weigh 1
+  std::vector<std::int32_t> weights;
+  friend bool operator==(const SetWeights&, const SetWeights&) = default;
 };
 struct UndoVertex {  // removes the last vertex placed since the last Run or Reset
   friend bool operator==(const UndoVertex&, const UndoVertex&) = default;
@@ -62,11 +79,22 @@ struct Reset {
 };
 
 using Action = std::variant<PlaceVertex, UndoVertex, SetTravelFrom, SetTravelTo, SetTravelStep,
-                            SetColorMultiplier, ChooseScheme, Redraw, Run, Reset>;
+                            SetColorMultiplier, ChooseScheme, Redraw, Run, Reset,
+                            PlaceExactVertex, SetChoiceRule, SetWeights>;
 
-// Everything done since the program started, in order.
+// The exact vertices' coordinate range, that of a click's whole pixels.
+inline constexpr double LowestCoordinate = -2147483648.0;
+inline constexpr double HighestCoordinate = 2147483647.0;
+// Most weights a recipe or an option gives: one per vertex slot.
+inline constexpr std::size_t MaxWeights = 100;
+
+// Everything done since the program started, in order. view and quality are
+// how the renderer counted the Runs (the part of the plot and the steps per
+// picture pixel it was asked for); a recipe without them counts the whole plot.
 struct Recipe {
   std::vector<Action> actions;
+  std::optional<PlotView> view{};
+  std::optional<double> quality{};
   friend bool operator==(const Recipe&, const Recipe&) = default;
 };
 
@@ -74,6 +102,9 @@ struct Recipe {
 // {"format": "chaosplane-recipe", "version": 1, "actions": [
 //   {"action": "vertex", "x": 10, "y": 490}, {"action": "run"}, ...]}
 std::string SerializeRecipe(const Recipe& recipe);
+
+// The engine's rule for a rule action (at most MaxRuleOffsets offsets kept).
+ChoiceRule RuleOf(const SetChoiceRule& set);
 
 struct ParsedRecipe {
   std::optional<Recipe> recipe;

@@ -43,6 +43,7 @@ std::int64_t ReplayWork(const Recipe& recipe) {
 }
 
 bool ReplayActions(SessionModel& model, const Recipe& recipe, const ReplayHooks& hooks) {
+  model.NoteCounting(recipe.view, recipe.quality);
   // The sweep reports a pass through a sink without an answer, so a cancel
   // there leaves it by the exception.
   ProgressSink afterPass;

@@ -2,6 +2,7 @@
 #include "session/session_model.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -109,15 +110,23 @@ void SessionModel::RenderPending() const {
   }
 }
 
-bool SessionModel::PlaceVertex(std::int32_t x, std::int32_t y) {
+template <typename Store>
+bool SessionModel::StoreVertex(std::int32_t x, std::int32_t y, Store store) {
   const std::int32_t slot = state_->VertexCount;
   if (slot >= MaxVertices) {
     return false;
   }
   RenderPending();
   const auto index = static_cast<std::size_t>(slot);
-  PlacedVertex placed{x, y, state_->VertexX[index], state_->VertexY[index], Black, pictureIndex_};
-  AddVertex(*state_, x, y);
+  PlacedVertex placed{x,
+                      y,
+                      state_->VertexX[index],
+                      state_->VertexY[index],
+                      state_->ExactX[index],
+                      state_->ExactY[index],
+                      Black,
+                      pictureIndex_};
+  store();
   if (InPlot(x, y) && !picture_) {
     placed.covered = UnmadePixel(x, y);
     unmadeDots_.push_back({x, y});
@@ -126,7 +135,23 @@ bool SessionModel::PlaceVertex(std::int32_t x, std::int32_t y) {
     picture_->SetPixel(x, y, Black);
   }
   undoable_.push_back(placed);
+  return true;
+}
+
+bool SessionModel::PlaceVertex(std::int32_t x, std::int32_t y) {
+  if (!StoreVertex(x, y, [&] { AddVertex(*state_, x, y); })) {
+    return false;
+  }
   Record(session::PlaceVertex{x, y});
+  return true;
+}
+
+bool SessionModel::PlaceExactVertex(double x, double y) {
+  Require(std::isfinite(x) && std::isfinite(y), "a vertex must have finite coordinates");
+  if (!StoreVertex(WholePixelOf(x), WholePixelOf(y), [&] { AddExactVertex(*state_, x, y); })) {
+    return false;
+  }
+  Record(session::PlaceExactVertex{x, y});
   return true;
 }
 
@@ -141,6 +166,8 @@ bool SessionModel::UndoVertex() {
   const auto index = static_cast<std::size_t>(state_->VertexCount);
   state_->VertexX[index] = placed.formerX;
   state_->VertexY[index] = placed.formerY;
+  state_->ExactX[index] = placed.formerExactX;
+  state_->ExactY[index] = placed.formerExactY;
   if (placed.pictureIndex == pictureIndex_ && InPlot(placed.x, placed.y)) {
     if (picture_) {
       picture_->SetPixel(placed.x, placed.y, placed.covered);
@@ -170,6 +197,30 @@ void SessionModel::SetTravelStep(double value) {
   Record(session::SetTravelStep{value});
 }
 
+void SessionModel::SetChoiceRule(const std::vector<std::int32_t>& forbid, bool afterRepeat) {
+  Require(forbid.size() <= MaxRuleOffsets, "a choice rule has at most 201 offsets");
+  Require(std::all_of(forbid.begin(), forbid.end(),
+                      [](std::int32_t offset) {
+                        return offset >= -MaxRuleOffset && offset <= MaxRuleOffset;
+                      }),
+          "choice rule offsets lie in -100 .. 100");
+  const session::SetChoiceRule action{forbid, afterRepeat};
+  state_->Rule = RuleOf(action);
+  Record(action);
+}
+
+void SessionModel::SetWeights(const std::vector<std::int32_t>& weights) {
+  Require(weights.size() <= MaxWeights, "at most 100 weights");
+  Require(std::all_of(weights.begin(), weights.end(),
+                      [](std::int32_t weight) { return weight >= 1 && weight <= MaxWeight; }),
+          "weights lie in 1 .. 1000");
+  state_->Weights = UnitWeights();
+  std::copy(weights.begin(), weights.end(), state_->Weights.begin());
+  Record(session::SetWeights{weights});
+}
+
+bool SessionModel::RunRefused() const { return RuleForbidsEveryVertex(*state_); }
+
 void SessionModel::SetColorMultiplier(std::int32_t value) {
   RequireIn(ColorMultiplierControl, value);
   // A render still to be done uses the multiplier it was asked with.
@@ -192,6 +243,7 @@ void SessionModel::Redraw() {
 }
 
 std::int32_t SessionModel::Run(const ProgressSink& progress) {
+  Require(!RunRefused(), "the choice rule forbids every vertex");
   // The render at the end covers any render still to be done.
   renderPending_ = false;
   const std::int32_t passes = grid_ != nullptr
@@ -249,7 +301,14 @@ std::int32_t SessionModel::Apply(const Action& action, const ProgressSink& progr
           Redraw();
         } else if constexpr (std::is_same_v<Step, session::Run>) {
           passes = Run(progress);
+        } else if constexpr (std::is_same_v<Step, session::PlaceExactVertex>) {
+          PlaceExactVertex(step.x, step.y);
+        } else if constexpr (std::is_same_v<Step, session::SetChoiceRule>) {
+          SetChoiceRule(step.forbid, step.afterRepeat);
+        } else if constexpr (std::is_same_v<Step, session::SetWeights>) {
+          SetWeights(step.weights);
         } else {
+          static_assert(std::is_same_v<Step, session::Reset>);
           Reset();
         }
       },

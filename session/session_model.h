@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -58,6 +59,10 @@ class SessionModel {
   // (clipped to the plot). Returns false, and changes nothing, once
   // MaxVertices vertices are placed.
   bool PlaceVertex(std::int32_t x, std::int32_t y);
+  // A point of a layout or typed in, its fraction kept for the walk; the dot
+  // goes on its whole pixel (rounded down). Otherwise as PlaceVertex; the
+  // coordinates must be finite.
+  bool PlaceExactVertex(double x, double y);
   // Removes the last vertex placed since the last Run or Reset: its slot gets
   // back the coordinates it held before, so that a later Reset and Run heads
   // for the same point as if the vertex had never been placed, and its dot
@@ -68,6 +73,15 @@ class SessionModel {
   void SetTravelFrom(double value);
   void SetTravelTo(double value);
   void SetTravelStep(double value);
+  // The vertex-choice rule: offsets from -100 to 100 (at most 201; none means
+  // any vertex) and the after-repeat flag. Only stored.
+  void SetChoiceRule(const std::vector<std::int32_t>& forbid, bool afterRepeat);
+  // Weights from 1 to 1000 for vertex indices 0, 1, ... (at most 100); the
+  // rest weigh 1. Only stored.
+  void SetWeights(const std::vector<std::int32_t>& weights);
+  // Whether a Run would be refused because the choice rule forbids every
+  // vertex placed.
+  bool RunRefused() const;
   // The colour slider, 1-1000. Only stored; Redraw shows it.
   void SetColorMultiplier(std::int32_t value);
   // One of SchemeNames; renders at once.
@@ -75,7 +89,8 @@ class SessionModel {
   // The delayed render after colour-slider changes.
   void Redraw();
   // The sweep with progress after each pass, then the render. Returns the
-  // passes performed.
+  // passes performed. Throws std::invalid_argument, and changes nothing, when
+  // RunRefused().
   std::int32_t Run(const ProgressSink& progress = {});
   // Gray plot with the frame, plane and counters back to their start values.
   void Reset();
@@ -87,6 +102,13 @@ class SessionModel {
   // Called after each pass of a Run with its number within the Run and its
   // travel multiplier; the pass's counts are in the grid by then.
   void SetPassSink(PassSink sink) { passSink_ = std::move(sink); }
+
+  // Notes in the history how the Runs are counted (see Recipe): the view and
+  // the quality a renderer was asked for.
+  void NoteCounting(std::optional<PlotView> view, std::optional<double> quality) {
+    history_.view = view;
+    history_.quality = quality;
+  }
 
   // Performs one action of a recipe; the range checks are the caller's
   // (ParseRecipe makes them). Returns the passes a Run performed, else 0.
@@ -102,11 +124,17 @@ class SessionModel {
     std::int32_t y;
     std::int32_t formerX;  // the slot's coordinates before
     std::int32_t formerY;
+    double formerExactX;
+    double formerExactY;
     TColor covered;              // the pixel under the dot
     std::uint64_t pictureIndex;  // which picture the dot was drawn on
   };
 
   void Record(const Action& action);
+  // Stores a vertex through store (AddVertex or AddExactVertex) and draws its
+  // dot at (x, y).
+  template <typename Store>
+  bool StoreVertex(std::int32_t x, std::int32_t y, Store store);
   // Renders are done when the picture is next needed: a render covers every
   // pixel, so of several renders in a row only the last one shows.
   void RequestRender();

@@ -33,13 +33,17 @@ INSTANTIATE_TEST_SUITE_P(
         VertexCase{"2147483647,-2147483648", VertexPoint{std::numeric_limits<std::int32_t>::max(),
                                                          std::numeric_limits<std::int32_t>::min()}},
         VertexCase{"2147483648,0", std::nullopt}, VertexCase{"0,-2147483649", std::nullopt},
-        VertexCase{"1,2,3", std::nullopt}, VertexCase{"1.5,2", std::nullopt},
-        VertexCase{"1,2.0", std::nullopt}, VertexCase{"1, 2", std::nullopt},
+        VertexCase{"1,2,3", std::nullopt},
+        VertexCase{"1.5,2", VertexPoint{1, 2, ExactPoint{1.5, 2.0}}},
+        VertexCase{"-0.25,499.75", VertexPoint{-1, 499, ExactPoint{-0.25, 499.75}}},
+        VertexCase{"1,2.0", VertexPoint{1, 2}}, VertexCase{"1e2,2", VertexPoint{100, 2}},
+        VertexCase{"2147483647.5,0", std::nullopt}, VertexCase{"1.5,nan", std::nullopt},
+        VertexCase{"1, 2", std::nullopt},
         VertexCase{" 1,2", std::nullopt}, VertexCase{"1,2 ", std::nullopt},
         VertexCase{"+1,2", std::nullopt}, VertexCase{"1;2", std::nullopt},
         VertexCase{"12", std::nullopt}, VertexCase{",2", std::nullopt},
         VertexCase{"1,", std::nullopt}, VertexCase{"", std::nullopt},
-        VertexCase{"0x10,2", std::nullopt}, VertexCase{"1e2,2", std::nullopt}));
+        VertexCase{"0x10,2", std::nullopt}));
 
 TEST(RealTextTest, ReadsDecimalNumbersAsTheNearestDouble) {
   EXPECT_EQ(ParseReal("0.5"), 0.5);

@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Bad, ProgramOptionTest,
     ::testing::Values(
-        ProgramCase{{"--vertex", "1,2,3"}, 2, "", "--vertex: accepts X,Y with two whole numbers"},
+        ProgramCase{{"--vertex", "1,2,3"}, 2, "", "--vertex: accepts X,Y with two numbers"},
         ProgramCase{{"--from", "3"}, 2, "", "--from: accepts a number from 0.01 to 2.00"},
         ProgramCase{{"--step", "0"}, 2, "", "--step: accepts a number from 0.001 to 0.500"},
         ProgramCase{{"--runs", "-1"}, 2, "", "--runs: accepts a whole number from 1"},
@@ -92,7 +92,9 @@ TEST(ProgramOptionTest, BadOptionWritesNothing) {
   }
   const std::vector<std::vector<std::string>> lines{
       {"--output", "p.png", "--grid", "g.npy", "--scheme", "nope"},
-      {"--output", "p.png", "--grid", "g.csv", "--vertex", "1.0,2"},
+      {"--output", "p.png", "--grid", "g.csv", "--vertex", "1.0,y"},
+      {"--output", "p.png", "--grid", "g.csv", "--polygon", "3", "--forbid", "0,1,2"},
+      {"--output", "p.png", "--grid", "g.csv", "--view", "0,0,600"},
       {"--output", "p.png", "--grid", "g.txt"},
       tooMany};
   for (const auto& line : lines) {

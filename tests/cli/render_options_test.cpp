@@ -177,14 +177,60 @@ TEST_P(BadOptionTest, RefusesWithOneLineNamingTheOption) {
 }
 
 const std::string kVertexAccepts =
-    "--vertex: accepts X,Y with two whole numbers from -2147483648 to 2147483647";
+    "--vertex: accepts X,Y with two numbers from -2147483648 to 2147483647";
 const std::string kTravelAccepts = "accepts a number from 0.01 to 2.00";
+
+// "1,1,...,1" with count ones.
+std::string Ones(int count) {
+  std::string list = "1";
+  for (int i = 1; i < count; ++i) {
+    list += ",1";
+  }
+  return list;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadOptionTest,
     ::testing::Values(
         BadCase{{"--vertex", "1,2,3"}, kVertexAccepts + ", got '1,2,3'"},
-        BadCase{{"--vertex", "1.5,2"}, kVertexAccepts},
+        BadCase{{"--vertex", "1.5,x"}, kVertexAccepts},
+        BadCase{{"--vertex", "2147483647.5,0"}, kVertexAccepts},
+        // The choice rule, the weights, the layouts, the view and the quality.
+        BadCase{{"--forbid", ""}, "--forbid: accepts a comma-separated list"},
+        BadCase{{"--forbid", "101"}, "--forbid: accepts"},
+        BadCase{{"--forbid", "-101"}, "--forbid: accepts"},
+        BadCase{{"--forbid", "1,,2"}, "--forbid: accepts"},
+        BadCase{{"--forbid", "0.5"}, "--forbid: accepts"},
+        BadCase{{"--after-repeat"}, "--after-repeat: means something only beside --forbid"},
+        BadCase{{"--polygon", "4", "--forbid", "0,1,2,-1"}, "forbid every one of the 4 vertices"},
+        BadCase{{"--vertex", "1,1", "--forbid", "5"}, "forbid every one of the 1 vertices"},
+        BadCase{{"--weights", "0"}, "--weights: accepts"},
+        BadCase{{"--weights", "1,1001"}, "--weights: accepts"},
+        BadCase{{"--weights", ""}, "--weights: accepts"},
+        BadCase{{"--weights", Ones(101)}, "--weights: accepts"},
+        BadCase{{"--polygon", "2"}, "--polygon: accepts"},
+        BadCase{{"--polygon", "101"}, "--polygon: accepts"},
+        BadCase{{"--polygon", "5.5"}, "--polygon: accepts"},
+        BadCase{{"--polygon", "5,0"}, "--polygon: accepts"},
+        BadCase{{"--polygon", "5,240,361"}, "--polygon: accepts"},
+        BadCase{{"--polygon", "5,240,0,1"}, "--polygon: accepts"},
+        BadCase{{"--polygon", "51", "--midpoints"}, "at most 100 vertices, the layout's included"},
+        BadCase{{"--midpoints"}, "--midpoints: means something only beside --polygon"},
+        BadCase{{"--centre"}, "--centre: means something only beside --polygon"},
+        BadCase{{"--layout", "koch"}, "--layout: accepts one of sierpinski-triangle"},
+        BadCase{{"--layout", "vicsek", "--from", "0.5"}, "excludes"},
+        BadCase{{"--layout", "vicsek", "--polygon", "3"}, "excludes"},
+        BadCase{{"--view", "0,0,0"}, "--view: accepts X,Y,SIDE"},
+        BadCase{{"--view", "0,0,-5"}, "--view: accepts"},
+        BadCase{{"--view", "-1,0,10"}, "--view: accepts"},
+        BadCase{{"--view", "400,0,100.5"}, "--view: accepts"},
+        BadCase{{"--view", "0,0"}, "--view: accepts"},
+        BadCase{{"--view", "nan,0,1"}, "--view: accepts"},
+        BadCase{{"--quality", "0"}, "--quality: accepts a number above 0"},
+        BadCase{{"--quality", "-1"}, "--quality: accepts"},
+        BadCase{{"--quality", "1", "--runs", "2"}, "excludes"},
+        BadCase{{"--quality", "100000", "--size", "8192"}, "--quality: asks for"},
+        BadCase{{"--from", "0.6", "--to", "0.5", "--quality", "1"}, "makes no pass"},
         BadCase{{"--vertex", "1,2147483648"}, kVertexAccepts},
         BadCase{{"--vertex", "1, 2"}, kVertexAccepts}, BadCase{{"--vertex"}, "--vertex"},
         BadCase{{"--vertex", "1,2", "3,4"}, "stray argument: 3,4"},

@@ -430,8 +430,8 @@ WriteError RenderAndWrite(const session::Recipe& recipe, const RenderOptions& op
     error = outputs.video->Finish();
   }
   if (!error) {
-    error =
-        WriteOutputs(*model, options, outputs, SummaryWriter(SummaryLine(*model, options, outputs), out));
+    error = WriteOutputs(*model, options, outputs,
+                         SummaryWriter(SummaryLine(*model, options, outputs), out));
   }
   return error;
 }

@@ -187,15 +187,14 @@ using SettingOptions = std::vector<CLI::Option*>;
 
 // The vertices and the sweep of every Run.
 SettingOptions AddSweepOptions(CLI::App& app, RenderOptions& options) {
-  auto* vertex =
-      AddParsed(app, "--vertex",
-                "Place a vertex at plot pixel X,Y, or at a point with fractions such as "
-                "250.5,10.25; repeatable, at most 100",
-                "X,Y with two numbers from -2147483648 to 2147483647", ParseVertex,
-                [&options](VertexPoint point) { options.vertices.push_back(point); })
-          ->type_name("X,Y")
-          ->expected(CLI::detail::expected_max_vector_size)
-          ->allow_extra_args(false);
+  auto* vertex = AddParsed(app, "--vertex",
+                           "Place a vertex at plot pixel X,Y, or at a point with fractions such as "
+                           "250.5,10.25; repeatable, at most 100",
+                           "X,Y with two numbers from -2147483648 to 2147483647", ParseVertex,
+                           [&options](VertexPoint point) { options.vertices.push_back(point); })
+                     ->type_name("X,Y")
+                     ->expected(CLI::detail::expected_max_vector_size)
+                     ->allow_extra_args(false);
   auto* from = AddNumber(app, "--from", "F", "First travel multiplier", session::TravelFromControl,
                          options.travelFrom);
   auto* to = AddNumber(app, "--to", "T", "Last travel multiplier", session::TravelToControl,
@@ -261,8 +260,7 @@ SettingOptions AddLayoutOptions(CLI::App& app, LayoutChoice& layout) {
                 "plot's centre, the first at DEG degrees (default -90: the top)",
                 "N[,R[,DEG]] with N a whole number from 3 to 100, R above 0 and at most "
                 "1000000, DEG from -360 to 360",
-                ParsePolygon,
-                [&layout](session::PolygonLayout value) { layout.polygon = value; })
+                ParsePolygon, [&layout](session::PolygonLayout value) { layout.polygon = value; })
           ->type_name("N[,R[,DEG]]");
   auto* midpoints = app.add_flag("--midpoints", layout.midpoints,
                                  "Add the midpoint of each polygon edge after the corners");
@@ -275,8 +273,7 @@ SettingOptions AddLayoutOptions(CLI::App& app, LayoutChoice& layout) {
       AddParsed(
           app, "--layout",
           "Place a classic layout and set --from and --to to its multiplier: " + names,
-          "one of " + names,
-          [](const std::string& text) { return session::FindLayout(text); },
+          "one of " + names, [](const std::string& text) { return session::FindLayout(text); },
           [&layout](session::NamedLayout value) { layout.named = value; })
           ->type_name("NAME");
   for (CLI::Option* option : {polygon, midpoints, centre}) {
@@ -294,17 +291,17 @@ SettingOptions AddViewOptions(CLI::App& app, RenderOptions& options) {
                 std::string(session::ViewLimitsText), ParseView,
                 [&options](PlotView value) { options.view = value; })
           ->type_name("X,Y,SIDE");
-  auto* quality =
-      AddParsed(app, "--quality",
-                "Moving steps per picture pixel: makes ceil(Q * N * N / (passes per run * "
-                "100000)) Runs; cannot be combined with --runs",
-                "a number above 0 and at most 100000",
-                [](const std::string& text) {
-                  const auto value = ParseReal(text);
-                  return value && session::QualityFits(*value) ? value : std::nullopt;
-                },
-                [&options](double value) { options.quality = value; })
-          ->type_name("Q");
+  auto* quality = AddParsed(
+                      app, "--quality",
+                      "Moving steps per picture pixel: makes ceil(Q * N * N / (passes per run * "
+                      "100000)) Runs; cannot be combined with --runs",
+                      "a number above 0 and at most 100000",
+                      [](const std::string& text) {
+                        const auto value = ParseReal(text);
+                        return value && session::QualityFits(*value) ? value : std::nullopt;
+                      },
+                      [&options](double value) { options.quality = value; })
+                      ->type_name("Q");
   return {view, quality};
 }
 
@@ -400,9 +397,8 @@ void AddVideoOptions(CLI::App& app, RenderOptions& options) {
 // Every option, in the order --help lists them.
 void AddOptions(CLI::App& app, RenderOptions& options, LayoutChoice& layout) {
   SettingOptions settings = AddSweepOptions(app, options);
-  for (const SettingOptions& more :
-       {AddLayoutOptions(app, layout), AddChoiceOptions(app, options),
-        AddColourOptions(app, options)}) {
+  for (const SettingOptions& more : {AddLayoutOptions(app, layout), AddChoiceOptions(app, options),
+                                     AddColourOptions(app, options)}) {
     settings.insert(settings.end(), more.begin(), more.end());
   }
   // A view may look into a replayed recipe too; the quality chooses Runs.
@@ -526,8 +522,8 @@ std::optional<std::string> ChooseRunsForQuality(RenderOptions& options) {
     return std::string("--quality: the sweep makes no pass (--from is above --to)");
   }
   const double side = options.size;
-  const double runs = std::ceil(*options.quality * side * side /
-                                (static_cast<double>(passes) * StepsPerPass));
+  const double runs =
+      std::ceil(*options.quality * side * side / (static_cast<double>(passes) * StepsPerPass));
   if (runs > session::RunsControl.highest) {
     return "--quality: asks for " + session::FormatShortest(runs) + " Runs, more than the " +
            std::string(session::RunsControl.highestText) + " one invocation makes";

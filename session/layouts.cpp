@@ -40,8 +40,9 @@ std::vector<ExactVertex> PolygonVertices(const PolygonLayout& layout) {
 }
 
 std::optional<NamedLayout> FindLayout(std::string_view name) {
-  const auto* found = std::find_if(NamedLayouts.begin(), NamedLayouts.end(),
-                                   [name](const NamedLayout& layout) { return layout.name == name; });
+  const auto* found =
+      std::find_if(NamedLayouts.begin(), NamedLayouts.end(),
+                   [name](const NamedLayout& layout) { return layout.name == name; });
   return found == NamedLayouts.end() ? std::nullopt : std::optional<NamedLayout>(*found);
 }
 

@@ -272,10 +272,10 @@ class ActionReader {
   std::vector<std::int32_t> WholeList(const char* key, std::int64_t lowest, std::int64_t highest,
                                       std::size_t longest) const {
     const json& value = object_.at(key);
-    const bool fits =
-        value.is_array() && value.size() <= longest &&
-        std::all_of(value.begin(), value.end(),
-                    [&](const json& item) { return WholeWithin(item, lowest, highest); });
+    const bool fits = value.is_array() && value.size() <= longest &&
+                      std::all_of(value.begin(), value.end(), [&](const json& item) {
+                        return WholeWithin(item, lowest, highest);
+                      });
     if (!fits) {
       Fail(std::string("\"") + key + "\" must be a list of at most " + std::to_string(longest) +
            " whole numbers from " + std::to_string(lowest) + " to " + std::to_string(highest) +

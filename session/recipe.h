@@ -79,8 +79,8 @@ struct Reset {
 };
 
 using Action = std::variant<PlaceVertex, UndoVertex, SetTravelFrom, SetTravelTo, SetTravelStep,
-                            SetColorMultiplier, ChooseScheme, Redraw, Run, Reset,
-                            PlaceExactVertex, SetChoiceRule, SetWeights>;
+                            SetColorMultiplier, ChooseScheme, Redraw, Run, Reset, PlaceExactVertex,
+                            SetChoiceRule, SetWeights>;
 
 // The exact vertices' coordinate range, that of a click's whole pixels.
 inline constexpr double LowestCoordinate = -2147483648.0;

@@ -52,7 +52,7 @@ TEST(LayoutOptionTest, APolygonPlacesItsCornersFromTheTop) {
     EXPECT_NEAR(points[k].x, 250.0 + 200.0 * std::cos(angle), 1e-12) << k;
     EXPECT_NEAR(points[k].y, 250.0 + 200.0 * std::sin(angle), 1e-12) << k;
   }
-  EXPECT_NEAR(points[0].y, 50.0, 1e-12);  // the first corner is at the top
+  EXPECT_NEAR(points[0].y, 50.0, 1e-12);         // the first corner is at the top
   EXPECT_EQ(points[5], (ExactPoint{1.0, 2.0}));  // --vertex points come after the layout
   // A fractional corner keeps its fraction: it is not rounded to a pixel.
   EXPECT_NE(points[1].x, std::floor(points[1].x));
@@ -110,10 +110,9 @@ TEST(QualityOptionTest, ChoosesTheRunsForTheStepsPerPixel) {
 }
 
 TEST(ChoiceOptionTest, TheRecipeRecordsTheRuleWeightsViewAndQuality) {
-  const auto outcome = Parse({"--vertex", "10,10", "--vertex", "490.5,10", "--vertex", "9,9",
-                              "--forbid", "0,-1",
-                              "--after-repeat", "--weights", "3,4", "--view", "10,20,30.5",
-                              "--quality", "2"});
+  const auto outcome =
+      Parse({"--vertex", "10,10", "--vertex", "490.5,10", "--vertex", "9,9", "--forbid", "0,-1",
+             "--after-repeat", "--weights", "3,4", "--view", "10,20,30.5", "--quality", "2"});
   ASSERT_TRUE(outcome.options) << outcome.error;
   const session::Recipe recipe = RecipeFromOptions(*outcome.options);
   const auto& actions = recipe.actions;
@@ -122,8 +121,7 @@ TEST(ChoiceOptionTest, TheRecipeRecordsTheRuleWeightsViewAndQuality) {
   const auto rule = std::find(actions.begin(), actions.end(),
                               session::Action{session::SetChoiceRule{{0, -1}, true}});
   EXPECT_NE(rule, actions.end());
-  EXPECT_NE(std::find(actions.begin(), actions.end(),
-                      session::Action{session::SetWeights{{3, 4}}}),
+  EXPECT_NE(std::find(actions.begin(), actions.end(), session::Action{session::SetWeights{{3, 4}}}),
             actions.end());
   EXPECT_EQ(recipe.view, (PlotView{10.0, 20.0, 30.5}));
   EXPECT_EQ(recipe.quality, 2.0);
@@ -135,8 +133,9 @@ TEST(ChoiceOptionTest, TheRecipeRecordsTheRuleWeightsViewAndQuality) {
 
 // The counts of a 500 x 500 .npy file as rows[y][x].
 std::vector<std::int32_t> NpyCells(const std::string& bytes) {
-  const std::size_t headerLength = static_cast<unsigned char>(bytes.at(8)) +
-                                   static_cast<std::size_t>(static_cast<unsigned char>(bytes.at(9))) * 256;
+  const std::size_t headerLength =
+      static_cast<unsigned char>(bytes.at(8)) +
+      static_cast<std::size_t>(static_cast<unsigned char>(bytes.at(9))) * 256;
   std::vector<std::int32_t> cells(500 * 500);
   EXPECT_EQ(bytes.size(), 10 + headerLength + cells.size() * 4);
   std::memcpy(cells.data(), bytes.data() + 10 + headerLength,
@@ -148,11 +147,10 @@ std::vector<std::int32_t> NpyCells(const std::string& bytes) {
 // the same setup made by hand.
 TEST(ChoiceOptionTest, TheProgramCountsWhatTheEngineCounts) {
   const ScratchDirectory directory;
-  const ProgramResult result =
-      RunProgram({"--polygon", "5,230,-90", "--centre", "--forbid", "0", "--weights", "1,2,3,4,5,6",
-                  "--view", "125,125,250", "--from", "0.6", "--to", "0.62", "--step", "0.01",
-                  "--grid", "g.npy"},
-                 directory.Path());
+  const ProgramResult result = RunProgram(
+      {"--polygon", "5,230,-90", "--centre", "--forbid", "0", "--weights", "1,2,3,4,5,6", "--view",
+       "125,125,250", "--from", "0.6", "--to", "0.62", "--step", "0.01", "--grid", "g.npy"},
+      directory.Path());
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const auto cells = NpyCells(ReadFile(directory.Path() + "/g.npy"));
 

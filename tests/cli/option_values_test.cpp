@@ -38,12 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
         VertexCase{"-0.25,499.75", VertexPoint{-1, 499, ExactPoint{-0.25, 499.75}}},
         VertexCase{"1,2.0", VertexPoint{1, 2}}, VertexCase{"1e2,2", VertexPoint{100, 2}},
         VertexCase{"2147483647.5,0", std::nullopt}, VertexCase{"1.5,nan", std::nullopt},
-        VertexCase{"1, 2", std::nullopt},
-        VertexCase{" 1,2", std::nullopt}, VertexCase{"1,2 ", std::nullopt},
-        VertexCase{"+1,2", std::nullopt}, VertexCase{"1;2", std::nullopt},
-        VertexCase{"12", std::nullopt}, VertexCase{",2", std::nullopt},
-        VertexCase{"1,", std::nullopt}, VertexCase{"", std::nullopt},
-        VertexCase{"0x10,2", std::nullopt}));
+        VertexCase{"1, 2", std::nullopt}, VertexCase{" 1,2", std::nullopt},
+        VertexCase{"1,2 ", std::nullopt}, VertexCase{"+1,2", std::nullopt},
+        VertexCase{"1;2", std::nullopt}, VertexCase{"12", std::nullopt},
+        VertexCase{",2", std::nullopt}, VertexCase{"1,", std::nullopt},
+        VertexCase{"", std::nullopt}, VertexCase{"0x10,2", std::nullopt}));
 
 TEST(RealTextTest, ReadsDecimalNumbersAsTheNearestDouble) {
   EXPECT_EQ(ParseReal("0.5"), 0.5);

@@ -178,6 +178,35 @@ const std::vector<MalformedCase> kMalformed{
          "\xC3\x28" + "\"}]}",
      "the recipe is not JSON: parse error at line 1, column 72: syntax error while parsing value - "
      "invalid string: ill-formed UTF-8 byte; last read: '\"\xC3\x28'"},
+    {"ExactVertexNotANumber", WithActions(R"({"action": "exact-vertex", "x": "1", "y": 2})"),
+     "recipe action 1 (exact-vertex) \"x\" must be a number from -2147483648 to 2147483647, got "
+     "\"1\""},
+    {"ExactVertexOutOfRange", WithActions(R"({"action": "exact-vertex", "x": 1, "y": 3e9})"),
+     "recipe action 1 (exact-vertex) \"y\" must be a number from -2147483648 to 2147483647, got "
+     "3000000000.0"},
+    {"RuleOffsetOutOfRange",
+     WithActions(R"({"action": "rule", "forbid": [0, 101], "after-repeat": false})"),
+     "recipe action 1 (rule) \"forbid\" must be a list of at most 201 whole numbers from -100 to "
+     "100, got [0,101]"},
+    {"RuleFlagNotABoolean", WithActions(R"({"action": "rule", "forbid": [], "after-repeat": 1})"),
+     "recipe action 1 (rule) \"after-repeat\" must be true or false, got 1"},
+    {"WeightOfZero", WithActions(R"({"action": "weights", "weights": [1, 0]})"),
+     "recipe action 1 (weights) \"weights\" must be a list of at most 100 whole numbers from 1 to "
+     "1000, got [1,0]"},
+    {"RunWithEveryVertexForbidden",
+     WithActions(R"({"action": "vertex", "x": 1, "y": 1}, {"action": "vertex", "x": 2, "y": 2},
+        {"action": "rule", "forbid": [0, 1], "after-repeat": true}, {"action": "run"})"),
+     "recipe action 4 (run): the choice rule forbids every one of the 2 vertices"},
+    {"ViewOutsideThePlot",
+     R"({"format": "chaosplane-recipe", "version": 1, "view": {"x": 400, "y": 0, "side": 200},
+        "actions": []})",
+     "the recipe's \"view\" must be {\"x\": X, \"y\": Y, \"side\": SIDE} with X,Y,SIDE with SIDE "
+     "at "
+     "least 0.000001 and the square inside the plot: X, Y >= 0 and X + SIDE, Y + SIDE <= 500, got "
+     "{\"side\":200,\"x\":400,\"y\":0}"},
+    {"QualityOfZero",
+     R"({"format": "chaosplane-recipe", "version": 1, "quality": 0, "actions": []})",
+     "the recipe's \"quality\" must be a number above 0 and at most 100000, got 0"},
     {"PngWithoutRecipe", PngWith({{"Title", "a picture"}}),
      "the PNG file holds no recipe (no \"chaosplane-recipe\" text chunk)"},
     {"PngWithBadRecipe", PngWith({{"chaosplane-recipe", "{\"format\"", true, true}}),

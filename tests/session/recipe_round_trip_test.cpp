@@ -108,6 +108,24 @@ const std::vector<HistoryCase> kHistories{
        model.Run();
        model.ChooseScheme("Log Blue to Red");
      }},
+    {"RuleWeightsAndAnExactLayout",
+     [](SessionModel& model) {
+       model.PlaceExactVertex(250.0, 10.0);
+       model.PlaceExactVertex(457.84609690826525, 370.0);
+       model.PlaceExactVertex(42.153903091734754, 370.0);
+       model.PlaceExactVertex(-0.5, 600.25);  // its dot is off the plot
+       model.UndoVertex();
+       model.PlaceVertex(250, 250);
+       model.SetChoiceRule({0, -1}, false);
+       model.SetWeights({5, 1, 1, 2});
+       model.Run();
+       model.SetChoiceRule({1, -1}, true);
+       model.Run();
+       model.SetChoiceRule({}, false);
+       model.SetWeights({});
+       model.Run();
+       model.PlaceExactVertex(100.75, 100.25);
+     }},
     {"RunWithoutAPass",
      [](SessionModel& model) {
        PlaceTriangle(model);

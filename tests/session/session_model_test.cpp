@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 #include "render/scheme_renderer.h"
 #include "session_support.h"
@@ -152,6 +154,34 @@ TEST(SessionModelTest, HundredFirstVertexIsIgnoredAndNotRecorded) {
   EXPECT_EQ(model.State().VertexCount, MaxVertices);
   EXPECT_EQ(model.History().actions.size(), static_cast<std::size_t>(MaxVertices));
   EXPECT_EQ(model.Picture().Pixel(300, 300), WindowGray);
+}
+
+TEST(SessionModelTest, ARunWhoseRuleForbidsEveryVertexIsRefusedAndChangesNothing) {
+  SessionModel model;
+  model.PlaceVertex(100, 100);
+  model.PlaceVertex(200, 200);
+  model.SetChoiceRule({0, -1}, false);
+  ASSERT_TRUE(model.RunRefused());
+  const Recipe before = model.History();
+  EXPECT_THROW(model.Run(), std::invalid_argument);
+  EXPECT_EQ(model.History(), before);
+  EXPECT_EQ(model.State().Iterations, 0);
+  EXPECT_EQ(model.Generator(), RandomGenerator());
+  model.PlaceVertex(300, 300);  // three vertices leave a choice
+  EXPECT_FALSE(model.RunRefused());
+  EXPECT_EQ(model.Run(), 1);
+}
+
+TEST(SessionModelTest, AnExactVertexKeepsItsFractionAndDotsItsPixel) {
+  SessionModel model;
+  ASSERT_TRUE(model.PlaceExactVertex(120.75, 33.5));
+  EXPECT_EQ(model.State().ExactX[0], 120.75);
+  EXPECT_EQ(model.State().VertexX[0], 120);
+  EXPECT_EQ(model.Picture().Pixel(120, 33), Black);
+  EXPECT_THROW(model.PlaceExactVertex(std::nan(""), 1.0), std::invalid_argument);
+  ASSERT_TRUE(model.UndoVertex());
+  EXPECT_EQ(model.State().ExactX[0], 0.0);
+  EXPECT_EQ(model.Picture().Pixel(120, 33), WindowGray);
 }
 
 TEST(SessionModelTest, PictureIsTheSameWhetherLookedAtAfterEveryActionOrOnlyNowAndThen) {

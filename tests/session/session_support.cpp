@@ -29,6 +29,12 @@ namespace chaosplane::session::testing {
   compare("TravelStep", expected.TravelStep, actual.TravelStep);
   compare("ColorMultiplier", expected.ColorMultiplier, actual.ColorMultiplier);
   compare("ColorScheme", expected.ColorScheme, actual.ColorScheme);
+  compare("ExactX", expected.ExactX, actual.ExactX);
+  compare("ExactY", expected.ExactY, actual.ExactY);
+  compare("Rule", expected.Rule, actual.Rule);
+  compare("Weights", expected.Weights, actual.Weights);
+  compare("LastChoice", expected.LastChoice, actual.LastChoice);
+  compare("ChoiceBefore", expected.ChoiceBefore, actual.ChoiceBefore);
   if (differences.str().empty()) {
     return ::testing::AssertionSuccess();
   }

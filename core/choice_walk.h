@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "core/counting_walk.h"
@@ -93,36 +94,180 @@ struct ChoiceTables {
   }
 };
 
-// The moving steps of a pass under the rule, counting each landing at once.
-// The position arithmetic is the plain walk's, to the bit.
-template <typename Cells>
-void MoveChoosingWalker(const Cells& grid, RandomGenerator& generator, const VertexPairs& vertices,
-                        const ChoiceTables& tables, double multiplier, std::int32_t steps,
-                        Walker& walker, std::int32_t& p1, std::int32_t& p2) {
+// Equal weights under a rule: every state with the rule in force allows the
+// same number of vertices, W = n - (forbidden residues), so both remainders
+// of a draw, mod n and mod W, are known before the last choice is, and the
+// choice that waits on the last one is a single table load.
+struct UnitChoice {
+  static constexpr std::uint32_t kRows = 128;  // p1 & 127: row 127 serves "no choice yet"
+  FastRemainder all{1};
+  FastRemainder allowed{1};
+  bool afterRepeat = false;
+  std::array<std::array<std::uint8_t, kRows>, kRows> byLast{};  // [p1][r mod W]
+  // The same choices as the offset of the chosen vertex's row, chosen * 128:
+  // the next load's address is then one addition away from this one's value.
+  std::array<std::uint16_t, std::size_t{kRows} * kRows> nextRow{};
+
+  explicit UnitChoice(const ChoiceTables& tables)
+      : all(tables.n), allowed(tables.sets[0].count), afterRepeat(tables.afterRepeat) {
+    for (std::size_t p1 = 0; p1 < tables.n; ++p1) {
+      const AllowedSet& set = tables.sets[p1];
+      std::copy_n(set.vertex.begin(), set.count, byLast[p1].begin());
+      for (std::size_t t = 0; t < set.count; ++t) {
+        nextRow[p1 * kRows + t] = static_cast<std::uint16_t>(set.vertex[t] * kRows);
+      }
+    }
+  }
+};
+
+// The choosers keep the rule's memory, last (p1) and before (p2), and make
+// each step's choice from its draw.
+
+// Equal weights, the rule in force or not as the memory says.
+struct UnitChooser {
+  const UnitChoice& unit;
+  std::int32_t last;
+  std::int32_t before;
+
+  std::int32_t Choose(std::uint32_t r) {
+    const auto any = static_cast<std::int32_t>(unit.all.Of(r));
+    const std::int32_t ruled =
+        unit.byLast[static_cast<std::uint32_t>(last) & (UnitChoice::kRows - 1)][unit.allowed.Of(r)];
+    const bool restricted = (last >= 0) & (!unit.afterRepeat | (last == before));
+    before = last;
+    last = restricted ? ruled : any;
+    return last;
+  }
+};
+
+// Equal weights once the rule is always in force: a last choice exists and
+// there is no after-repeat flag. Only the remainder mod W is needed, and the
+// memory is held as the last choice's row.
+struct RuledUnitChooser {
+  const UnitChoice& unit;
+  std::uint32_t row;  // last * 128
+  std::int32_t before;
+
+  RuledUnitChooser(const UnitChoice& choice, std::int32_t p1, std::int32_t p2)
+      : unit(choice), row(static_cast<std::uint32_t>(p1) * UnitChoice::kRows), before(p2) {}
+
+  std::int32_t Choose(std::uint32_t r) {
+    before = static_cast<std::int32_t>(row / UnitChoice::kRows);
+    row = unit.nextRow[row + unit.allowed.Of(r)];
+    return static_cast<std::int32_t>(row / UnitChoice::kRows);
+  }
+  std::int32_t Last() const { return static_cast<std::int32_t>(row / UnitChoice::kRows); }
+};
+
+// Any weights: the state's own total and running sums.
+struct WeightedChooser {
+  const ChoiceTables& tables;
+  std::int32_t last;
+  std::int32_t before;
+
+  std::int32_t Choose(std::uint32_t r) {
+    const auto chosen =
+        static_cast<std::int32_t>(tables.sets[tables.StateOf(last, before)].Choose(r, false));
+    before = last;
+    last = chosen;
+    return chosen;
+  }
+};
+
+template <typename Chooser>
+std::int32_t LastOf(const Chooser& chooser) {
+  if constexpr (std::is_same_v<Chooser, RuledUnitChooser>) {
+    return chooser.Last();
+  } else {
+    return chooser.last;
+  }
+}
+
+// The moving steps of a pass under the rule. The position arithmetic is the
+// plain walk's, to the bit.
+template <typename Cells, typename Chooser>
+void MoveChoosing(const Cells& grid, RandomGenerator& generator, const VertexPairs& vertices,
+                  Chooser chooser, double multiplier, std::int32_t steps, Walker& walker,
+                  std::int32_t& p1, std::int32_t& p2) {
   const Cells cells = grid;
-  double x = walker.x;
-  double y = walker.y;
-  std::int32_t last = p1;
-  std::int32_t before = p2;
   std::int32_t largest = walker.largest;
   std::int32_t sink = kSinkStart;
   RandomGenerator local = generator;
-  const bool unit = tables.unitWeights;
+#if defined(__SSE2__)
+  const auto sinkAddress = reinterpret_cast<std::uintptr_t>(&sink);
+  __m128d position = _mm_set_pd(walker.y, walker.x);
+  const __m128d factor = _mm_set1_pd(multiplier);
+  // As in the plain walk, each landing is fetched at once and counted
+  // kDelay steps later, so that several fetches are in flight.
+  constexpr std::size_t kDelay = Cells::delay;
+  std::array<std::uintptr_t, kDelay> pending{};
+  pending.fill(sinkAddress);
+  std::size_t slot = 0;
+#else
+  double x = walker.x;
+  double y = walker.y;
+#endif
   for (std::int32_t i = 0; i < steps; ++i) {
-    const auto r = static_cast<std::uint32_t>(local.Next());
-    const AllowedSet& set = tables.sets[tables.StateOf(last, before)];
-    const auto chosen = static_cast<std::int32_t>(set.Choose(r, unit));
-    before = last;
-    last = chosen;
+    const std::int32_t chosen = chooser.Choose(static_cast<std::uint32_t>(local.Next()));
     const VertexPair& vertex = vertices[static_cast<std::size_t>(chosen)];
+#if defined(__SSE2__)
+    position =
+        _mm_add_pd(_mm_mul_pd(_mm_sub_pd(_mm_load_pd(&vertex.x), position), factor), position);
+    const std::uintptr_t target = TargetOf<false>(cells, position, sinkAddress);
+    _mm_prefetch(reinterpret_cast<const char*>(target), _MM_HINT_T0);
+    largest = std::max(largest, CountOne(reinterpret_cast<std::int32_t*>(pending[slot])));
+    pending[slot] = target;
+    slot = slot + 1 == kDelay ? 0 : slot + 1;
+#else
     x = (vertex.x - x) * multiplier + x;
     y = (vertex.y - y) * multiplier + y;
     largest = std::max(largest, CountOne(PortableTargetOf(cells, x, y, &sink)));
+#endif
   }
   generator = local;
-  walker = {x, y, last < 0 ? walker.chosen : static_cast<std::uint32_t>(last), largest};
+#if defined(__SSE2__)
+  for (std::size_t i = 0; i < kDelay; ++i) {
+    const std::uintptr_t target = pending[(slot + i) % kDelay];
+    largest = std::max(largest, CountOne(reinterpret_cast<std::int32_t*>(target)));
+  }
+  const double x = _mm_cvtsd_f64(position);
+  const double y = _mm_cvtsd_f64(_mm_unpackhi_pd(position, position));
+#endif
+  if (steps <= 0) {
+    return;
+  }
+  const std::int32_t last = LastOf(chooser);
+  walker = {x, y, static_cast<std::uint32_t>(last), largest};
   p1 = last;
-  p2 = before;
+  p2 = chooser.before;
+}
+
+// The pass under the rule with the chooser that fits its weights.
+template <typename Cells>
+void MoveChoosingWalker(const Cells& grid, RandomGenerator& generator, const VertexPairs& vertices,
+                        const ChoiceTables& tables, const UnitChoice* unit, double multiplier,
+                        std::int32_t steps, Walker& walker, std::int32_t& p1, std::int32_t& p2) {
+  // A memory from a walk among more vertices names its vertex mod n.
+  if (p1 >= 0) {
+    p1 %= static_cast<std::int32_t>(tables.n);
+  }
+  if (p2 >= 0) {
+    p2 %= static_cast<std::int32_t>(tables.n);
+  }
+  if (unit != nullptr && !unit->afterRepeat) {
+    // Only the first step after a Reset walks without the rule in force.
+    const std::int32_t first = p1 < 0 ? std::min(steps, 1) : 0;
+    MoveChoosing(grid, generator, vertices, UnitChooser{*unit, p1, p2}, multiplier, first, walker,
+                 p1, p2);
+    MoveChoosing(grid, generator, vertices, RuledUnitChooser(*unit, p1, p2), multiplier,
+                 steps - first, walker, p1, p2);
+  } else if (unit != nullptr) {
+    MoveChoosing(grid, generator, vertices, UnitChooser{*unit, p1, p2}, multiplier, steps, walker,
+                 p1, p2);
+  } else {
+    MoveChoosing(grid, generator, vertices, WeightedChooser{tables, p1, p2}, multiplier, steps,
+                 walker, p1, p2);
+  }
 }
 
 }  // namespace chaosplane::walk

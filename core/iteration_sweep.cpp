@@ -2,6 +2,7 @@
 #include "core/iteration_sweep.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -101,6 +102,10 @@ std::int32_t Sweep(PlaneState& state, const Cells& grid, RandomGenerator& genera
   const std::int32_t vertexCount = std::clamp(state.VertexCount, 0, MaxVertices);
   const FastRemainder remainder(static_cast<std::uint32_t>(std::max(vertexCount, 1)));
   const std::optional<walk::ChoiceTables> choosing = ChoiceTablesFor(state, vertexCount);
+  std::unique_ptr<walk::UnitChoice> unit;
+  if (choosing && choosing->unitWeights) {
+    unit = std::make_unique<walk::UnitChoice>(*choosing);
+  }
   std::int32_t p1 = state.LastChoice;
   std::int32_t p2 = state.ChoiceBefore;
   walk::Walker walker{state.WalkerX, state.WalkerY, static_cast<std::uint32_t>(state.ChosenVertex),
@@ -114,8 +119,8 @@ std::int32_t Sweep(PlaneState& state, const Cells& grid, RandomGenerator& genera
     const std::int32_t moving = StepsPerPass - idle;
     state.Iterations = CountSteps(state.Iterations, StepsPerPass);
     if (moving > 0 && choosing) {
-      walk::MoveChoosingWalker(grid, generator, vertices, *choosing, state.TravelMultiplier, moving,
-                               walker, p1, p2);
+      walk::MoveChoosingWalker(grid, generator, vertices, *choosing, unit.get(),
+                               state.TravelMultiplier, moving, walker, p1, p2);
       moved = true;
     } else if (moving > 0) {
       MovePass(grid, generator, vertices, vertexCount, remainder, state.TravelMultiplier, moving,

@@ -49,6 +49,32 @@ void BM_FullSweep(benchmark::State& bench) {
 }
 BENCHMARK(BM_FullSweep)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The full sweep under each kind of choice: range(0) 0 the plain walk, 1 not
+// the same vertex twice, 2 not a neighbour after a repeat, 3 weights alone,
+// 4 weights with a rule; beside BM_Floor it shows what a rule costs.
+void BM_FullSweepChoosing(benchmark::State& bench) {
+  const auto kind = bench.range(0);
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    auto state = TriangleState();
+    if (kind == 1 || kind == 2 || kind == 4) {
+      state->Rule.Offsets = {0, 1};
+      state->Rule.OffsetCount = kind == 1 ? 1 : 2;
+      state->Rule.AfterRepeat = kind == 2;
+    }
+    if (kind >= 3) {
+      state->Weights[0] = 3;
+      state->Weights[2] = 5;
+    }
+    RandomGenerator generator;
+    bench.ResumeTiming();
+    benchmark::DoNotOptimize(RunSweep(*state, generator));
+    benchmark::DoNotOptimize(state->Hits[250][250]);
+  }
+  bench.SetItemsProcessed(bench.iterations() * kFullSteps);
+}
+BENCHMARK(BM_FullSweepChoosing)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // One pass of the triangle at a multiplier of range(0) / 100, after a pass
 // that brings the walker onto its attractor: the time per step of each kind
 // of pass (above 1.00 the walker leaves the plane and every landing is tested).

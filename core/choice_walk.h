@@ -52,6 +52,7 @@ struct ChoiceTables {
   std::uint32_t n = 0;
   bool afterRepeat = false;
   bool unitWeights = true;
+  bool ruled = false;  // some offset forbids a vertex
   std::vector<AllowedSet> sets;
 
   // Requires 1 <= n <= MaxVertices and a rule that leaves every state a vertex.
@@ -82,6 +83,7 @@ struct ChoiceTables {
         }
       }
       set.remainder = FastRemainder(std::max<std::uint32_t>(sum, 1));
+      ruled = ruled || set.count < n;
     }
   }
 
@@ -99,44 +101,86 @@ struct ChoiceTables {
 // of a draw, mod n and mod W, are known before the last choice is, and the
 // choice that waits on the last one is a single table load.
 struct UnitChoice {
-  static constexpr std::uint32_t kRows = 128;  // p1 & 127: row 127 serves "no choice yet"
+  static constexpr std::uint32_t kRow = 128;  // entries a row: more than any W or n
   FastRemainder all{1};
   FastRemainder allowed{1};
   bool afterRepeat = false;
-  std::array<std::array<std::uint8_t, kRows>, kRows> byLast{};  // [p1][r mod W]
-  // The same choices as the offset of the chosen vertex's row, chosen * 128:
-  // the next load's address is then one addition away from this one's value.
-  std::array<std::uint16_t, std::size_t{kRows} * kRows> nextRow{};
+  std::uint32_t n = 1;
+  // Row p1 * kRow + (r mod W): the chosen vertex's row, chosen * kRow, so
+  // that the next load's address is one addition away from this one's value.
+  std::vector<std::uint16_t> nextRow;
+  // The rule's memory as a state s = 2 p1 + (rule in force), or 2n before
+  // any choice; row s * kRow + (r mod W or r mod n, as the rule is in force
+  // or not) holds the next state's row. The rule is in force when p1 exists
+  // and, with AfterRepeat, p1 = p2.
+  std::vector<std::uint16_t> nextState;
 
   explicit UnitChoice(const ChoiceTables& tables)
-      : all(tables.n), allowed(tables.sets[0].count), afterRepeat(tables.afterRepeat) {
-    for (std::size_t p1 = 0; p1 < tables.n; ++p1) {
+      : all(tables.n),
+        allowed(tables.sets[0].count),
+        afterRepeat(tables.afterRepeat),
+        n(tables.n),
+        nextRow(std::size_t{kRow} * tables.n),
+        nextState(std::size_t{kRow} * (2 * tables.n + 1)) {
+    for (std::uint32_t p1 = 0; p1 < n; ++p1) {
       const AllowedSet& set = tables.sets[p1];
-      std::copy_n(set.vertex.begin(), set.count, byLast[p1].begin());
-      for (std::size_t t = 0; t < set.count; ++t) {
-        nextRow[p1 * kRows + t] = static_cast<std::uint16_t>(set.vertex[t] * kRows);
+      for (std::uint32_t t = 0; t < set.count; ++t) {
+        nextRow[p1 * kRow + t] = static_cast<std::uint16_t>(set.vertex[t] * kRow);
+        nextState[(2 * p1 + 1) * kRow + t] = StateRow(set.vertex[t], p1);
+      }
+      for (std::uint32_t t = 0; t < n; ++t) {
+        nextState[2 * p1 * kRow + t] = StateRow(t, p1);
       }
     }
+    for (std::uint32_t t = 0; t < n; ++t) {
+      nextState[2 * n * kRow + t] = StateRow(t, n);
+    }
+  }
+
+  // The row of the state after choosing vertex chosen with the last choice
+  // last (n: none).
+  std::uint16_t StateRow(std::uint32_t chosen, std::uint32_t last) const {
+    const bool inForce = !afterRepeat || chosen == last;
+    return static_cast<std::uint16_t>((2 * chosen + (inForce ? 1U : 0U)) * kRow);
+  }
+
+  std::uint32_t RowOf(std::int32_t p1, std::int32_t p2) const {
+    if (p1 < 0) {
+      return 2 * n * kRow;
+    }
+    const bool inForce = !afterRepeat || p1 == p2;
+    return (2 * static_cast<std::uint32_t>(p1) + (inForce ? 1U : 0U)) * kRow;
   }
 };
 
-// The choosers keep the rule's memory, last (p1) and before (p2), and make
-// each step's choice from its draw.
-
-// Equal weights, the rule in force or not as the memory says.
+// Equal weights, the rule in force or not as the state says.
 struct UnitChooser {
   const UnitChoice& unit;
-  std::int32_t last;
-  std::int32_t before;
+  std::uint32_t row;
+  std::uint32_t previous;
+  std::int32_t before;  // p2 as given, until a step is made
+
+  UnitChooser(const UnitChoice& choice, std::int32_t p1, std::int32_t p2)
+      : unit(choice), row(choice.RowOf(p1, p2)), previous(row), before(p2) {}
 
   std::int32_t Choose(std::uint32_t r) {
-    const auto any = static_cast<std::int32_t>(unit.all.Of(r));
-    const std::int32_t ruled =
-        unit.byLast[static_cast<std::uint32_t>(last) & (UnitChoice::kRows - 1)][unit.allowed.Of(r)];
-    const bool restricted = (last >= 0) & (!unit.afterRepeat | (last == before));
-    before = last;
-    last = restricted ? ruled : any;
-    return last;
+    const std::uint32_t any = unit.all.Of(r);
+    const std::uint32_t ruled = unit.allowed.Of(r);
+    // All ones when the rule is in force: the state's bit 7, spread. A mask
+    // rather than a select, which compilers may make a branch, and the two
+    // kinds of state mix at random.
+    const std::uint32_t inForce = 0U - ((row / UnitChoice::kRow) & 1U);
+    previous = row;
+    row = unit.nextState[row + (any ^ ((any ^ ruled) & inForce))];
+    before = ChoiceOf(previous);
+    return static_cast<std::int32_t>(row / (2 * UnitChoice::kRow));
+  }
+  std::int32_t Last() const { return ChoiceOf(row); }
+
+ private:
+  std::int32_t ChoiceOf(std::uint32_t state) const {
+    const std::uint32_t choice = state / (2 * UnitChoice::kRow);
+    return choice == unit.n ? NoChoice : static_cast<std::int32_t>(choice);
   }
 };
 
@@ -149,14 +193,14 @@ struct RuledUnitChooser {
   std::int32_t before;
 
   RuledUnitChooser(const UnitChoice& choice, std::int32_t p1, std::int32_t p2)
-      : unit(choice), row(static_cast<std::uint32_t>(p1) * UnitChoice::kRows), before(p2) {}
+      : unit(choice), row(static_cast<std::uint32_t>(p1) * UnitChoice::kRow), before(p2) {}
 
   std::int32_t Choose(std::uint32_t r) {
-    before = static_cast<std::int32_t>(row / UnitChoice::kRows);
+    before = static_cast<std::int32_t>(row / UnitChoice::kRow);
     row = unit.nextRow[row + unit.allowed.Of(r)];
-    return static_cast<std::int32_t>(row / UnitChoice::kRows);
+    return static_cast<std::int32_t>(row / UnitChoice::kRow);
   }
-  std::int32_t Last() const { return static_cast<std::int32_t>(row / UnitChoice::kRows); }
+  std::int32_t Last() const { return static_cast<std::int32_t>(row / UnitChoice::kRow); }
 };
 
 // Any weights: the state's own total and running sums.
@@ -174,9 +218,23 @@ struct WeightedChooser {
   }
 };
 
+// Weights without a rule: every state allows every vertex, so the choice
+// does not wait on the last one.
+struct FixedWeightedChooser {
+  const AllowedSet& set;
+  std::int32_t last;
+  std::int32_t before;
+
+  std::int32_t Choose(std::uint32_t r) {
+    before = last;
+    last = static_cast<std::int32_t>(set.Choose(r, false));
+    return last;
+  }
+};
+
 template <typename Chooser>
 std::int32_t LastOf(const Chooser& chooser) {
-  if constexpr (std::is_same_v<Chooser, RuledUnitChooser>) {
+  if constexpr (std::is_same_v<Chooser, RuledUnitChooser> || std::is_same_v<Chooser, UnitChooser>) {
     return chooser.Last();
   } else {
     return chooser.last;
@@ -185,7 +243,9 @@ std::int32_t LastOf(const Chooser& chooser) {
 
 // The moving steps of a pass under the rule. The position arithmetic is the
 // plain walk's, to the bit.
-template <typename Cells, typename Chooser>
+// kInside leaves the landing test out (see LandsInsideEveryStep, which holds
+// whichever vertices a rule lets the walker head for).
+template <bool kInside, typename Cells, typename Chooser>
 void MoveChoosing(const Cells& grid, RandomGenerator& generator, const VertexPairs& vertices,
                   Chooser chooser, double multiplier, std::int32_t steps, Walker& walker,
                   std::int32_t& p1, std::int32_t& p2) {
@@ -207,23 +267,38 @@ void MoveChoosing(const Cells& grid, RandomGenerator& generator, const VertexPai
   double x = walker.x;
   double y = walker.y;
 #endif
+#if defined(__SSE2__)
+  const auto step = [&](std::size_t at) {
+    const std::int32_t chosen = chooser.Choose(static_cast<std::uint32_t>(local.Next()));
+    const VertexPair& vertex = vertices[static_cast<std::size_t>(chosen)];
+    position =
+        _mm_add_pd(_mm_mul_pd(_mm_sub_pd(_mm_load_pd(&vertex.x), position), factor), position);
+    const std::uintptr_t target = TargetOf<kInside>(cells, position, sinkAddress);
+    _mm_prefetch(reinterpret_cast<const char*>(target), _MM_HINT_T0);
+    largest = std::max(largest, CountOne(reinterpret_cast<std::int32_t*>(pending[at])));
+    pending[at] = target;
+  };
+  std::int32_t done = 0;
+  for (; done + static_cast<std::int32_t>(kDelay) <= steps;
+       done += static_cast<std::int32_t>(kDelay)) {
+#pragma GCC unroll 32
+    for (std::size_t at = 0; at < kDelay; ++at) {
+      step(at);
+    }
+  }
+  for (; done < steps; ++done) {
+    step(slot);
+    slot = slot + 1 == kDelay ? 0 : slot + 1;
+  }
+#else
   for (std::int32_t i = 0; i < steps; ++i) {
     const std::int32_t chosen = chooser.Choose(static_cast<std::uint32_t>(local.Next()));
     const VertexPair& vertex = vertices[static_cast<std::size_t>(chosen)];
-#if defined(__SSE2__)
-    position =
-        _mm_add_pd(_mm_mul_pd(_mm_sub_pd(_mm_load_pd(&vertex.x), position), factor), position);
-    const std::uintptr_t target = TargetOf<false>(cells, position, sinkAddress);
-    _mm_prefetch(reinterpret_cast<const char*>(target), _MM_HINT_T0);
-    largest = std::max(largest, CountOne(reinterpret_cast<std::int32_t*>(pending[slot])));
-    pending[slot] = target;
-    slot = slot + 1 == kDelay ? 0 : slot + 1;
-#else
     x = (vertex.x - x) * multiplier + x;
     y = (vertex.y - y) * multiplier + y;
     largest = std::max(largest, CountOne(PortableTargetOf(cells, x, y, &sink)));
-#endif
   }
+#endif
   generator = local;
 #if defined(__SSE2__)
   for (std::size_t i = 0; i < kDelay; ++i) {
@@ -242,7 +317,32 @@ void MoveChoosing(const Cells& grid, RandomGenerator& generator, const VertexPai
   p2 = chooser.before;
 }
 
-// The pass under the rule with the chooser that fits its weights.
+// The pass under the rule with the chooser that fits its weights and
+// offsets.
+template <bool kInside, typename Cells>
+void MoveChoosingIn(const Cells& grid, RandomGenerator& generator, const VertexPairs& vertices,
+                    const ChoiceTables& tables, const UnitChoice* unit, double multiplier,
+                    std::int32_t steps, Walker& walker, std::int32_t& p1, std::int32_t& p2) {
+  if (unit != nullptr && !unit->afterRepeat) {
+    // Only the first step after a Reset walks without the rule in force.
+    const std::int32_t first = p1 < 0 ? std::min(steps, 1) : 0;
+    MoveChoosing<kInside>(grid, generator, vertices, UnitChooser(*unit, p1, p2), multiplier, first,
+                          walker, p1, p2);
+    MoveChoosing<kInside>(grid, generator, vertices, RuledUnitChooser(*unit, p1, p2), multiplier,
+                          steps - first, walker, p1, p2);
+  } else if (unit != nullptr) {
+    MoveChoosing<kInside>(grid, generator, vertices, UnitChooser(*unit, p1, p2), multiplier, steps,
+                          walker, p1, p2);
+  } else if (!tables.ruled) {
+    MoveChoosing<kInside>(grid, generator, vertices,
+                          FixedWeightedChooser{tables.sets.back(), p1, p2}, multiplier, steps,
+                          walker, p1, p2);
+  } else {
+    MoveChoosing<kInside>(grid, generator, vertices, WeightedChooser{tables, p1, p2}, multiplier,
+                          steps, walker, p1, p2);
+  }
+}
+
 template <typename Cells>
 void MoveChoosingWalker(const Cells& grid, RandomGenerator& generator, const VertexPairs& vertices,
                         const ChoiceTables& tables, const UnitChoice* unit, double multiplier,
@@ -254,19 +354,14 @@ void MoveChoosingWalker(const Cells& grid, RandomGenerator& generator, const Ver
   if (p2 >= 0) {
     p2 %= static_cast<std::int32_t>(tables.n);
   }
-  if (unit != nullptr && !unit->afterRepeat) {
-    // Only the first step after a Reset walks without the rule in force.
-    const std::int32_t first = p1 < 0 ? std::min(steps, 1) : 0;
-    MoveChoosing(grid, generator, vertices, UnitChooser{*unit, p1, p2}, multiplier, first, walker,
-                 p1, p2);
-    MoveChoosing(grid, generator, vertices, RuledUnitChooser(*unit, p1, p2), multiplier,
-                 steps - first, walker, p1, p2);
-  } else if (unit != nullptr) {
-    MoveChoosing(grid, generator, vertices, UnitChooser{*unit, p1, p2}, multiplier, steps, walker,
-                 p1, p2);
+  const bool inside =
+      !kViewed<Cells> && LandsInsideEveryStep(vertices, tables.n, multiplier, walker.x, walker.y);
+  if (inside) {
+    MoveChoosingIn<true>(grid, generator, vertices, tables, unit, multiplier, steps, walker, p1,
+                         p2);
   } else {
-    MoveChoosing(grid, generator, vertices, WeightedChooser{tables, p1, p2}, multiplier, steps,
-                 walker, p1, p2);
+    MoveChoosingIn<false>(grid, generator, vertices, tables, unit, multiplier, steps, walker, p1,
+                          p2);
   }
 }
 

@@ -48,6 +48,7 @@ struct RenderOptions {
   bool overwrite = false;
   std::optional<std::string> video;  // .mp4, .webm or .gif of the frames
   double fps = session::FpsControl.start;
+  std::int32_t threads = 0;  // --threads; 0: every processor the process may run on
 };
 
 // The grid file's format, chosen by its ending (the options are checked already).

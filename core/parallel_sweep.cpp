@@ -249,23 +249,12 @@ std::int32_t WalkRound(const SplitSweep<MakeCells>& sweep, const Round& round,
   return *std::max_element(largest.begin(), largest.end());
 }
 
-void ReportProgress(const PlaneState& state, const SweepPlan& plan, const ProgressSink& progress) {
-  if (state.TravelTo == state.TravelFrom || !progress) {
-    return;
-  }
-  for (const PlannedPass& pass : plan.passes) {
-    progress(TruncToInt((pass.multiplier - state.TravelFrom) / (state.TravelTo - state.TravelFrom) *
-                        100.0));
-  }
-}
-
 // The split sweep into the target's cells; largestCount as in RunSweep.
 template <typename MakeCells>
-std::int32_t RunSplit(PlaneState& state, RandomGenerator& generator, const SweepPlan& plan,
-                      std::int32_t threads, std::span<std::vector<std::int32_t>> grids,
-                      std::int32_t* target, std::size_t cellCount, MakeCells makeCells,
-                      const ParallelLimits& limits, ParallelStats& stats,
-                      std::int32_t& largestCount) {
+void RunSplit(PlaneState& state, RandomGenerator& generator, const SweepPlan& plan,
+              std::int32_t threads, std::span<std::vector<std::int32_t>> grids,
+              std::int32_t* target, std::size_t cellCount, MakeCells makeCells,
+              const ParallelLimits& limits, ParallelStats& stats, std::int32_t& largestCount) {
   const walk::VertexPairs vertices = LoadVertices(state);
   const std::int32_t vertexCount = std::clamp(state.VertexCount, 0, MaxVertices);
   const bool draws = vertexCount > 0;
@@ -292,7 +281,6 @@ std::int32_t RunSplit(PlaneState& state, RandomGenerator& generator, const Sweep
     generator.Discard(static_cast<std::uint64_t>(plan.movingSteps));
   }
   stats.movingSteps += plan.movingSteps;
-  return static_cast<std::int32_t>(plan.passes.size());
 }
 
 }  // namespace
@@ -323,56 +311,92 @@ std::int32_t ParallelSweep::PrepareGrids(std::int32_t wanted, std::size_t cellCo
   return static_cast<std::int32_t>(grids_.size());
 }
 
+bool ParallelSweep::Split(PlaneState& state, CountGrid* grid, RandomGenerator& generator,
+                          const SweepPlan& plan) {
+  const std::size_t cellCount = grid != nullptr ? grid->CellCount() : HitGrid::CellCount;
+  const std::int64_t wanted =
+      std::min<std::int64_t>(threads_, plan.movingSteps / std::max(limits_.smallestShare, 1));
+  const std::int32_t threads =
+      plan.complete && wanted > 1 ? PrepareGrids(static_cast<std::int32_t>(wanted), cellCount) : 1;
+  if (threads <= 1) {
+    return false;
+  }
+  const auto grids = std::span(grids_).first(static_cast<std::size_t>(threads));
+  std::int32_t largest = 0;
+  if (grid == nullptr) {
+    RunSplit(
+        state, generator, plan, threads, grids, state.Hits.data(), cellCount,
+        [](std::int32_t* cells) {
+          return walk::PlaneCells{cells, 1.0};
+        },
+        limits_, stats_, largest);
+    state.MaxHits = std::max(state.MaxHits, static_cast<double>(largest));
+  } else {
+    const std::int32_t side = grid->Side();
+    const double scale = static_cast<double>(side) / static_cast<double>(PlaneSize);
+    RunSplit(
+        state, generator, plan, threads, grids, grid->Cells(), cellCount,
+        [side, scale](std::int32_t* cells) {
+          return walk::ScaledCells{side, cells, scale};
+        },
+        limits_, stats_, largest);
+    grid->MaxHits = std::max(grid->MaxHits, static_cast<double>(largest));
+  }
+  return true;
+}
+
+std::int32_t ParallelSweep::Run(PlaneState& state, CountGrid* grid, RandomGenerator& generator,
+                                const ProgressSink& progress, const PassSink& passDone) {
+  if (threads_ > 1 && !passDone) {
+    const SweepPlan plan = PlanSweep(state);
+    if (Split(state, grid, generator, plan)) {
+      ReportPasses(state, static_cast<std::int32_t>(plan.passes.size()), progress);
+      return static_cast<std::int32_t>(plan.passes.size());
+    }
+  }
+  return grid != nullptr ? RunSweep(state, *grid, generator, progress, passDone)
+                         : RunSweep(state, generator, progress, passDone);
+}
+
 std::int32_t ParallelSweep::Run(PlaneState& state, RandomGenerator& generator,
                                 const ProgressSink& progress, const PassSink& passDone) {
-  const SweepPlan plan = threads_ > 1 && !passDone ? PlanSweep(state) : SweepPlan{};
-  const std::int64_t wanted =
-      std::min<std::int64_t>(threads_, plan.movingSteps / limits_.smallestShare);
-  const std::int32_t threads =
-      plan.complete && wanted > 1
-          ? PrepareGrids(static_cast<std::int32_t>(wanted), HitGrid::CellCount)
-          : 1;
-  if (threads <= 1) {
-    return RunSweep(state, generator, progress, passDone);
-  }
-  std::int32_t largest = 0;
-  const std::int32_t passes = RunSplit(
-      state, generator, plan, threads, std::span(grids_).first(static_cast<std::size_t>(threads)),
-      state.Hits.data(), HitGrid::CellCount,
-      [](std::int32_t* cells) {
-        return walk::PlaneCells{cells, 1.0};
-      },
-      limits_, stats_, largest);
-  state.MaxHits = std::max(state.MaxHits, static_cast<double>(largest));
-  ReportProgress(state, plan, progress);
-  return passes;
+  return Run(state, nullptr, generator, progress, passDone);
 }
 
 std::int32_t ParallelSweep::Run(PlaneState& state, CountGrid& grid, RandomGenerator& generator,
                                 const ProgressSink& progress, const PassSink& passDone) {
-  const SweepPlan plan = threads_ > 1 && !passDone ? PlanSweep(state) : SweepPlan{};
-  const std::int64_t wanted =
-      std::min<std::int64_t>(threads_, plan.movingSteps / limits_.smallestShare);
-  const std::int32_t threads =
-      plan.complete && wanted > 1
-          ? PrepareGrids(static_cast<std::int32_t>(wanted), grid.CellCount())
-          : 1;
-  if (threads <= 1) {
-    return RunSweep(state, grid, generator, progress, passDone);
+  return Run(state, &grid, generator, progress, passDone);
+}
+
+std::vector<std::int32_t> ParallelSweep::RunSeveral(PlaneState& state, CountGrid* grid,
+                                                    RandomGenerator& generator, std::int32_t runs) {
+  if (runs <= 0) {
+    return {};
   }
-  const std::int32_t side = grid.Side();
-  const double scale = static_cast<double>(side) / static_cast<double>(PlaneSize);
-  std::int32_t largest = 0;
-  const std::int32_t passes = RunSplit(
-      state, generator, plan, threads, std::span(grids_).first(static_cast<std::size_t>(threads)),
-      grid.Cells(), grid.CellCount(),
-      [side, scale](std::int32_t* cells) {
-        return walk::ScaledCells{side, cells, scale};
-      },
-      limits_, stats_, largest);
-  grid.MaxHits = std::max(grid.MaxHits, static_cast<double>(largest));
-  ReportProgress(state, plan, progress);
+  if (threads_ > 1) {
+    SweepPlan plan = PlanRuns(state, runs);
+    if (Split(state, grid, generator, plan)) {
+      return std::move(plan.runPasses);
+    }
+  }
+  std::vector<std::int32_t> passes;
+  for (std::int32_t run = 0; run < runs; ++run) {
+    passes.push_back(grid != nullptr ? RunSweep(state, *grid, generator)
+                                     : RunSweep(state, generator));
+  }
   return passes;
+}
+
+void ReportPasses(const PlaneState& state, std::int32_t passes, const ProgressSink& progress) {
+  if (state.TravelTo == state.TravelFrom || !progress) {
+    return;
+  }
+  double multiplier = state.TravelFrom;
+  for (std::int32_t pass = 0; pass < passes; ++pass) {
+    progress(
+        TruncToInt((multiplier - state.TravelFrom) / (state.TravelTo - state.TravelFrom) * 100.0));
+    multiplier = state.TravelStep + multiplier;
+  }
 }
 
 }  // namespace chaosplane

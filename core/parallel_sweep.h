@@ -8,6 +8,7 @@
 #include "core/iteration_sweep.h"
 #include "core/plane_state.h"
 #include "core/random_generator.h"
+#include "core/sweep_plan.h"
 
 namespace chaosplane {
 
@@ -20,7 +21,7 @@ struct ParallelLimits {
   // pass 2^31 - 1; a longer sweep takes several rounds.
   std::int32_t shareSteps = std::int32_t{1} << 30;
   // Fewest steps worth a thread of their own.
-  std::int32_t smallestShare = std::int32_t{1} << 14;
+  std::int32_t smallestShare = std::int32_t{1} << 20;
   // Steps the true and the guessed walker are walked side by side at most
   // before the share is walked again from its true start instead.
   std::int32_t lockstepLimit = std::int32_t{1} << 17;
@@ -63,7 +64,19 @@ class ParallelSweep {
   std::int32_t Run(PlaneState& state, CountGrid& grid, RandomGenerator& generator,
                    const ProgressSink& progress = {}, const PassSink& passDone = {});
 
+  // That many Runs in a row as one job, counted in grid or, when it is null,
+  // in state.Hits: the same results as as many RunSweep calls one after
+  // another. Returns each Run's passes; the progress values of Run i are
+  // those ReportPasses gives for its passes.
+  std::vector<std::int32_t> RunSeveral(PlaneState& state, CountGrid* grid,
+                                       RandomGenerator& generator, std::int32_t runs);
+
  private:
+  std::int32_t Run(PlaneState& state, CountGrid* grid, RandomGenerator& generator,
+                   const ProgressSink& progress, const PassSink& passDone);
+  // Walks the plan on several threads and returns true, or returns false
+  // having changed nothing when it is not worth splitting.
+  bool Split(PlaneState& state, CountGrid* grid, RandomGenerator& generator, const SweepPlan& plan);
   // Private grids of the given cell count for up to wanted threads, all
   // zero; fewer when they would take more than limits_.privateBytes.
   std::int32_t PrepareGrids(std::int32_t wanted, std::size_t cellCount);
@@ -74,5 +87,9 @@ class ParallelSweep {
   // Kept between sweeps and left zero after each.
   std::vector<std::vector<std::int32_t>> grids_;
 };
+
+// The progress values RunSweep reports for a sweep of that many passes from
+// state's TravelFrom by its TravelStep.
+void ReportPasses(const PlaneState& state, std::int32_t passes, const ProgressSink& progress);
 
 }  // namespace chaosplane

@@ -15,25 +15,32 @@ std::int32_t IdleSteps(std::int32_t iterations) {
 
 }  // namespace
 
-SweepPlan PlanSweep(const PlaneState& state) {
+SweepPlan PlanSweep(const PlaneState& state) { return PlanRuns(state, 1); }
+
+SweepPlan PlanRuns(const PlaneState& state, std::int32_t runs) {
   SweepPlan plan;
   std::int32_t iterations = state.Iterations;
   double multiplier = state.TravelFrom;
-  while (multiplier <= state.TravelTo) {
-    if (plan.passes.size() == MostPlannedPasses) {
-      return plan;
+  for (std::int32_t run = 0; run < runs; ++run) {
+    const std::size_t before = plan.passes.size();
+    multiplier = state.TravelFrom;
+    while (multiplier <= state.TravelTo) {
+      if (plan.passes.size() == MostPlannedPasses) {
+        return plan;
+      }
+      const std::int32_t moving = StepsPerPass - IdleSteps(iterations);
+      iterations = static_cast<std::int32_t>(
+          std::min<std::int64_t>(std::int64_t{iterations} + StepsPerPass, CounterLimit));
+      plan.passes.push_back({multiplier, moving, plan.movingSteps});
+      plan.movingSteps += moving;
+      const double next = state.TravelStep + multiplier;
+      const bool advanced = next > multiplier;
+      multiplier = next;
+      if (!advanced) {
+        break;
+      }
     }
-    const std::int32_t moving = StepsPerPass - IdleSteps(iterations);
-    iterations = static_cast<std::int32_t>(
-        std::min<std::int64_t>(std::int64_t{iterations} + StepsPerPass, CounterLimit));
-    plan.passes.push_back({multiplier, moving, plan.movingSteps});
-    plan.movingSteps += moving;
-    const double next = state.TravelStep + multiplier;
-    const bool advanced = next > multiplier;
-    multiplier = next;
-    if (!advanced) {
-      break;
-    }
+    plan.runPasses.push_back(static_cast<std::int32_t>(plan.passes.size() - before));
   }
   plan.iterations = iterations;
   plan.multiplierAfter = multiplier;

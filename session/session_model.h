@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "core/count_grid.h"
 #include "core/huge_pages.h"
 #include "core/iteration_sweep.h"
+#include "core/parallel_sweep.h"
 #include "core/plane_state.h"
 #include "core/random_generator.h"
 #include "render/image_surface.h"
@@ -77,6 +79,12 @@ class SessionModel {
   // The sweep with progress after each pass, then the render. Returns the
   // passes performed.
   std::int32_t Run(const ProgressSink& progress = {});
+  // That many Runs in a row, as one job where the threads allow it: the same
+  // results as as many Runs. After each Run's progress values, afterEach is
+  // told its passes; a false from it stops the telling (the Runs are all
+  // done by then). Returns false when afterEach stopped.
+  bool RunSeveral(std::int32_t runs, const ProgressSink& progress = {},
+                  const std::function<bool(std::int32_t passes)>& afterEach = {});
   // Gray plot with the frame, plane and counters back to their start values.
   void Reset();
 
@@ -87,6 +95,11 @@ class SessionModel {
   // Called after each pass of a Run with its number within the Run and its
   // travel multiplier; the pass's counts are in the grid by then.
   void SetPassSink(PassSink sink) { passSink_ = std::move(sink); }
+
+  // The threads a Run's sweep may use (at least 1); the result is the same
+  // for any number. A new session uses every processor it may run on.
+  void SetThreads(std::int32_t threads) { sweep_ = ParallelSweep(threads); }
+  std::int32_t Threads() const { return sweep_.Threads(); }
 
   // Performs one action of a recipe; the range checks are the caller's
   // (ParseRecipe makes them). Returns the passes a Run performed, else 0.
@@ -130,6 +143,7 @@ class SessionModel {
   std::uint64_t pictureIndex_ = 0;
   CountGrid* grid_ = nullptr;
   PassSink passSink_;
+  ParallelSweep sweep_;
   mutable bool renderPending_ = false;
   bool countsShown_ = false;
 };

@@ -40,6 +40,7 @@ struct SplitCase {
   std::int32_t side = 0;                    // 0: the plane's own grid, else a CountGrid
   // Sets the state up further before the first Run.
   void (*prepare)(PlaneState&) = nullptr;
+  bool oneJob = false;  // the Runs in a row as one job
   ParallelLimits limits{.smallestShare = 1000};
 };
 
@@ -93,6 +94,16 @@ Outcome Serial(const SplitCase& c) {
 }
 
 Outcome Split(const SplitCase& c, ParallelSweep& sweep) {
+  if (c.oneJob) {
+    Outcome outcome = Prepared(c);
+    outcome.passes =
+        sweep.RunSeveral(*outcome.state, outcome.grid.get(), outcome.generator, c.runs);
+    for (const std::int32_t passes : outcome.passes) {
+      ReportPasses(*outcome.state, passes,
+                   [&outcome](std::int32_t percent) { outcome.progress.push_back(percent); });
+    }
+    return outcome;
+  }
   return Swept(c, [&sweep](Outcome& o, const ProgressSink& progress) {
     return o.grid ? sweep.Run(*o.state, *o.grid, o.generator, progress)
                   : sweep.Run(*o.state, o.generator, progress);
@@ -238,7 +249,32 @@ INSTANTIATE_TEST_SUITE_P(
                   .threads = 8,
                   .side = 2000,
                   .limits = {.privateBytes = 40 << 20, .smallestShare = 1000}},
-        SplitCase{.name = "default_limits", .vertices = kTriangle, .threads = 4, .limits = {}}),
+        SplitCase{.name = "default_limits",
+                  .vertices = kTriangle,
+                  .from = 0.3,
+                  .to = 0.7,
+                  .step = 0.01,
+                  .threads = 4,
+                  .limits = {}},
+        SplitCase{.name = "runs_in_one_job",
+                  .vertices = kTriangle,
+                  .threads = 3,
+                  .runs = 3,
+                  .iterations = 0,
+                  .oneJob = true},
+        SplitCase{.name = "runs_in_one_job_with_passes",
+                  .vertices = kTriangle,
+                  .from = 0.3,
+                  .to = 0.33,
+                  .step = 0.01,
+                  .runs = 5,
+                  .oneJob = true},
+        SplitCase{.name = "runs_in_one_job_on_a_grid",
+                  .vertices = kTriangle,
+                  .threads = 3,
+                  .runs = 7,
+                  .side = 1500,
+                  .oneJob = true}),
     [](const ::testing::TestParamInfo<SplitCase>& param) { return param.param.name; });
 
 TEST(SplitSweepStatsTest, CountsTheStepsWalkedAgain) {

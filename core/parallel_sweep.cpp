@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "core/huge_pages.h"
 #include "core/sweep_plan.h"
 #include "core/trunc_to_int.h"
 #include "core/walk_pieces.h"
@@ -129,14 +130,15 @@ Mending WalkSideBySide(const Cells& cells, RandomGenerator generator,
 // Adds the private grids' counts of cells begin .. end into target with
 // saturation and empties them. Returns the largest count left in a cell that
 // the sweep counted in, 0 if none.
-std::int32_t MergeCells(std::int32_t* target, std::span<std::vector<std::int32_t>> grids,
+std::int32_t MergeCells(std::int32_t* target, std::span<std::unique_ptr<CountGrid>> grids,
                         std::size_t begin, std::size_t end) {
   std::int32_t largest = 0;
   for (std::size_t cell = begin; cell < end; ++cell) {
     std::int64_t added = 0;
-    for (std::vector<std::int32_t>& grid : grids) {
-      added += grid[cell];
-      grid[cell] = 0;
+    for (const std::unique_ptr<CountGrid>& grid : grids) {
+      std::int32_t& count = grid->Cells()[cell];
+      added += count;
+      count = 0;
     }
     if (added > 0) {
       const auto total =
@@ -185,7 +187,7 @@ template <typename MakeCells>
 struct SplitSweep {
   const walk::VertexPairs& vertices;
   std::int32_t vertexCount;
-  std::span<std::vector<std::int32_t>> grids;
+  std::span<std::unique_ptr<CountGrid>> grids;
   std::int32_t* target;
   std::size_t cellCount;
   MakeCells makeCells;
@@ -197,7 +199,8 @@ struct SplitSweep {
 template <typename MakeCells>
 void MendShare(const SplitSweep<MakeCells>& sweep, const Round& round, std::size_t share,
                const walk::Walker& guess, std::vector<walk::Walker>& ends) {
-  const auto cells = sweep.makeCells(sweep.grids[share].data());
+  CountGrid& grid = *sweep.grids[share];
+  const auto cells = sweep.makeCells(grid.Cells());
   walk::Walker truth = ends[share - 1];
   std::int64_t walked = 0;
   const Mending outcome =
@@ -207,7 +210,7 @@ void MendShare(const SplitSweep<MakeCells>& sweep, const Round& round, std::size
   if (outcome == Mending::WalkedThrough) {
     ends[share] = truth;
   } else if (outcome == Mending::GaveUp) {
-    std::fill(sweep.grids[share].begin(), sweep.grids[share].end(), 0);
+    std::fill(grid.Cells(), grid.Cells() + grid.CellCount(), 0);
     ends[share] = ends[share - 1];
     RandomGenerator generator = round.generators[share];
     walk::WalkPieces(cells, generator, sweep.vertices, sweep.vertexCount, round.pieces[share],
@@ -230,7 +233,7 @@ std::int32_t WalkRound(const SplitSweep<MakeCells>& sweep, const Round& round,
   OnThreads(threads, [&](std::int32_t share) {
     const auto index = static_cast<std::size_t>(share);
     RandomGenerator generator = round.generators[index];
-    walk::WalkPieces(sweep.makeCells(sweep.grids[index].data()), generator, sweep.vertices,
+    walk::WalkPieces(sweep.makeCells(sweep.grids[index]->Cells()), generator, sweep.vertices,
                      sweep.vertexCount, round.pieces[index], ends[index]);
   });
   for (std::size_t share = 1; share < ends.size(); ++share) {
@@ -252,7 +255,7 @@ std::int32_t WalkRound(const SplitSweep<MakeCells>& sweep, const Round& round,
 // The split sweep into the target's cells; largestCount as in RunSweep.
 template <typename MakeCells>
 void RunSplit(PlaneState& state, RandomGenerator& generator, const SweepPlan& plan,
-              std::int32_t threads, std::span<std::vector<std::int32_t>> grids,
+              std::int32_t threads, std::span<std::unique_ptr<CountGrid>> grids,
               std::int32_t* target, std::size_t cellCount, MakeCells makeCells,
               const ParallelLimits& limits, ParallelStats& stats, std::int32_t& largestCount) {
   const walk::VertexPairs vertices = LoadVertices(state);
@@ -288,14 +291,14 @@ void RunSplit(PlaneState& state, RandomGenerator& generator, const SweepPlan& pl
 ParallelSweep::ParallelSweep(std::int32_t threads, ParallelLimits limits)
     : threads_(std::max(threads, 1)), limits_(limits) {}
 
-std::int32_t ParallelSweep::PrepareGrids(std::int32_t wanted, std::size_t cellCount) {
-  const std::int64_t bytes = static_cast<std::int64_t>(cellCount * sizeof(std::int32_t));
-  const auto fitting = static_cast<std::int32_t>(
-      std::min<std::int64_t>(wanted, limits_.privateBytes / std::max<std::int64_t>(bytes, 1)));
+std::int32_t ParallelSweep::PrepareGrids(std::int32_t wanted, std::int32_t side) {
+  const auto bytes = static_cast<std::int64_t>(CountGrid::BytesFor(side));
+  const auto fitting =
+      static_cast<std::int32_t>(std::min<std::int64_t>(wanted, limits_.privateBytes / bytes));
   if (fitting <= 1) {
     return fitting;
   }
-  if (!grids_.empty() && grids_.front().size() != cellCount) {
+  if (!grids_.empty() && grids_.front()->Side() != side) {
     grids_.clear();
   }
   if (grids_.size() > static_cast<std::size_t>(fitting)) {
@@ -303,7 +306,7 @@ std::int32_t ParallelSweep::PrepareGrids(std::int32_t wanted, std::size_t cellCo
   }
   try {
     while (grids_.size() < static_cast<std::size_t>(fitting)) {
-      grids_.emplace_back(cellCount, 0);
+      grids_.push_back(MakeCountGridOnHugePages(side));
     }
   } catch (const std::bad_alloc&) {
     // As many threads as there are grids.
@@ -313,11 +316,12 @@ std::int32_t ParallelSweep::PrepareGrids(std::int32_t wanted, std::size_t cellCo
 
 bool ParallelSweep::Split(PlaneState& state, CountGrid* grid, RandomGenerator& generator,
                           const SweepPlan& plan) {
+  const std::int32_t side = grid != nullptr ? grid->Side() : PlaneSize;
   const std::size_t cellCount = grid != nullptr ? grid->CellCount() : HitGrid::CellCount;
   const std::int64_t wanted =
       std::min<std::int64_t>(threads_, plan.movingSteps / std::max(limits_.smallestShare, 1));
   const std::int32_t threads =
-      plan.complete && wanted > 1 ? PrepareGrids(static_cast<std::int32_t>(wanted), cellCount) : 1;
+      plan.complete && wanted > 1 ? PrepareGrids(static_cast<std::int32_t>(wanted), side) : 1;
   if (threads <= 1) {
     return false;
   }
@@ -332,7 +336,6 @@ bool ParallelSweep::Split(PlaneState& state, CountGrid* grid, RandomGenerator& g
         limits_, stats_, largest);
     state.MaxHits = std::max(state.MaxHits, static_cast<double>(largest));
   } else {
-    const std::int32_t side = grid->Side();
     const double scale = static_cast<double>(side) / static_cast<double>(PlaneSize);
     RunSplit(
         state, generator, plan, threads, grids, grid->Cells(), cellCount,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/count_grid.h"
@@ -77,15 +78,15 @@ class ParallelSweep {
   // Walks the plan on several threads and returns true, or returns false
   // having changed nothing when it is not worth splitting.
   bool Split(PlaneState& state, CountGrid* grid, RandomGenerator& generator, const SweepPlan& plan);
-  // Private grids of the given cell count for up to wanted threads, all
-  // zero; fewer when they would take more than limits_.privateBytes.
-  std::int32_t PrepareGrids(std::int32_t wanted, std::size_t cellCount);
+  // Private grids of the given side for up to wanted threads, all zero;
+  // fewer when they would take more than limits_.privateBytes.
+  std::int32_t PrepareGrids(std::int32_t wanted, std::int32_t side);
 
   std::int32_t threads_;
   ParallelLimits limits_;
   ParallelStats stats_;
   // Kept between sweeps and left zero after each.
-  std::vector<std::vector<std::int32_t>> grids_;
+  std::vector<std::unique_ptr<CountGrid>> grids_;
 };
 
 // The progress values RunSweep reports for a sweep of that many passes from

@@ -221,15 +221,17 @@ void MendShare(const SplitSweep<MakeCells>& sweep, const Round& round, std::size
 }
 
 // Walks one round from walker, which it leaves at the round's true end, and
-// adds its counts into the target. Returns the largest count it left.
+// adds its counts into the target. Returns the largest count it left. ends
+// and largest hold a value per share; nothing here allocates, so a later
+// round cannot fail after an earlier one is added.
 template <typename MakeCells>
-std::int32_t WalkRound(const SplitSweep<MakeCells>& sweep, const Round& round,
-                       walk::Walker& walker) {
+std::int32_t WalkRound(const SplitSweep<MakeCells>& sweep, const Round& round, walk::Walker& walker,
+                       std::vector<walk::Walker>& ends, std::vector<std::int32_t>& largest) {
   const auto threads = static_cast<std::int32_t>(round.pieces.size());
   // Every share starts from the round's start: the first share truly, the
   // others as a guess.
   const walk::Walker guess = walker;
-  std::vector<walk::Walker> ends(round.pieces.size(), guess);
+  std::fill(ends.begin(), ends.end(), guess);
   OnThreads(threads, [&](std::int32_t share) {
     const auto index = static_cast<std::size_t>(share);
     RandomGenerator generator = round.generators[index];
@@ -241,7 +243,7 @@ std::int32_t WalkRound(const SplitSweep<MakeCells>& sweep, const Round& round,
   }
   walker = ends.back();
 
-  std::vector<std::int32_t> largest(ends.size(), 0);
+  std::fill(largest.begin(), largest.end(), 0);
   const auto used = sweep.grids.first(ends.size());
   OnThreads(threads, [&](std::int32_t slice) {
     const auto index = static_cast<std::size_t>(slice);
@@ -267,8 +269,10 @@ void RunSplit(PlaneState& state, RandomGenerator& generator, const SweepPlan& pl
 
   walk::Walker walker{state.WalkerX, state.WalkerY, static_cast<std::uint32_t>(state.ChosenVertex),
                       0};
+  std::vector<walk::Walker> ends(static_cast<std::size_t>(threads));
+  std::vector<std::int32_t> largest(static_cast<std::size_t>(threads));
   for (const Round& round : rounds) {
-    largestCount = std::max(largestCount, WalkRound(sweep, round, walker));
+    largestCount = std::max(largestCount, WalkRound(sweep, round, walker, ends, largest));
   }
 
   state.Iterations = plan.iterations;

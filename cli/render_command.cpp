@@ -140,9 +140,13 @@ CountView CountsOf(const session::SessionModel& model, const SizedOutput& sized)
   return {state.Hits.data(), PlaneSize, state.MaxHits, state.ColorMultiplier};
 }
 
-RecipeHooks HooksFor(SizedOutput& sized, FrameRecorder* recorder, ProgressBar* bar) {
+RecipeHooks HooksFor(SizedOutput& sized, FrameRecorder* recorder, ProgressBar* bar,
+                     std::int32_t threads) {
   RecipeHooks hooks;
-  hooks.prepare = [&sized, recorder, bar](session::SessionModel& model) {
+  hooks.prepare = [&sized, recorder, bar, threads](session::SessionModel& model) {
+    if (threads > 0) {
+      model.SetThreads(threads);
+    }
     model.CountInto(sized.grid.get());
     if (recorder != nullptr || bar != nullptr) {
       model.SetPassSink([&model, &sized, recorder, bar](std::int32_t, double multiplier) {
@@ -170,12 +174,12 @@ RecipeHooks HooksFor(SizedOutput& sized, FrameRecorder* recorder, ProgressBar* b
 session::SessionModel RunWithProgress(const session::Recipe& recipe, const RenderOptions& options,
                                       std::FILE* err, SizedOutput& sized, FrameRecorder* recorder) {
   if (!options.progress || ::isatty(::fileno(err)) == 0) {
-    return PerformRecipe(recipe, {}, HooksFor(sized, recorder, nullptr));
+    return PerformRecipe(recipe, {}, HooksFor(sized, recorder, nullptr, options.threads));
   }
   ProgressBar bar(err, CountRuns(recipe));
   session::SessionModel model = PerformRecipe(
       recipe, [&bar](std::int32_t run, std::int32_t percent) { bar.Show(run, percent); },
-      HooksFor(sized, recorder, &bar));
+      HooksFor(sized, recorder, &bar, options.threads));
   bar.Finish();
   return model;
 }

@@ -357,6 +357,20 @@ void AddSizeOption(CLI::App& app, RenderOptions& options) {
       ->type_name("N");
 }
 
+// The threads of the sweep; the default is every processor the process may
+// run on.
+constexpr session::Control ThreadsControl{"threads", 1, 256, 1, "1", "256", "1", true, 1, 0};
+
+void AddThreadsOption(CLI::App& app, RenderOptions& options) {
+  AddParsed(app, "--threads",
+            "Threads the sweep runs on, " + ThreadsControl.RangeText() +
+                " (default: the processors this process may run on); the picture is the same "
+                "for any number",
+            AcceptedValues(ThreadsControl), NumberIn<std::int32_t>(ThreadsControl),
+            [&options](std::int32_t threads) { options.threads = threads; })
+      ->type_name("N");
+}
+
 // One picture per kept pass, into a directory.
 void AddFrameOptions(CLI::App& app, RenderOptions& options) {
   AddText(
@@ -412,6 +426,7 @@ void AddOptions(CLI::App& app, RenderOptions& options, LayoutChoice& layout) {
   AddOutputOptions(app, options);
   AddReplayOption(app, options, settings);
   AddSizeOption(app, options);
+  AddThreadsOption(app, options);
   AddFrameOptions(app, options);
   AddVideoOptions(app, options);
   KeepOptionColumnPlain(app);

@@ -56,6 +56,7 @@ struct RenderOptions {
   // that chose the number of Runs.
   std::optional<PlotView> view;
   std::optional<double> quality;
+  std::int32_t threads = 0;  // --threads; 0: every processor the process may run on
 };
 
 // The grid file's format, chosen by its ending (the options are checked already).

@@ -10,6 +10,7 @@
 #include "core/choice_walk.h"
 #include "core/counting_walk.h"
 #include "core/trunc_to_int.h"
+#include "core/walk_pieces.h"
 
 namespace chaosplane {
 namespace {
@@ -258,5 +259,60 @@ std::int32_t RunBaselineSweep(PlaneState& state, CountGrid& grid, RandomGenerato
                               const ProgressSink& progress, const PassSink& passDone) {
   return GridSweep(WalkBuild::Baseline, state, grid, generator, progress, passDone);
 }
+
+// The hook for sweeps that split their steps (core/walk_pieces.h): the
+// pieces through MovePass, in the build that SweepIn takes.
+namespace {
+
+template <typename Cells>
+void WalkEachPiece(const Cells& grid, RandomGenerator& generator, const walk::VertexPairs& vertices,
+                   std::int32_t vertexCount, std::span<const walk::Piece> pieces,
+                   walk::Walker& walker) {
+  const FastRemainder remainder(static_cast<std::uint32_t>(std::max(vertexCount, 1)));
+  for (const walk::Piece& piece : pieces) {
+    if (piece.steps > 0) {
+      MovePass(grid, generator, vertices, vertexCount, remainder, piece.multiplier, piece.steps,
+               walker);
+    }
+  }
+}
+
+#if defined(CHAOSPLANE_AVX2_BUILD)
+template <typename Cells>
+[[gnu::target("avx2,bmi2"), gnu::flatten]] void WalkEachPieceWithAvx2(
+    const Cells& grid, RandomGenerator& generator, const walk::VertexPairs& vertices,
+    std::int32_t vertexCount, std::span<const walk::Piece> pieces, walk::Walker& walker) {
+  WalkEachPiece(grid, generator, vertices, vertexCount, pieces, walker);
+}
+#endif
+
+template <typename Cells>
+void WalkPiecesIn(const Cells& grid, RandomGenerator& generator, const walk::VertexPairs& vertices,
+                  std::int32_t vertexCount, std::span<const walk::Piece> pieces,
+                  walk::Walker& walker) {
+#if defined(CHAOSPLANE_AVX2_BUILD)
+  if (ProcessorTakesAvx2Build()) {
+    WalkEachPieceWithAvx2(grid, generator, vertices, vertexCount, pieces, walker);
+    return;
+  }
+#endif
+  WalkEachPiece(grid, generator, vertices, vertexCount, pieces, walker);
+}
+
+}  // namespace
+
+namespace walk {
+
+void WalkPieces(const PlaneCells& grid, RandomGenerator& generator, const VertexPairs& vertices,
+                std::int32_t vertexCount, std::span<const Piece> pieces, Walker& walker) {
+  WalkPiecesIn(grid, generator, vertices, vertexCount, pieces, walker);
+}
+
+void WalkPieces(const ScaledCells& grid, RandomGenerator& generator, const VertexPairs& vertices,
+                std::int32_t vertexCount, std::span<const Piece> pieces, Walker& walker) {
+  WalkPiecesIn(grid, generator, vertices, vertexCount, pieces, walker);
+}
+
+}  // namespace walk
 
 }  // namespace chaosplane

@@ -26,6 +26,24 @@ class RandomGenerator {
 
   // Takes back the last value drawn: the next Next() yields it again.
   constexpr void StepBack() { state_ = (state_ - kIncrement) * kInverseMultiplier; }
+  // Moves on as far as draws calls of Next() would, in O(log draws) steps:
+  // the congruential step's multiplier and increment compose, so the doubled
+  // steps are squared and the ones that draws has are applied.
+  constexpr void Discard(std::uint64_t draws) {
+    std::uint64_t multiplier = kMultiplier;
+    std::uint64_t increment = kIncrement;
+    std::uint64_t totalMultiplier = 1;
+    std::uint64_t totalIncrement = 0;
+    for (; draws > 0; draws >>= 1U) {
+      if ((draws & 1U) != 0) {
+        totalMultiplier *= multiplier;
+        totalIncrement = totalIncrement * multiplier + increment;
+      }
+      increment = (multiplier + 1) * increment;
+      multiplier *= multiplier;
+    }
+    state_ = totalMultiplier * state_ + totalIncrement;
+  }
 
   // Generators compare equal when they will yield the same sequence.
   friend constexpr bool operator==(const RandomGenerator&, const RandomGenerator&) = default;

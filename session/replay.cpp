@@ -16,6 +16,15 @@ std::int64_t PassesOf(double from, double to, double step) {
   return passes;
 }
 
+// The Run actions in a row from actions[first].
+std::size_t RunsInARow(const std::vector<Action>& actions, std::size_t first) {
+  std::size_t end = first;
+  while (end < actions.size() && std::holds_alternative<Run>(actions[end])) {
+    ++end;
+  }
+  return end - first;
+}
+
 // Thrown from inside a sweep to stop it when the replay is cancelled.
 struct Cancelled {};
 
@@ -54,8 +63,22 @@ bool ReplayActions(SessionModel& model, const Recipe& recipe, const ReplayHooks&
       }
     };
   }
+  const auto& actions = recipe.actions;
   try {
-    for (const Action& action : recipe.actions) {
+    for (std::size_t next = 0; next < actions.size();) {
+      // Runs in a row are one job, unless each must be seen before it is done.
+      const std::size_t runs = hooks.beforeAction ? 0 : RunsInARow(actions, next);
+      if (runs > 1) {
+        const auto told = [&hooks, &actions, next](std::int32_t passes) {
+          return !hooks.afterAction || hooks.afterAction(actions[next], passes);
+        };
+        if (!model.RunSeveral(static_cast<std::int32_t>(runs), afterPass, told)) {
+          return false;
+        }
+        next += runs;
+        continue;
+      }
+      const Action& action = actions[next++];
       if (hooks.beforeAction) {
         hooks.beforeAction(action);
       }

@@ -11,6 +11,7 @@
 
 #include "render/scheme_names.h"
 #include "render/scheme_renderer.h"
+#include "session/available_threads.h"
 #include "session/controls.h"
 
 namespace chaosplane::session {
@@ -58,7 +59,7 @@ bool IsSliderAction(const Action& action) {
 
 }  // namespace
 
-SessionModel::SessionModel() : state_(MakeOnHugePages<PlaneState>()) {}
+SessionModel::SessionModel() : state_(MakeOnHugePages<PlaneState>()), sweep_(AvailableThreads()) {}
 
 SessionModel::~SessionModel() = default;
 SessionModel::SessionModel(SessionModel&&) noexcept = default;
@@ -247,8 +248,8 @@ std::int32_t SessionModel::Run(const ProgressSink& progress) {
   // The render at the end covers any render still to be done.
   renderPending_ = false;
   const std::int32_t passes = grid_ != nullptr
-                                  ? RunSweep(*state_, *grid_, generator_, progress, passSink_)
-                                  : RunSweep(*state_, generator_, progress, passSink_);
+                                  ? sweep_.Run(*state_, *grid_, generator_, progress, passSink_)
+                                  : sweep_.Run(*state_, generator_, progress, passSink_);
   passes_ += passes;
   ++runsSinceReset_;
   countsShown_ = true;
@@ -256,6 +257,39 @@ std::int32_t SessionModel::Run(const ProgressSink& progress) {
   RequestRender();
   Record(session::Run{});
   return passes;
+}
+
+bool SessionModel::RunSeveral(std::int32_t runs, const ProgressSink& progress,
+                              const std::function<bool(std::int32_t)>& afterEach) {
+  Require(!RunRefused(), "the choice rule forbids every vertex");
+  if (passSink_ || sweep_.Threads() <= 1) {
+    for (std::int32_t run = 0; run < runs; ++run) {
+      const std::int32_t passes = Run(progress);
+      if (afterEach && !afterEach(passes)) {
+        return false;
+      }
+    }
+    return true;
+  }
+  renderPending_ = false;
+  const std::vector<std::int32_t> performed = sweep_.RunSeveral(*state_, grid_, generator_, runs);
+  for (const std::int32_t passes : performed) {
+    passes_ += passes;
+    ++runsSinceReset_;
+    RequestRender();
+    Record(session::Run{});
+  }
+  if (!performed.empty()) {
+    countsShown_ = true;
+    undoable_.clear();
+  }
+  for (const std::int32_t passes : performed) {
+    ReportPasses(*state_, passes, progress);
+    if (afterEach && !afterEach(passes)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void SessionModel::Reset() {

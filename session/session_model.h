@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "core/count_grid.h"
 #include "core/huge_pages.h"
 #include "core/iteration_sweep.h"
+#include "core/parallel_sweep.h"
 #include "core/plane_state.h"
 #include "core/random_generator.h"
 #include "render/image_surface.h"
@@ -92,6 +94,12 @@ class SessionModel {
   // passes performed. Throws std::invalid_argument, and changes nothing, when
   // RunRefused().
   std::int32_t Run(const ProgressSink& progress = {});
+  // That many Runs in a row, as one job where the threads allow it: the same
+  // results as as many Runs. After each Run's progress values, afterEach is
+  // told its passes; a false from it stops the telling (the Runs are all
+  // done by then). Returns false when afterEach stopped.
+  bool RunSeveral(std::int32_t runs, const ProgressSink& progress = {},
+                  const std::function<bool(std::int32_t passes)>& afterEach = {});
   // Gray plot with the frame, plane and counters back to their start values.
   void Reset();
 
@@ -109,6 +117,10 @@ class SessionModel {
     history_.view = view;
     history_.quality = quality;
   }
+  // The threads a Run's sweep may use (at least 1); the result is the same
+  // for any number. A new session uses every processor it may run on.
+  void SetThreads(std::int32_t threads) { sweep_ = ParallelSweep(threads); }
+  std::int32_t Threads() const { return sweep_.Threads(); }
 
   // Performs one action of a recipe; the range checks are the caller's
   // (ParseRecipe makes them). Returns the passes a Run performed, else 0.
@@ -158,6 +170,7 @@ class SessionModel {
   std::uint64_t pictureIndex_ = 0;
   CountGrid* grid_ = nullptr;
   PassSink passSink_;
+  ParallelSweep sweep_;
   mutable bool renderPending_ = false;
   bool countsShown_ = false;
 };

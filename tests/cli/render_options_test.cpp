@@ -41,6 +41,12 @@ TEST(RenderOptionsTest, DefaultsAreTheWindowsStartValues) {
   EXPECT_FALSE(options.output);
   EXPECT_FALSE(options.grid);
   EXPECT_FALSE(options.progress);
+  EXPECT_EQ(options.threads, 0);  // every processor
+}
+
+TEST(RenderOptionsTest, ThreadsTakeBothEnds) {
+  EXPECT_EQ(ParseGood({"--threads", "1"}).threads, 1);
+  EXPECT_EQ(ParseGood({"--threads", "256"}).threads, 256);
 }
 
 TEST(RenderOptionsTest, ConvertsEveryOption) {
@@ -134,7 +140,7 @@ TEST(RenderOptionsTest, HelpAndVersionPrintAndExitWithoutRunning) {
   EXPECT_EQ(help.exitCode, ExitSuccess);
   for (const char* option :
        {"--vertex", "--from", "--to", "--step", "--runs", "--scheme", "--color-multiplier",
-        "--output", "--grid", "--progress", "--version"}) {
+        "--output", "--grid", "--progress", "--version", "--threads"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   // Each option's line has its name column, then the description after a gap
@@ -269,6 +275,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--frm", "0.5"}, "unknown option or stray argument: --frm 0.5"},
         BadCase{{"--frame-mode", "passes"}, "--frame-mode: accepts pass or total, got 'passes'"},
         BadCase{{"--frame-every", "0"}, "--frame-every: accepts a whole number from 1 to 100000"},
+        BadCase{{"--threads", "0"}, "--threads: accepts a whole number from 1 to 256, got '0'"},
+        BadCase{{"--threads", "257"}, "--threads: accepts a whole number from 1 to 256"},
+        BadCase{{"--threads", "1.5"}, "--threads: accepts a whole number from 1 to 256"},
         BadCase{{"--size", "499"}, "--size: accepts a whole number from 500 to 8192, got '499'"},
         BadCase{{"--size", "8193"}, "--size: accepts a whole number from 500 to 8192"},
         BadCase{{"--size", "600", "--size", "700"}, "--size"},

@@ -102,5 +102,29 @@ TEST(FastRemainderTest, MatchesTheRemainderOperator) {
   }
 }
 
+TEST(RandomGeneratorTest, DiscardJumpsAsFarAsThatManyDraws) {
+  for (const std::uint64_t draws : {0ULL, 1ULL, 2ULL, 3ULL, 1000ULL, 65537ULL, 1234567ULL}) {
+    RandomGenerator stepped;
+    for (std::uint64_t i = 0; i < draws; ++i) {
+      stepped.Next();
+    }
+    RandomGenerator jumped;
+    jumped.Discard(draws);
+    EXPECT_TRUE(jumped == stepped) << draws;
+    EXPECT_EQ(jumped.Next(), stepped.Next()) << draws;
+  }
+  // Jumps compose, and a full period of 2^64 draws comes back to the start.
+  RandomGenerator twice;
+  twice.Discard(1000);
+  twice.Discard(234567);
+  RandomGenerator once;
+  once.Discard(235567);
+  EXPECT_TRUE(twice == once);
+  RandomGenerator around;
+  around.Discard(~0ULL);
+  around.Next();
+  EXPECT_TRUE(around == RandomGenerator());
+}
+
 }  // namespace
 }  // namespace chaosplane

@@ -1,0 +1,434 @@
+// SPDX-License-Identifier: MIT
+#include "core/parallel_sweep.h"
+
+#include <algorithm>
+#include <bit>
+#include <new>
+#include <span>
+#include <system_error>
+#include <thread>
+
+#include "core/huge_pages.h"
+#include "core/sweep_plan.h"
+#include "core/trunc_to_int.h"
+#include "core/walk_pieces.h"
+
+namespace chaosplane {
+namespace {
+
+walk::VertexPairs LoadVertices(const PlaneState& state) {
+  walk::VertexPairs table{};
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    table[i] = {static_cast<double>(state.VertexX[i]), static_cast<double>(state.VertexY[i])};
+  }
+  return table;
+}
+
+// Runs work(0) here and work(1) .. work(count - 1) on threads of their own,
+// and returns when all are done. Where a thread cannot be started, its work
+// is done here, so the work is always done in full.
+template <typename Work>
+void OnThreads(std::int32_t count, const Work& work) {
+  std::vector<std::jthread> helpers;
+  try {
+    helpers.reserve(static_cast<std::size_t>(count));
+  } catch (const std::bad_alloc&) {
+    for (std::int32_t i = 0; i < count; ++i) {
+      work(i);
+    }
+    return;
+  }
+  for (std::int32_t i = 1; i < count; ++i) {
+    try {
+      helpers.emplace_back([&work, i] { work(i); });
+    } catch (const std::system_error&) {
+      work(i);
+    }
+  }
+  work(0);
+}
+
+bool SameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+bool LandsInPlane(double x, double y) { return x < 500.0 && y < 500.0 && x >= 0.0 && y >= 0.0; }
+
+// The cell of a landing in the plane, as the walk finds it.
+template <typename Cells>
+std::size_t CellOf(const Cells& cells, double x, double y) {
+  if constexpr (Cells::scaled) {
+    const auto last = static_cast<double>(cells.side - 1);
+    const auto cellX = static_cast<std::size_t>(std::min(x * cells.scale, last));
+    const auto cellY = static_cast<std::size_t>(std::min(y * cells.scale, last));
+    return cellX * static_cast<std::size_t>(cells.side) + cellY;
+  } else {
+    return static_cast<std::size_t>(x) * static_cast<std::size_t>(PlaneSize) +
+           static_cast<std::size_t>(y);
+  }
+}
+
+enum class Mending {
+  Met,            // the walkers met: the share's own walk is the true one from there
+  WalkedThrough,  // they never met, but the whole share was walked side by side
+  GaveUp,         // they had not met after the limit
+};
+
+// Walks the share's true and guessed walkers side by side with the share's
+// draws: each true landing is counted in the share's grid and each guessed one
+// taken back, until both walkers stand at the same position to the bit (the
+// landing of that step is the same for both and stays counted). truth ends
+// where the true walker stopped.
+template <typename Cells>
+Mending WalkSideBySide(const Cells& cells, RandomGenerator generator,
+                       const walk::VertexPairs& vertices, std::int32_t vertexCount,
+                       std::span<const walk::Piece> pieces, walk::Walker guess, std::int64_t limit,
+                       walk::Walker& truth, std::int64_t& walked) {
+  const FastRemainder remainder(static_cast<std::uint32_t>(std::max(vertexCount, 1)));
+  double trueX = truth.x;
+  double trueY = truth.y;
+  double guessX = guess.x;
+  double guessY = guess.y;
+  std::uint64_t chosen = vertexCount > 0 ? truth.chosen : 0;
+  walked = 0;
+  Mending outcome = Mending::WalkedThrough;
+  for (const walk::Piece& piece : pieces) {
+    const double m = piece.multiplier;
+    for (std::int32_t i = 0; i < piece.steps && outcome == Mending::WalkedThrough; ++i) {
+      if (walked == limit) {
+        outcome = Mending::GaveUp;
+        break;
+      }
+      if (vertexCount > 0) {
+        chosen = remainder.WideOf(static_cast<std::uint32_t>(generator.Next()));
+      }
+      const walk::VertexPair& vertex = vertices[chosen];
+      trueX = (vertex.x - trueX) * m + trueX;
+      trueY = (vertex.y - trueY) * m + trueY;
+      guessX = (vertex.x - guessX) * m + guessX;
+      guessY = (vertex.y - guessY) * m + guessY;
+      ++walked;
+      if (SameBits(trueX, guessX) && SameBits(trueY, guessY)) {
+        outcome = Mending::Met;
+        break;
+      }
+      if (LandsInPlane(trueX, trueY)) {
+        ++cells.cells[CellOf(cells, trueX, trueY)];
+      }
+      if (LandsInPlane(guessX, guessY)) {
+        --cells.cells[CellOf(cells, guessX, guessY)];
+      }
+    }
+    if (outcome != Mending::WalkedThrough) {
+      break;
+    }
+  }
+  truth = {trueX, trueY, static_cast<std::uint32_t>(chosen), 0};
+  return outcome;
+}
+
+// Adds the private grids' counts of cells begin .. end into target with
+// saturation and empties them. Returns the largest count left in a cell that
+// the sweep counted in, 0 if none.
+std::int32_t MergeCells(std::int32_t* target, std::span<std::unique_ptr<CountGrid>> grids,
+                        std::size_t begin, std::size_t end) {
+  std::int32_t largest = 0;
+  for (std::size_t cell = begin; cell < end; ++cell) {
+    std::int64_t added = 0;
+    for (const std::unique_ptr<CountGrid>& grid : grids) {
+      std::int32_t& count = grid->Cells()[cell];
+      added += count;
+      count = 0;
+    }
+    if (added > 0) {
+      const auto total =
+          static_cast<std::int32_t>(std::min<std::int64_t>(target[cell] + added, CounterLimit));
+      target[cell] = total;
+      largest = std::max(largest, total);
+    }
+  }
+  return largest;
+}
+
+// One round of a sweep split among threads: the steps first .. last of the
+// plan, each thread's share given as pieces, with its first draw.
+struct Round {
+  std::vector<std::vector<walk::Piece>> pieces;
+  std::vector<RandomGenerator> generators;
+  std::vector<std::int64_t> steps;
+};
+
+std::vector<Round> PlanRounds(const SweepPlan& plan, const RandomGenerator& generator, bool draws,
+                              std::int32_t threads, std::int64_t shareSteps) {
+  std::vector<Round> rounds;
+  const std::int64_t total = plan.movingSteps;
+  const std::int64_t roundSteps = shareSteps * threads;
+  for (std::int64_t first = 0; first < total; first += roundSteps) {
+    const std::int64_t length = std::min(total - first, roundSteps);
+    Round round;
+    for (std::int32_t share = 0; share < threads; ++share) {
+      const std::int64_t begin = first + length * share / threads;
+      const std::int64_t end = first + length * (share + 1) / threads;
+      round.pieces.push_back(PiecesOf(plan, begin, end));
+      RandomGenerator start = generator;
+      if (draws) {
+        start.Discard(static_cast<std::uint64_t>(begin));
+      }
+      round.generators.push_back(start);
+      round.steps.push_back(end - begin);
+    }
+    rounds.push_back(std::move(round));
+  }
+  return rounds;
+}
+
+// Everything a split sweep works with.
+template <typename MakeCells>
+struct SplitSweep {
+  const walk::VertexPairs& vertices;
+  std::int32_t vertexCount;
+  std::span<std::unique_ptr<CountGrid>> grids;
+  std::int32_t* target;
+  std::size_t cellCount;
+  MakeCells makeCells;
+  const ParallelLimits& limits;
+  ParallelStats& stats;
+};
+
+// Mends share k of the round from the true end of the share before it.
+template <typename MakeCells>
+void MendShare(const SplitSweep<MakeCells>& sweep, const Round& round, std::size_t share,
+               const walk::Walker& guess, std::vector<walk::Walker>& ends) {
+  CountGrid& grid = *sweep.grids[share];
+  const auto cells = sweep.makeCells(grid.Cells());
+  walk::Walker truth = ends[share - 1];
+  std::int64_t walked = 0;
+  const Mending outcome =
+      WalkSideBySide(cells, round.generators[share], sweep.vertices, sweep.vertexCount,
+                     round.pieces[share], guess, sweep.limits.lockstepLimit, truth, walked);
+  sweep.stats.rewalkedSteps += walked;
+  if (outcome == Mending::WalkedThrough) {
+    ends[share] = truth;
+  } else if (outcome == Mending::GaveUp) {
+    std::fill(grid.Cells(), grid.Cells() + grid.CellCount(), 0);
+    ends[share] = ends[share - 1];
+    RandomGenerator generator = round.generators[share];
+    walk::WalkPieces(cells, generator, sweep.vertices, sweep.vertexCount, round.pieces[share],
+                     ends[share]);
+    sweep.stats.rewalkedSteps += round.steps[share];
+    ++sweep.stats.redoneShares;
+  }
+}
+
+// Walks one round from walker, which it leaves at the round's true end, and
+// adds its counts into the target. Returns the largest count it left. ends
+// and largest hold a value per share; nothing here allocates, so a later
+// round cannot fail after an earlier one is added.
+template <typename MakeCells>
+std::int32_t WalkRound(const SplitSweep<MakeCells>& sweep, const Round& round, walk::Walker& walker,
+                       std::vector<walk::Walker>& ends, std::vector<std::int32_t>& largest) {
+  const auto threads = static_cast<std::int32_t>(round.pieces.size());
+  // Every share starts from the round's start: the first share truly, the
+  // others as a guess.
+  const walk::Walker guess = walker;
+  std::fill(ends.begin(), ends.end(), guess);
+  OnThreads(threads, [&](std::int32_t share) {
+    const auto index = static_cast<std::size_t>(share);
+    RandomGenerator generator = round.generators[index];
+    walk::WalkPieces(sweep.makeCells(sweep.grids[index]->Cells()), generator, sweep.vertices,
+                     sweep.vertexCount, round.pieces[index], ends[index]);
+  });
+  for (std::size_t share = 1; share < ends.size(); ++share) {
+    MendShare(sweep, round, share, guess, ends);
+  }
+  walker = ends.back();
+
+  std::fill(largest.begin(), largest.end(), 0);
+  const auto used = sweep.grids.first(ends.size());
+  OnThreads(threads, [&](std::int32_t slice) {
+    const auto index = static_cast<std::size_t>(slice);
+    const std::size_t begin = sweep.cellCount * index / ends.size();
+    const std::size_t end = sweep.cellCount * (index + 1) / ends.size();
+    largest[index] = MergeCells(sweep.target, used, begin, end);
+  });
+  return *std::max_element(largest.begin(), largest.end());
+}
+
+// The rule's memory as the serial sweep leaves it: the last choice, and the
+// one before it read again from the generator stepped back to its draw.
+void RememberLastChoices(PlaneState& state, RandomGenerator generator, std::int64_t movingSteps,
+                         std::uint32_t chosen) {
+  if (movingSteps <= 0) {
+    return;
+  }
+  if (movingSteps == 1) {
+    state.ChoiceBefore = state.LastChoice;
+  } else {
+    generator.StepBack();
+    generator.StepBack();
+    state.ChoiceBefore = RandomIndex(generator, state.VertexCount);
+  }
+  state.LastChoice = static_cast<std::int32_t>(chosen);
+}
+
+// The split sweep into the target's cells; largestCount as in RunSweep.
+template <typename MakeCells>
+void RunSplit(PlaneState& state, RandomGenerator& generator, const SweepPlan& plan,
+              std::int32_t threads, std::span<std::unique_ptr<CountGrid>> grids,
+              std::int32_t* target, std::size_t cellCount, MakeCells makeCells,
+              const ParallelLimits& limits, ParallelStats& stats, std::int32_t& largestCount) {
+  const walk::VertexPairs vertices = LoadVertices(state);
+  const std::int32_t vertexCount = std::clamp(state.VertexCount, 0, MaxVertices);
+  const bool draws = vertexCount > 0;
+  const std::vector<Round> rounds = PlanRounds(plan, generator, draws, threads, limits.shareSteps);
+  const SplitSweep<MakeCells> sweep{vertices,  vertexCount, grids,  target,
+                                    cellCount, makeCells,   limits, stats};
+
+  walk::Walker walker{state.WalkerX, state.WalkerY, static_cast<std::uint32_t>(state.ChosenVertex),
+                      0};
+  std::vector<walk::Walker> ends(static_cast<std::size_t>(threads));
+  std::vector<std::int32_t> largest(static_cast<std::size_t>(threads));
+  for (const Round& round : rounds) {
+    largestCount = std::max(largestCount, WalkRound(sweep, round, walker, ends, largest));
+  }
+
+  state.Iterations = plan.iterations;
+  state.TravelMultiplier = plan.multiplierAfter;
+  if (plan.movingSteps > 0) {
+    state.WalkerX = walker.x;
+    state.WalkerY = walker.y;
+    state.ChosenVertex = static_cast<std::int32_t>(walker.chosen);
+    state.CellX = TruncToInt(walker.x);
+    state.CellY = TruncToInt(walker.y);
+  }
+  if (draws) {
+    generator.Discard(static_cast<std::uint64_t>(plan.movingSteps));
+    RememberLastChoices(state, generator, plan.movingSteps, walker.chosen);
+  }
+  stats.movingSteps += plan.movingSteps;
+}
+
+}  // namespace
+
+ParallelSweep::ParallelSweep(std::int32_t threads, ParallelLimits limits)
+    : threads_(std::max(threads, 1)), limits_(limits) {}
+
+std::int32_t ParallelSweep::PrepareGrids(std::int32_t wanted, std::int32_t side) {
+  const auto bytes = static_cast<std::int64_t>(CountGrid::BytesFor(side));
+  const auto fitting =
+      static_cast<std::int32_t>(std::min<std::int64_t>(wanted, limits_.privateBytes / bytes));
+  if (fitting <= 1) {
+    return fitting;
+  }
+  if (!grids_.empty() && grids_.front()->Side() != side) {
+    grids_.clear();
+  }
+  if (grids_.size() > static_cast<std::size_t>(fitting)) {
+    grids_.resize(static_cast<std::size_t>(fitting));
+  }
+  try {
+    while (grids_.size() < static_cast<std::size_t>(fitting)) {
+      grids_.push_back(MakeCountGridOnHugePages(side));
+    }
+  } catch (const std::bad_alloc&) {
+    // As many threads as there are grids.
+  }
+  return static_cast<std::int32_t>(grids_.size());
+}
+
+bool ParallelSweep::Split(PlaneState& state, CountGrid* grid, RandomGenerator& generator,
+                          const SweepPlan& plan) {
+  const std::int32_t side = grid != nullptr ? grid->Side() : PlaneSize;
+  const std::size_t cellCount = grid != nullptr ? grid->CellCount() : HitGrid::CellCount;
+  // A choice rule makes each step's vertex wait on the last ones, and a view
+  // counts other cells: those sweeps run serially.
+  const bool ruled = state.VertexCount > 0 && HasChoiceRule(state);
+  const bool viewed = grid != nullptr && !grid->View.IsWholePlot();
+  if (ruled || viewed) {
+    return false;
+  }
+  const std::int64_t wanted =
+      std::min<std::int64_t>(threads_, plan.movingSteps / std::max(limits_.smallestShare, 1));
+  const std::int32_t threads =
+      plan.complete && wanted > 1 ? PrepareGrids(static_cast<std::int32_t>(wanted), side) : 1;
+  if (threads <= 1) {
+    return false;
+  }
+  const auto grids = std::span(grids_).first(static_cast<std::size_t>(threads));
+  std::int32_t largest = 0;
+  if (grid == nullptr) {
+    RunSplit(
+        state, generator, plan, threads, grids, state.Hits.data(), cellCount,
+        [](std::int32_t* cells) {
+          return walk::PlaneCells{cells, 1.0};
+        },
+        limits_, stats_, largest);
+    state.MaxHits = std::max(state.MaxHits, static_cast<double>(largest));
+  } else {
+    const double scale = static_cast<double>(side) / static_cast<double>(PlaneSize);
+    RunSplit(
+        state, generator, plan, threads, grids, grid->Cells(), cellCount,
+        [side, scale](std::int32_t* cells) {
+          return walk::ScaledCells{side, cells, scale};
+        },
+        limits_, stats_, largest);
+    grid->MaxHits = std::max(grid->MaxHits, static_cast<double>(largest));
+  }
+  return true;
+}
+
+std::int32_t ParallelSweep::Run(PlaneState& state, CountGrid* grid, RandomGenerator& generator,
+                                const ProgressSink& progress, const PassSink& passDone) {
+  if (threads_ > 1 && !passDone) {
+    const SweepPlan plan = PlanSweep(state);
+    if (Split(state, grid, generator, plan)) {
+      ReportPasses(state, static_cast<std::int32_t>(plan.passes.size()), progress);
+      return static_cast<std::int32_t>(plan.passes.size());
+    }
+  }
+  return grid != nullptr ? RunSweep(state, *grid, generator, progress, passDone)
+                         : RunSweep(state, generator, progress, passDone);
+}
+
+std::int32_t ParallelSweep::Run(PlaneState& state, RandomGenerator& generator,
+                                const ProgressSink& progress, const PassSink& passDone) {
+  return Run(state, nullptr, generator, progress, passDone);
+}
+
+std::int32_t ParallelSweep::Run(PlaneState& state, CountGrid& grid, RandomGenerator& generator,
+                                const ProgressSink& progress, const PassSink& passDone) {
+  return Run(state, &grid, generator, progress, passDone);
+}
+
+std::vector<std::int32_t> ParallelSweep::RunSeveral(PlaneState& state, CountGrid* grid,
+                                                    RandomGenerator& generator, std::int32_t runs) {
+  if (runs <= 0) {
+    return {};
+  }
+  if (threads_ > 1) {
+    SweepPlan plan = PlanRuns(state, runs);
+    if (Split(state, grid, generator, plan)) {
+      return std::move(plan.runPasses);
+    }
+  }
+  std::vector<std::int32_t> passes;
+  for (std::int32_t run = 0; run < runs; ++run) {
+    passes.push_back(grid != nullptr ? RunSweep(state, *grid, generator)
+                                     : RunSweep(state, generator));
+  }
+  return passes;
+}
+
+void ReportPasses(const PlaneState& state, std::int32_t passes, const ProgressSink& progress) {
+  if (state.TravelTo == state.TravelFrom || !progress) {
+    return;
+  }
+  double multiplier = state.TravelFrom;
+  for (std::int32_t pass = 0; pass < passes; ++pass) {
+    progress(
+        TruncToInt((multiplier - state.TravelFrom) / (state.TravelTo - state.TravelFrom) * 100.0));
+    multiplier = state.TravelStep + multiplier;
+  }
+}
+
+}  // namespace chaosplane

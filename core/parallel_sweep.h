@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/count_grid.h"
+#include "core/iteration_sweep.h"
+#include "core/plane_state.h"
+#include "core/random_generator.h"
+#include "core/sweep_plan.h"
+
+namespace chaosplane {
+
+// Bounds on how a sweep is split among threads.
+struct ParallelLimits {
+  // Bytes that the threads' private grids may take together; fewer threads
+  // count a big grid.
+  std::int64_t privateBytes = std::int64_t{1} << 30;
+  // Most steps of one thread's share in a round, so that no private count can
+  // pass 2^31 - 1; a longer sweep takes several rounds.
+  std::int32_t shareSteps = std::int32_t{1} << 30;
+  // Fewest steps worth a thread of their own.
+  std::int32_t smallestShare = std::int32_t{1} << 20;
+  // Steps the true and the guessed walker are walked side by side at most
+  // before the share is walked again from its true start instead.
+  std::int32_t lockstepLimit = std::int32_t{1} << 17;
+};
+
+// What the parallel sweeps have walked so far.
+struct ParallelStats {
+  std::int64_t movingSteps = 0;    // moving steps of all sweeps
+  std::int64_t rewalkedSteps = 0;  // steps walked a second time to make a share exact
+  std::int64_t redoneShares = 0;   // shares walked again in full
+};
+
+// RunSweep on several threads with the same results to the bit: the grid,
+// the walker, the counters, ChosenVertex, MaxHits, the generator and the
+// progress values, in the same order. With one thread it is RunSweep.
+//
+// Every moving step takes exactly one draw (none without vertices), so each
+// thread takes a share of the steps with the generator jumped to the share's
+// first draw, starts its walker from a guess and counts in a grid of its own.
+// Walkers that take the same draws come together, so each share is then
+// mended in order from the true end of the one before: the true and the
+// guessed walker are walked side by side, the true landings counted and the
+// guessed ones taken back, until both are at the same position to the bit;
+// from there the share's own walk was the true one. A share whose walkers do
+// not meet is walked again from its true start. The private grids are added
+// to the grid with saturation, which does not depend on the order.
+//
+// Nothing is changed until the whole sweep is done; the progress values are
+// reported after that. A sweep with a PassSink, whose frames must see each
+// pass's counts as it ends, runs serially.
+class ParallelSweep {
+ public:
+  explicit ParallelSweep(std::int32_t threads, ParallelLimits limits = {});
+
+  std::int32_t Threads() const { return threads_; }
+  const ParallelStats& Stats() const { return stats_; }
+
+  std::int32_t Run(PlaneState& state, RandomGenerator& generator, const ProgressSink& progress = {},
+                   const PassSink& passDone = {});
+  std::int32_t Run(PlaneState& state, CountGrid& grid, RandomGenerator& generator,
+                   const ProgressSink& progress = {}, const PassSink& passDone = {});
+
+  // That many Runs in a row as one job, counted in grid or, when it is null,
+  // in state.Hits: the same results as as many RunSweep calls one after
+  // another. Returns each Run's passes; the progress values of Run i are
+  // those ReportPasses gives for its passes.
+  std::vector<std::int32_t> RunSeveral(PlaneState& state, CountGrid* grid,
+                                       RandomGenerator& generator, std::int32_t runs);
+
+ private:
+  std::int32_t Run(PlaneState& state, CountGrid* grid, RandomGenerator& generator,
+                   const ProgressSink& progress, const PassSink& passDone);
+  // Walks the plan on several threads and returns true, or returns false
+  // having changed nothing when it is not worth splitting.
+  bool Split(PlaneState& state, CountGrid* grid, RandomGenerator& generator, const SweepPlan& plan);
+  // Private grids of the given side for up to wanted threads, all zero;
+  // fewer when they would take more than limits_.privateBytes.
+  std::int32_t PrepareGrids(std::int32_t wanted, std::int32_t side);
+
+  std::int32_t threads_;
+  ParallelLimits limits_;
+  ParallelStats stats_;
+  // Kept between sweeps and left zero after each.
+  std::vector<std::unique_ptr<CountGrid>> grids_;
+};
+
+// The progress values RunSweep reports for a sweep of that many passes from
+// state's TravelFrom by its TravelStep.
+void ReportPasses(const PlaneState& state, std::int32_t passes, const ProgressSink& progress);
+
+}  // namespace chaosplane

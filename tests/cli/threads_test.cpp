@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+// The real program on one thread and on several: every output the same to
+// the byte, and the recipe does not record the threads.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "program_runner.h"
+#include "scratch_directory.h"
+
+namespace chaosplane::cli::testing {
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+const Arguments kTriangle{"--vertex", "10,490", "--vertex", "490,490", "--vertex", "250,10"};
+
+struct ThreadsCase {
+  std::string name;
+  Arguments arguments;
+  bool frames = false;  // also writes frames into the directory "fr"
+};
+
+void PrintTo(const ThreadsCase& c, std::ostream* out) { *out << c.name; }
+
+// Everything one invocation wrote.
+struct Written {
+  ProgramResult result;
+  std::string picture;
+  std::string grid;
+  std::string recipe;
+  std::string lastFrame;
+};
+
+Written RunWith(const ThreadsCase& c, const std::string& threads) {
+  ScratchDirectory directory;
+  Arguments arguments = kTriangle;
+  arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+  arguments.insert(arguments.end(),
+                   {"--threads", threads, "--output", directory.File("p.png"), "--grid",
+                    directory.File("g.npy"), "--recipe", directory.File("r.json")});
+  if (c.frames) {
+    arguments.insert(arguments.end(), {"--frames", directory.File("fr")});
+  }
+  Written written;
+  written.result = RunProgram(arguments);
+  if (written.result.exitCode == 0) {
+    written.picture = ReadFile(directory.File("p.png"));
+    written.grid = ReadFile(directory.File("g.npy"));
+    written.recipe = ReadFile(directory.File("r.json"));
+    if (c.frames) {
+      written.lastFrame = ReadFile(directory.File("fr/frame-00004.png"));
+    }
+  }
+  return written;
+}
+
+class ThreadsTest : public ::testing::TestWithParam<ThreadsCase> {};
+
+TEST_P(ThreadsTest, EveryOutputIsTheOneThreadOutput) {
+  const Written one = RunWith(GetParam(), "1");
+  const Written three = RunWith(GetParam(), "3");
+  ASSERT_EQ(one.result.exitCode, 0) << one.result.err;
+  ASSERT_EQ(three.result.exitCode, 0) << three.result.err;
+  EXPECT_EQ(one.result.out, three.result.out);
+  EXPECT_FALSE(one.grid.empty());
+  EXPECT_TRUE(one.picture == three.picture) << "picture";
+  EXPECT_TRUE(one.grid == three.grid) << "grid";
+  EXPECT_EQ(one.recipe, three.recipe);
+  EXPECT_EQ(one.recipe.find("thread"), std::string::npos);
+  EXPECT_TRUE(one.lastFrame == three.lastFrame) << "frame";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ThreadsTest,
+    ::testing::Values(
+        ThreadsCase{"sweep", {"--from", "0.3", "--to", "0.6", "--step", "0.01"}},
+        ThreadsCase{"runs", {"--runs", "25"}},
+        ThreadsCase{"runs_on_a_finer_grid", {"--runs", "25", "--size", "1000"}},
+        ThreadsCase{"pass_frames", {"--from", "0.5", "--to", "0.535", "--step", "0.01"}, true},
+        ThreadsCase{"total_frames",
+                    {"--from", "0.5", "--to", "0.535", "--step", "0.01", "--frame-mode", "total"},
+                    true}),
+    [](const ::testing::TestParamInfo<ThreadsCase>& param) { return param.param.name; });
+
+}  // namespace
+}  // namespace chaosplane::cli::testing

@@ -1,0 +1,368 @@
+// SPDX-License-Identifier: MIT
+#include "core/parallel_sweep.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/sweep_plan.h"
+
+namespace chaosplane {
+namespace {
+
+using Vertices = std::vector<std::pair<std::int32_t, std::int32_t>>;
+
+const Vertices kTriangle{{10, 490}, {490, 490}, {250, 10}};
+
+Vertices Hundred() {
+  Vertices vertices{};
+  for (std::int32_t i = 0; i < MaxVertices; ++i) {
+    vertices.emplace_back((i * 37) % 500, (i * 91) % 500);
+  }
+  return vertices;
+}
+
+// A sweep to run once serially and once split among threads.
+struct SplitCase {
+  std::string name{};
+  Vertices vertices{};
+  double from = 0.5;
+  double to = 0.5;
+  double step = 0.001;
+  std::int32_t threads = 2;
+  std::int32_t runs = 1;
+  std::int32_t iterations = SkipThreshold;  // at the start; 0 starts with the idle steps
+  std::int32_t side = 0;                    // 0: the plane's own grid, else a CountGrid
+  // Sets the state up further before the first Run.
+  void (*prepare)(PlaneState&) = nullptr;
+  bool oneJob = false;  // the Runs in a row as one job
+  ParallelLimits limits{.smallestShare = 1000};
+  PlotView view{};  // what the CountGrid counts
+};
+
+void PrintTo(const SplitCase& c, std::ostream* out) { *out << c.name; }
+
+// Everything a sweep leaves.
+struct Outcome {
+  std::unique_ptr<PlaneState> state = std::make_unique<PlaneState>();
+  std::unique_ptr<CountGrid> grid;
+  RandomGenerator generator;
+  std::vector<std::int32_t> progress;
+  std::vector<std::int32_t> passes;
+};
+
+Outcome Prepared(const SplitCase& c) {
+  Outcome outcome;
+  PlaneState& state = *outcome.state;
+  for (const auto& [x, y] : c.vertices) {
+    AddVertex(state, x, y);
+  }
+  state.TravelFrom = c.from;
+  state.TravelTo = c.to;
+  state.TravelStep = c.step;
+  state.Iterations = c.iterations;
+  if (c.prepare != nullptr) {
+    c.prepare(state);
+  }
+  if (c.side != 0) {
+    outcome.grid = std::make_unique<CountGrid>(c.side);
+    outcome.grid->View = c.view;
+  }
+  return outcome;
+}
+
+template <typename Sweep>
+Outcome Swept(const SplitCase& c, const Sweep& sweep) {
+  Outcome outcome = Prepared(c);
+  const ProgressSink progress = [&outcome](std::int32_t percent) {
+    outcome.progress.push_back(percent);
+  };
+  for (std::int32_t run = 0; run < c.runs; ++run) {
+    outcome.passes.push_back(sweep(outcome, progress));
+  }
+  return outcome;
+}
+
+Outcome Serial(const SplitCase& c) {
+  return Swept(c, [](Outcome& o, const ProgressSink& progress) {
+    return o.grid ? RunSweep(*o.state, *o.grid, o.generator, progress)
+                  : RunSweep(*o.state, o.generator, progress);
+  });
+}
+
+Outcome Split(const SplitCase& c, ParallelSweep& sweep) {
+  if (c.oneJob) {
+    Outcome outcome = Prepared(c);
+    outcome.passes =
+        sweep.RunSeveral(*outcome.state, outcome.grid.get(), outcome.generator, c.runs);
+    for (const std::int32_t passes : outcome.passes) {
+      ReportPasses(*outcome.state, passes,
+                   [&outcome](std::int32_t percent) { outcome.progress.push_back(percent); });
+    }
+    return outcome;
+  }
+  return Swept(c, [&sweep](Outcome& o, const ProgressSink& progress) {
+    return o.grid ? sweep.Run(*o.state, *o.grid, o.generator, progress)
+                  : sweep.Run(*o.state, o.generator, progress);
+  });
+}
+
+std::uint64_t Bits(double value) { return std::bit_cast<std::uint64_t>(value); }
+
+void ExpectSame(const Outcome& serial, const Outcome& split) {
+  const PlaneState& a = *serial.state;
+  const PlaneState& b = *split.state;
+  EXPECT_TRUE(a.Hits == b.Hits) << "Hits";
+  if (serial.grid) {
+    EXPECT_TRUE(std::equal(serial.grid->Cells(), serial.grid->Cells() + serial.grid->CellCount(),
+                           split.grid->Cells()))
+        << "grid cells";
+    EXPECT_EQ(Bits(serial.grid->MaxHits), Bits(split.grid->MaxHits)) << "grid MaxHits";
+  }
+  EXPECT_EQ(Bits(a.WalkerX), Bits(b.WalkerX)) << "WalkerX";
+  EXPECT_EQ(Bits(a.WalkerY), Bits(b.WalkerY)) << "WalkerY";
+  EXPECT_EQ(a.ChosenVertex, b.ChosenVertex);
+  EXPECT_EQ(a.LastChoice, b.LastChoice);
+  EXPECT_EQ(a.ChoiceBefore, b.ChoiceBefore);
+  EXPECT_EQ(a.CellX, b.CellX);
+  EXPECT_EQ(a.CellY, b.CellY);
+  EXPECT_EQ(Bits(a.MaxHits), Bits(b.MaxHits)) << "MaxHits";
+  EXPECT_EQ(a.Iterations, b.Iterations);
+  EXPECT_EQ(Bits(a.TravelMultiplier), Bits(b.TravelMultiplier)) << "TravelMultiplier";
+  EXPECT_TRUE(serial.generator == split.generator) << "generator";
+  EXPECT_EQ(serial.progress, split.progress);
+  EXPECT_EQ(serial.passes, split.passes);
+}
+
+class SplitSweepTest : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitSweepTest, GivesTheOneThreadResultFieldForField) {
+  const SplitCase& c = GetParam();
+  const Outcome serial = Serial(c);
+  ParallelSweep sweep(c.threads, c.limits);
+  const Outcome split = Split(c, sweep);
+  ExpectSame(serial, split);
+  // The table means something only if the steps were split.
+  EXPECT_GT(sweep.Stats().movingSteps, 0);
+}
+
+void NotTheSameTwice(PlaneState& state) {
+  state.Rule.Offsets[0] = 0;
+  state.Rule.OffsetCount = 1;
+}
+
+void Weighted(PlaneState& state) { state.Weights[1] = 4; }
+
+// A choice rule or weights make each step's vertex wait on the last ones, and
+// a view counts other cells: those sweeps stay on one thread, with the same
+// results as RunSweep.
+TEST(SplitSweepFallbackTest, RulesWeightsAndViewsGiveTheOneThreadResult) {
+  const SplitCase cases[] = {
+      {.name = "rule", .vertices = kTriangle, .threads = 3, .prepare = NotTheSameTwice},
+      {.name = "weights", .vertices = kTriangle, .runs = 2, .prepare = Weighted, .oneJob = true},
+      {.name = "view", .vertices = kTriangle, .side = 600, .view = {100.0, 50.5, 300.0}},
+  };
+  for (const SplitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ParallelSweep sweep(c.threads, c.limits);
+    ExpectSame(Serial(c), Split(c, sweep));
+    EXPECT_EQ(sweep.Stats().movingSteps, 0);  // not split
+  }
+}
+
+void NearLimit(PlaneState& state) {
+  state.Hits[10][400] = CounterLimit - 30000;
+  state.Hits[11][400] = CounterLimit;  // never reached: stays out of MaxHits
+  state.Iterations = CounterLimit - 150000;
+}
+
+void ParkedOffPlane(PlaneState& state) {
+  state.WalkerX = -3000.5;
+  state.WalkerY = 8000.25;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplitSweepTest,
+    ::testing::Values(
+        SplitCase{.name = "at_0_01", .vertices = kTriangle, .from = 0.01, .to = 0.01},
+        SplitCase{.name = "at_0_50", .vertices = kTriangle, .threads = 4},
+        SplitCase{.name = "at_1_999", .vertices = kTriangle, .from = 1.999, .to = 1.999},
+        SplitCase{.name = "at_2_00_walked_through", .vertices = kTriangle, .from = 2.0, .to = 2.0},
+        SplitCase{.name = "at_2_00_given_up",
+                  .vertices = kTriangle,
+                  .from = 2.0,
+                  .to = 2.0,
+                  .threads = 3,
+                  .limits = {.smallestShare = 1000, .lockstepLimit = 500}},
+        SplitCase{.name = "at_0_never_moving", .vertices = kTriangle, .from = 0.0, .to = 0.0},
+        SplitCase{.name = "no_vertex", .vertices = {}, .from = 0.3, .to = 0.33, .step = 0.01},
+        SplitCase{.name = "one_vertex", .vertices = {{10, 400}}, .threads = 3},
+        SplitCase{.name = "hundred_vertices",
+                  .vertices = Hundred(),
+                  .from = 0.2,
+                  .to = 1.9,
+                  .step = 0.5,
+                  .threads = 5},
+        SplitCase{.name = "far_outside",
+                  .vertices = {{-4000, 250}, {250, 90000}, {600, -7}},
+                  .from = 0.4,
+                  .to = 1.6,
+                  .step = 0.4,
+                  .threads = 3,
+                  .prepare = ParkedOffPlane},
+        SplitCase{.name = "idle_steps_first",
+                  .vertices = kTriangle,
+                  .from = 0.5,
+                  .to = 0.52,
+                  .step = 0.01,
+                  .iterations = 0},
+        SplitCase{.name = "idle_steps_with_many_shares",
+                  .vertices = kTriangle,
+                  .threads = 7,
+                  .iterations = 2500},
+        SplitCase{.name = "saturating_cell_and_iterations",
+                  .vertices = {{10, 400}},
+                  .to = 0.51,
+                  .step = 0.01,
+                  .prepare = NearLimit},
+        SplitCase{
+            .name = "three_runs_three_threads", .vertices = kTriangle, .threads = 3, .runs = 3},
+        // Four full passes among four threads and two: every share boundary
+        // falls between passes; among three, inside them.
+        SplitCase{.name = "boundaries_between_passes",
+                  .vertices = kTriangle,
+                  .from = 0.5,
+                  .to = 0.535,
+                  .step = 0.01,
+                  .threads = 4},
+        SplitCase{.name = "boundaries_between_passes_two",
+                  .vertices = kTriangle,
+                  .from = 1.0,
+                  .to = 1.35,
+                  .step = 0.1},
+        SplitCase{.name = "boundaries_inside_passes",
+                  .vertices = kTriangle,
+                  .from = 0.5,
+                  .to = 0.535,
+                  .step = 0.01,
+                  .threads = 3},
+        SplitCase{.name = "full_sweep", .vertices = kTriangle, .from = 0.01, .to = 2.0},
+        SplitCase{.name = "several_rounds",
+                  .vertices = kTriangle,
+                  .from = 0.3,
+                  .to = 0.9,
+                  .step = 0.2,
+                  .threads = 3,
+                  .limits = {.shareSteps = 30011, .smallestShare = 1000}},
+        SplitCase{.name = "grid_2000",
+                  .vertices = kTriangle,
+                  .from = 0.5,
+                  .to = 1.5,
+                  .step = 0.25,
+                  .threads = 3,
+                  .side = 2000},
+        SplitCase{.name = "grid_1000_far_outside",
+                  .vertices = {{-4000, 250}, {250, 90000}, {499, 0}},
+                  .from = 0.7,
+                  .to = 1.9,
+                  .step = 0.6,
+                  .side = 1000},
+        SplitCase{.name = "grid_over_the_memory_cap",
+                  .vertices = kTriangle,
+                  .threads = 8,
+                  .side = 2000,
+                  .limits = {.privateBytes = 40 << 20, .smallestShare = 1000}},
+        SplitCase{.name = "default_limits",
+                  .vertices = kTriangle,
+                  .from = 0.3,
+                  .to = 0.7,
+                  .step = 0.01,
+                  .threads = 4,
+                  .limits = {}},
+        SplitCase{.name = "runs_in_one_job",
+                  .vertices = kTriangle,
+                  .threads = 3,
+                  .runs = 3,
+                  .iterations = 0,
+                  .oneJob = true},
+        SplitCase{.name = "runs_in_one_job_with_passes",
+                  .vertices = kTriangle,
+                  .from = 0.3,
+                  .to = 0.33,
+                  .step = 0.01,
+                  .runs = 5,
+                  .oneJob = true},
+        SplitCase{.name = "runs_in_one_job_on_a_grid",
+                  .vertices = kTriangle,
+                  .threads = 3,
+                  .runs = 7,
+                  .side = 1500,
+                  .oneJob = true}),
+    [](const ::testing::TestParamInfo<SplitCase>& param) { return param.param.name; });
+
+TEST(SplitSweepStatsTest, CountsTheStepsWalkedAgain) {
+  const SplitCase half{.vertices = kTriangle, .threads = 4};
+  ParallelSweep sweep(half.threads, half.limits);
+  Split(half, sweep);
+  // Three shares mended, each within a few hundred steps at 0.50.
+  EXPECT_GT(sweep.Stats().rewalkedSteps, 0);
+  EXPECT_LT(sweep.Stats().rewalkedSteps, 3000);
+  EXPECT_EQ(sweep.Stats().redoneShares, 0);
+
+  const SplitCase reflecting{.vertices = kTriangle,
+                             .from = 2.0,
+                             .to = 2.0,
+                             .limits = {.smallestShare = 1000, .lockstepLimit = 500}};
+  ParallelSweep given(2, reflecting.limits);
+  Split(reflecting, given);
+  EXPECT_EQ(given.Stats().redoneShares, 1);
+}
+
+TEST(SplitSweepFramesTest, PassSinkSeesEachPassOfTheSerialSweep) {
+  // Each pass's report must find that pass's counts in the grid.
+  const SplitCase c{.vertices = kTriangle, .from = 0.5, .to = 0.535, .step = 0.01};
+  std::vector<std::pair<std::int32_t, std::int64_t>> serialSeen;
+  std::vector<std::pair<std::int32_t, std::int64_t>> splitSeen;
+  const auto record = [](const PlaneState& state, auto& seen) {
+    return [&state, &seen](std::int32_t pass, double) {
+      std::int64_t total = 0;
+      for (const std::int32_t count : state.Hits.Cells()) {
+        total += count;
+      }
+      seen.emplace_back(pass, total);
+    };
+  };
+  Outcome serial = Prepared(c);
+  RunSweep(*serial.state, serial.generator, {}, record(*serial.state, serialSeen));
+  Outcome split = Prepared(c);
+  ParallelSweep sweep(2, c.limits);
+  sweep.Run(*split.state, split.generator, {}, record(*split.state, splitSeen));
+  ExpectSame(serial, split);
+  EXPECT_EQ(serialSeen, splitSeen);
+  ASSERT_EQ(splitSeen.size(), 4U);
+}
+
+TEST(SweepPlanTest, PiecesCoverTheRangeAcrossPasses) {
+  PlaneState state;
+  state.TravelFrom = 0.5;
+  state.TravelTo = 0.52;
+  state.TravelStep = 0.01;
+  const SweepPlan plan = PlanSweep(state);
+  ASSERT_TRUE(plan.complete);
+  ASSERT_EQ(plan.passes.size(), 3U);
+  EXPECT_EQ(plan.movingSteps, 3 * StepsPerPass - (SkipThreshold - 1));
+  const std::vector<walk::Piece> pieces = PiecesOf(plan, 90000, 200001);
+  ASSERT_EQ(pieces.size(), 3U);
+  EXPECT_EQ(pieces[0].steps, 1);
+  EXPECT_EQ(pieces[1].steps, StepsPerPass);
+  EXPECT_EQ(pieces[2].steps, 10000);
+  EXPECT_EQ(pieces[2].multiplier, plan.passes[2].multiplier);
+}
+
+}  // namespace
+}  // namespace chaosplane

@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+// Runs in a row replayed as one parallel job against the same Runs on one
+// thread: the same session, history, progress and hooks, in the same order.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "session/recipe_file.h"
+#include "session/replay.h"
+#include "session_support.h"
+
+namespace chaosplane::session {
+namespace {
+
+// Nine passes a Run (0.39 is passed by the sum), so that three Runs in a
+// row are worth splitting.
+Recipe RunsInRows() {
+  Recipe recipe;
+  auto& a = recipe.actions;
+  a = {PlaceVertex{10, 490},
+       PlaceVertex{490, 490},
+       PlaceVertex{250, 10},
+       SetTravelFrom{0.3},
+       SetTravelTo{0.39},
+       SetTravelStep{0.01},
+       Run{},
+       Run{},
+       Run{},
+       PlaceVertex{100, 100},
+       Run{},
+       Run{},
+       Reset{},
+       PlaceVertex{400, 50},
+       Run{},
+       Run{},
+       Run{},
+       Run{}};
+  return recipe;
+}
+
+// What the hooks saw: each percentage and each action's passes, in order.
+using Seen = std::vector<std::pair<char, std::int32_t>>;
+
+ReplayHooks Recording(Seen& seen) {
+  ReplayHooks hooks;
+  hooks.afterPass = [&seen](std::int32_t percent) {
+    seen.emplace_back('%', percent);
+    return true;
+  };
+  hooks.afterAction = [&seen](const Action& action, std::int32_t passes) {
+    seen.emplace_back(std::holds_alternative<session::Run>(action) ? 'R' : 'a', passes);
+    return true;
+  };
+  return hooks;
+}
+
+TEST(ParallelRunsTest, RunsInARowAsOneJobGiveTheOneThreadSession) {
+  SessionModel serial;
+  serial.SetThreads(1);
+  SessionModel split;
+  split.SetThreads(3);
+  Seen serialSeen;
+  Seen splitSeen;
+  ASSERT_TRUE(ReplayActions(serial, RunsInRows(), Recording(serialSeen)));
+  ASSERT_TRUE(ReplayActions(split, RunsInRows(), Recording(splitSeen)));
+  EXPECT_TRUE(testing::SameSession(serial, split));
+  EXPECT_EQ(serialSeen, splitSeen);
+  EXPECT_EQ(SerializeRecipe(serial.History()), SerializeRecipe(split.History()));
+  EXPECT_EQ(serial.RunsSinceReset(), split.RunsSinceReset());
+  EXPECT_EQ(serial.Passes(), 9 * 9);
+}
+
+TEST(ParallelRunsTest, AStopAfterARunLeavesEveryRunDoneAndRecorded) {
+  SessionModel split;
+  split.SetThreads(2);
+  ReplayHooks hooks;
+  std::int32_t told = 0;
+  hooks.afterAction = [&told](const Action& action, std::int32_t) {
+    return !std::holds_alternative<session::Run>(action) || ++told < 2;
+  };
+  EXPECT_FALSE(ReplayActions(split, RunsInRows(), hooks));
+  EXPECT_EQ(told, 2);
+  // The three Runs of the first row were one job: all are in the plane and
+  // in the history, none half done.
+  EXPECT_EQ(split.RunsSinceReset(), 3);
+  EXPECT_EQ(split.State().Iterations, 3 * 9 * StepsPerPass);
+  EXPECT_EQ(split.History().actions.size(), 9U);
+}
+
+}  // namespace
+}  // namespace chaosplane::session

@@ -36,6 +36,7 @@
 #include "files/write_checks.h"
 #include "render/picture_surface.h"
 #include "render/scheme_renderer.h"
+#include "session/file_kind.h"
 #include "session/picture_text.h"
 #include "session/recipe_file.h"
 
@@ -77,9 +78,12 @@ session::ParsedRecipe ChooseRecipe(RenderOptions& options) {
   if (!file.bytes) {
     return {std::nullopt, "--replay: " + file.error};
   }
-  session::ParsedRecipe parsed = session::ParseRecipeFile(*file.bytes);
+  const std::optional<std::string> unknown = session::UnknownFileKind(*file.bytes);
+  session::ParsedRecipe parsed = unknown ? session::ParsedRecipe{std::nullopt, *unknown}
+                                         : session::ParseRecipeFile(*file.bytes);
   if (!parsed.recipe) {
-    parsed.error = "--replay '" + *options.replay + "': " + parsed.error;
+    parsed.error = "--replay " + files::QuotedText(*options.replay) + ": " +
+                   files::PrintableText(parsed.error);
   } else if (!options.sizeGiven && parsed.pictureSide &&
              *parsed.pictureSide >= CountGrid::MinSide &&
              *parsed.pictureSide <= CountGrid::MaxSide) {

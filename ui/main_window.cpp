@@ -24,6 +24,10 @@
 #include "ui/window_font.h"
 #include "ui/window_text.h"
 
+// The icon's resource lives in a static library, which does not register it
+// by itself.
+static void LoadIconResource() { Q_INIT_RESOURCE(icons); }
+
 namespace chaosplane {
 namespace {
 
@@ -95,6 +99,7 @@ MainWindow::MainWindow(Tone& tone, QWidget* parent)
 
 // The installed icon, or the copy built into the program.
 QIcon ProgramIcon() {
+  LoadIconResource();
   return QIcon::fromTheme(QStringLiteral("chaosplane"),
                           QIcon(QStringLiteral(":/chaosplane/chaosplane-64.png")));
 }

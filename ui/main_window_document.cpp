@@ -58,8 +58,8 @@ bool MainWindow::OpenAfterAsking(const QString& path) { return MayDiscardWork() 
 // last folder used (the current one at first).
 QString MainWindow::SuggestedPath(const QString& suffix) const {
   const QString folder = lastFolder_.isEmpty() ? QDir::currentPath() : lastFolder_;
-  const QString base =
-      documentPath_.isEmpty() ? QStringLiteral("fractal") : QFileInfo(documentPath_).completeBaseName();
+  const QString base = documentPath_.isEmpty() ? QStringLiteral("fractal")
+                                               : QFileInfo(documentPath_).completeBaseName();
   return QDir(folder).filePath(base + suffix);
 }
 

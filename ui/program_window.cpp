@@ -74,8 +74,8 @@ void ProgramWindow::CreateMenus() {
   edit->addAction(form_->ActionUndo);
   edit->addAction(form_->ActionCopy);
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-  ActionShortcuts = help->addAction(QStringLiteral("&Keyboard Shortcuts"), this,
-                                    &ProgramWindow::ShowShortcuts);
+  ActionShortcuts =
+      help->addAction(QStringLiteral("&Keyboard Shortcuts"), this, &ProgramWindow::ShowShortcuts);
   ActionAbout = help->addAction(QStringLiteral("&About"), this, &ProgramWindow::ShowAbout);
 }
 

@@ -3,6 +3,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace chaosplane {
 namespace {
@@ -44,6 +45,9 @@ UnsavedWorkAnswer StandardDialogs::AskUnsavedWork(QWidget& parent) {
                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &parent);
   box.setInformativeText(QStringLiteral("Save it as a picture first?"));
   box.setDefaultButton(QMessageBox::Save);
+  box.button(QMessageBox::Save)->setText(QStringLiteral("&Save"));
+  box.button(QMessageBox::Discard)->setText(QStringLiteral("&Discard"));
+  box.button(QMessageBox::Cancel)->setText(QStringLiteral("&Cancel"));
   switch (box.exec()) {
     case QMessageBox::Save:
       return UnsavedWorkAnswer::Save;

@@ -41,12 +41,16 @@ start_xvfb "$workdir" || fail "Xvfb did not start"
 start_program() {
   "$program" "$@" >"$workdir/program.log" 2>&1 &
   program_pid=$!
-  wait_for 30 find_window '^chaosplane$' || fail "the window did not appear"
+  wait_for 30 find_window '(^|- )chaosplane[*]?$' || fail "the window did not appear"
   window=$(head -n1 "$workdir/found")
   eval "$(xdotool getwindowgeometry --shell "$window")"
+  # The form starts below the menu bar.
+  wait_for 60 form_found || fail "the plot's frame did not show below the menu bar"
+  menu=$(cat "$workdir/offset")
   plot_left=$((X + 16))
-  plot_top=$((Y + 16))
+  plot_top=$((Y + menu + 16))
 }
+form_found() { shot && python3 "$here/form_offset.py" "$workdir/shot.ppm" "$X" "$Y" >"$workdir/offset"; }
 stop_program() {
   stop_processes "$program_pid" || true
   program_pid=
@@ -62,7 +66,8 @@ plot_equals() {
   shot && python3 "$here/picture_compare.py" "$workdir/shot.ppm" "$plot_left" "$plot_top" \
     "$1" 0 0 >"$workdir/compare.log"
 }
-click_at() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+# Clicks at a point of the form.
+click_at() { xdotool mousemove --window "$window" "$1" $(($2 + menu)) click 1; }
 # Waits for a dialog by its title, gives it the keyboard, types and confirms.
 answer_dialog() {
   wait_for 30 find_window "$1" || fail "no dialog '$1'"
@@ -70,6 +75,7 @@ answer_dialog() {
   dialog=$(head -n1 "$workdir/found")
   xdotool windowfocus --sync "$dialog"
   sleep 0.3
+  xdotool key ctrl+a  # over the suggested name
   xdotool type --delay 5 "$2"
   xdotool key Return
 }

@@ -251,6 +251,7 @@ void MainWindow::ConnectHandlers() {
   connect(ActionSave, &QAction::triggered, this, &MainWindow::ActionSaveExecute);
   connect(ActionSaveAs, &QAction::triggered, this, &MainWindow::ActionSaveAsExecute);
   connect(ActionSaveRecipe, &QAction::triggered, this, &MainWindow::ActionSaveRecipeExecute);
+  connect(ActionExportPicture, &QAction::triggered, this, &MainWindow::ActionExportPictureExecute);
   connect(ActionOpen, &QAction::triggered, this, &MainWindow::ActionOpenExecute);
   connect(ActionUndo, &QAction::triggered, this, &MainWindow::ActionUndoExecute);
 }

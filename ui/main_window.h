@@ -31,6 +31,7 @@ class QTimer;
 namespace chaosplane {
 
 class PaintBox;
+class PictureExportJob;
 class PlotPointerHold;
 class TrackBar;
 
@@ -77,6 +78,12 @@ class MainWindow final : public QWidget {
   // A refused file is shown in a message box; it and a cancelled replay keep
   // the current work.
   bool OpenFile(const QString& path);
+  // Starts a large picture of the work on a worker thread with a progress
+  // dialog; ExportFinished follows. False when one is under way already.
+  bool ExportPicture(const session::ExportSettings& settings, const QString& path);
+  // The export under way, or nothing.
+  PictureExportJob* RunningExport() const { return exportJob_; }
+
   // Open, after asking to save unsaved work; false when the user cancels or
   // the file is refused.
   bool OpenAfterAsking(const QString& path);
@@ -124,6 +131,7 @@ class MainWindow final : public QWidget {
   QAction* ActionSaveRecipe;
   QAction* ActionOpen;
   QAction* ActionUndo;
+  QAction* ActionExportPicture;
 
  public slots:
   void PlotMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, std::int32_t x,
@@ -144,6 +152,7 @@ class MainWindow final : public QWidget {
   void ActionSaveRecipeExecute();
   void ActionOpenExecute();
   void ActionUndoExecute();
+  void ActionExportPictureExecute();
 
  signals:
   // After every render of the plane into the plot.
@@ -155,6 +164,8 @@ class MainWindow final : public QWidget {
   void StatusMessage(const QString& message);
   // The pointer over the plot at (x, y), with the count shown by the probe.
   void PointerMoved(std::int32_t x, std::int32_t y, const QString& count);
+  // An export has ended: written (error empty), failed or cancelled.
+  void ExportFinished(const QString& error, bool cancelled);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -191,6 +202,7 @@ class MainWindow final : public QWidget {
   PlotPointerHold* pointerHold_ = nullptr;
   QImage plotImage_;
   ReadoutSeparators separators_;
+  PictureExportJob* exportJob_ = nullptr;
   QString documentPath_;
   QString lastFolder_;
   // The history's length and last action when last saved or opened.

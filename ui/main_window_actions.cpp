@@ -47,12 +47,6 @@ QString Sentence(const std::string& message) {
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-// A picture is saved under a name that ends in ".png".
-QString WithPngSuffix(const QString& path) {
-  return path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) ? path
-                                                                    : path + QStringLiteral(".png");
-}
-
 int SliderPosition(double value, double scale) {
   return static_cast<int>(std::lround(value * scale));
 }
@@ -86,6 +80,7 @@ void MainWindow::CreateActions() {
   ActionSaveRecipe = MakeAction(QStringLiteral("Save &Recipe…"), QKeySequence());
   ActionOpen = MakeAction(QStringLiteral("&Open…"), QKeySequence(QKeySequence::Open));
   ActionUndo = MakeAction(QStringLiteral("&Undo"), QKeySequence(QKeySequence::Undo));
+  ActionExportPicture = MakeAction(QStringLiteral("&Export Large Picture…"), QKeySequence());
   QString tip = QStringLiteral("Click to place a vertex (any mouse button).");
   for (const QAction* action : {ActionUndo, ActionCopy, ActionSave, ActionSaveAs, ActionOpen}) {
     tip += QStringLiteral("\n%1: %2")

@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "ui/export_picture_dialog.h"
+
 namespace chaosplane {
 namespace {
 
@@ -56,6 +58,22 @@ UnsavedWorkAnswer StandardDialogs::AskUnsavedWork(QWidget& parent) {
     default:
       return UnsavedWorkAnswer::Cancel;
   }
+}
+
+std::optional<ExportRequest> StandardDialogs::AskExportPicture(QWidget& parent,
+                                                               const session::ExportSettings& start,
+                                                               const QString& suggested) {
+  ExportPictureDialog dialog(parent, start);
+  if (dialog.exec() != QDialog::Accepted) {
+    return std::nullopt;
+  }
+  const QString path =
+      AskSave(parent, QStringLiteral("Export picture"), QStringLiteral("PNG pictures (*.png)"),
+              QStringLiteral("png"), suggested);
+  if (path.isEmpty()) {
+    return std::nullopt;
+  }
+  return ExportRequest{dialog.Settings(), path};
 }
 
 void StandardDialogs::ShowError(QWidget& parent, const QString& title, const QString& message) {

@@ -2,10 +2,19 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+
+#include "session/picture_export.h"
 
 class QWidget;
 
 namespace chaosplane {
+
+// A large picture to export: its settings and the file.
+struct ExportRequest {
+  session::ExportSettings settings;
+  QString path;
+};
 
 // What to do with unsaved work before it would be lost.
 enum class UnsavedWorkAnswer { Save, Discard, Cancel };
@@ -25,6 +34,10 @@ class WindowDialogs {
   virtual QString AskOpenFile(QWidget& parent, const QString& folder) = 0;
   // Save / Discard / Cancel for work that has not been saved.
   virtual UnsavedWorkAnswer AskUnsavedWork(QWidget& parent) = 0;
+  // The settings and file of a large picture; nothing when the user cancels.
+  virtual std::optional<ExportRequest> AskExportPicture(QWidget& parent,
+                                                        const session::ExportSettings& start,
+                                                        const QString& suggested) = 0;
   // A modal message box with the error and an OK button.
   virtual void ShowError(QWidget& parent, const QString& title, const QString& message) = 0;
 
@@ -41,6 +54,9 @@ class StandardDialogs final : public WindowDialogs {
   QString AskSaveRecipe(QWidget& parent, const QString& suggested) override;
   QString AskOpenFile(QWidget& parent, const QString& folder) override;
   UnsavedWorkAnswer AskUnsavedWork(QWidget& parent) override;
+  std::optional<ExportRequest> AskExportPicture(QWidget& parent,
+                                                const session::ExportSettings& start,
+                                                const QString& suggested) override;
   void ShowError(QWidget& parent, const QString& title, const QString& message) override;
 };
 

@@ -20,8 +20,8 @@
 #include "counting_tone.h"
 #include "session/recipe.h"
 #include "ui/paint_box.h"
-#include "ui/track_bar.h"
 #include "ui/program_window.h"
+#include "ui/track_bar.h"
 #include "window_test_support.h"
 
 namespace chaosplane {
@@ -119,14 +119,15 @@ void WindowMenusTest::MenusListTheCommandsWithTheirShortcuts() {
     titles << action->text().remove('&');
   }
   QCOMPARE(titles, (QStringList{"File", "Edit", "Help"}));
-  QCOMPARE(Items(*Menu("File")), (QStringList{"Open…|Ctrl+O", "Open Recent|",
-                                              "Save Picture|Ctrl+S", "Save Picture As…|Ctrl+Shift+S",
-                                              "Save Recipe…|", "Quit|Ctrl+Q"}));
+  QCOMPARE(Items(*Menu("File")), (QStringList{"Open…|Ctrl+O", "Open Recent|", "Save Picture|Ctrl+S",
+                                              "Save Picture As…|Ctrl+Shift+S", "Save Recipe…|",
+                                              "Export Large Picture…|", "Quit|Ctrl+Q"}));
   QCOMPARE(Items(*Menu("Edit")), (QStringList{"Undo|Ctrl+Z", "Copy Picture|Ctrl+C"}));
   QCOMPARE(Items(*Menu("Help")), (QStringList{"Keyboard Shortcuts|", "About|"}));
   const QString shortcuts = window_->ShortcutsText();
-  for (const char* line : {"Ctrl+O: Open…", "Ctrl+S: Save Picture", "Ctrl+Shift+S: Save Picture As…",
-                           "Ctrl+Z: Undo", "Ctrl+C: Copy Picture", "Ctrl+Q: Quit"}) {
+  for (const char* line :
+       {"Ctrl+O: Open…", "Ctrl+S: Save Picture", "Ctrl+Shift+S: Save Picture As…", "Ctrl+Z: Undo",
+        "Ctrl+C: Copy Picture", "Ctrl+Q: Quit"}) {
     QVERIFY2(shortcuts.contains(QString::fromUtf8(line)), line);
   }
 }
@@ -135,8 +136,7 @@ void WindowMenusTest::WindowIsTallerByTheBarsOnly() {
   MainWindow& form = window_->Form();
   QCOMPARE(form.size(), QSize(857, 539));
   QCOMPARE(form.geometry().top(), window_->menuBar()->geometry().bottom() + 1);
-  QCOMPARE(window_->height(),
-           window_->menuBar()->height() + 539 + window_->statusBar()->height());
+  QCOMPARE(window_->height(), window_->menuBar()->height() + 539 + window_->statusBar()->height());
   QCOMPARE(window_->width(), 857);
   QCOMPARE(form.ButtonRun->geometry(), QRect(545, 24, 75, 25));
 }

@@ -101,6 +101,14 @@ UnsavedWorkAnswer ScriptedDialogs::AskUnsavedWork(QWidget& /*parent*/) {
   return unsavedAnswer;
 }
 
+std::optional<ExportRequest> ScriptedDialogs::AskExportPicture(QWidget& /*parent*/,
+                                                               const session::ExportSettings& start,
+                                                               const QString& path) {
+  exportStart = start;
+  suggested.push_back(path);
+  return exportRequest;
+}
+
 void ScriptedDialogs::ShowError(QWidget& /*parent*/, const QString& title, const QString& message) {
   errors.push_back(title + ": " + message);
 }

@@ -44,11 +44,16 @@ class ScriptedDialogs final : public WindowDialogs {
   QStringList suggested;  // the paths the save dialogs started at
   QStringList folders;    // the folders the open dialog started in
   int unsavedAsked = 0;
+  std::optional<ExportRequest> exportRequest;
+  std::optional<session::ExportSettings> exportStart;  // what the export dialog was given
 
   QString AskSaveFile(QWidget& parent, const QString& start) override;
   QString AskSaveRecipe(QWidget& parent, const QString& start) override;
   QString AskOpenFile(QWidget& parent, const QString& folder) override;
   UnsavedWorkAnswer AskUnsavedWork(QWidget& parent) override;
+  std::optional<ExportRequest> AskExportPicture(QWidget& parent,
+                                                const session::ExportSettings& start,
+                                                const QString& suggested) override;
   void ShowError(QWidget& parent, const QString& title, const QString& message) override;
 };
 

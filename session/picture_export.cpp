@@ -75,8 +75,8 @@ files::WriteError ExportPicture(const Recipe& recipe, std::int32_t side, const s
       picture = std::make_unique<PictureSurface>(side, WindowGray, pixels, FreePixels);
     }
   } catch (const std::bad_alloc&) {
-    return "out of memory: no room for the " + std::to_string(side) + " x " +
-           std::to_string(side) + " hit grid and picture";
+    return "out of memory: no room for the " + std::to_string(side) + " x " + std::to_string(side) +
+           " hit grid and picture";
   }
   model.CountInto(grid.get());
   ReplayHooks hooks;

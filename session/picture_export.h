@@ -17,9 +17,9 @@ namespace chaosplane::session {
 // work's) and as many further Runs.
 struct ExportSettings {
   std::int32_t side = 500;
-  std::uint8_t scheme = 0;          // index into SchemeNames
+  std::uint8_t scheme = 0;           // index into SchemeNames
   std::int32_t colorMultiplier = 1;  // 1-1000
-  std::int32_t runs = 0;            // further Runs, 0-100000
+  std::int32_t runs = 0;             // further Runs, 0-100000
 };
 Recipe ExportRecipe(const Recipe& work, const ExportSettings& settings);
 

@@ -56,8 +56,8 @@ void PictureExportJob::ShowProgress() {
     Cancel();
   }
   const std::int64_t total = progress_.total;
-  const double part = total > 0 ? static_cast<double>(progress_.done) / static_cast<double>(total)
-                                : 0.0;
+  const double part =
+      total > 0 ? static_cast<double>(progress_.done) / static_cast<double>(total) : 0.0;
   dialog_->setValue(static_cast<int>(part * kSteps));
 }
 

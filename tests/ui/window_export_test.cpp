@@ -111,8 +111,7 @@ void WindowExportTest::FinishedExportEqualsTheRenderer() {
   form_->RedrawTimerTimer();
   form_->PlotMouseDown(Qt::LeftButton, {}, 100, 100);  // a dot after the render
 
-  const session::ExportSettings settings{side, static_cast<std::uint8_t>(scheme), multiplier,
-                                         runs};
+  const session::ExportSettings settings{side, static_cast<std::uint8_t>(scheme), multiplier, runs};
   QSignalSpy finished(form_.get(), &MainWindow::ExportFinished);
   dialogs_.exportRequest = ExportRequest{settings, Path("large")};
   form_->ActionExportPicture->trigger();
@@ -171,8 +170,9 @@ void WindowExportTest::CancelledExportLeavesNothing() {
   QVERIFY(finished.wait(60000));
   QCOMPARE(finished.front().at(1).toBool(), true);
   QVERIFY(dialogs_.errors.isEmpty());
-  QCOMPARE(QDir(directory_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-           QStringList());
+  QCOMPARE(
+      QDir(directory_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+      QStringList());
   QTRY_VERIFY(form_->RunningExport() == nullptr);
 }
 

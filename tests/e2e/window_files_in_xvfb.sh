@@ -6,8 +6,9 @@
 #  - a picture saved in the window (Ctrl+S, the file dialog driven with
 #    xdotool) equals the screen, and `chaosplane-render --replay` on it gives
 #    the same pixels;
-#  - malformed files opened in the window (Ctrl+O) show a message box and leave
-#    the plot as it was.
+#  - malformed files opened in the window (Ctrl+O), a text file named .png,
+#    random bytes and a named pipe among them, show a message box and leave
+#    the plot as it was; a named pipe given at start is refused, not waited on.
 # Usage: window_files_in_xvfb.sh PATH/TO/chaosplane PATH/TO/chaosplane-render
 set -euo pipefail
 # shellcheck source=lib.sh
@@ -137,7 +138,11 @@ import sys
 body = ",".join(["{\"action\": \"redraw\"}"] * 1000001)
 open(sys.argv[1], "w").write("{\"format\": \"chaosplane-recipe\", \"version\": 1, \"actions\": [" + body + "]}")
 ' "$workdir/many.json"
-for bad in truncated.png no-recipe.png bad.json version.json range.json many.json; do
+printf 'hello\n' >"$workdir/text.png"
+head -c 300 /dev/urandom >"$workdir/random.json"
+mkfifo "$workdir/pipe.png"
+for bad in truncated.png no-recipe.png bad.json version.json range.json many.json text.png \
+  random.json pipe.png; do
   xdotool windowfocus --sync "$window"
   xdotool key ctrl+o
   answer_dialog '^Open picture or recipe$' "$workdir/$bad"
@@ -149,4 +154,11 @@ for bad in truncated.png no-recipe.png bad.json version.json range.json many.jso
   echo "window_files_in_xvfb: $bad refused, plot kept"
 done
 kill -0 "$program_pid" 2>/dev/null || fail "the program ended"
+stop_program
+
+# 4. A named pipe on the command line: a message box, no hang.
+start_program "$workdir/pipe.png"
+wait_for 30 find_window '^Open$' || fail "no message box for a named pipe at start"
+xdotool key Return
+echo "window_files_in_xvfb: a named pipe at start is refused"
 echo "window_files_in_xvfb: passed"

@@ -97,6 +97,7 @@ class MainWindow final : public QWidget {
   const QString& DocumentPath() const { return documentPath_; }
   // The folder the file dialogs start in: that of the last file used.
   const QString& LastFolder() const { return lastFolder_; }
+  void SetLastFolder(const QString& folder) { lastFolder_ = folder; }
 
   PaintBox* plot;
   QPushButton* ButtonRun;

@@ -46,6 +46,10 @@ ProgramWindow::ProgramWindow(Tone& tone, QWidget* parent)
   pointerReadout_ = new QLabel(this);
   statusBar()->addPermanentWidget(pointerReadout_);
   recent_ = QSettings().value(kRecentKey).toStringList();
+  // The dialogs start where the last session's last file was.
+  if (!recent_.isEmpty()) {
+    form_->SetLastFolder(QFileInfo(recent_.front()).absolutePath());
+  }
   CreateMenus();
   connect(form_, &MainWindow::WorkChanged, this, &ProgramWindow::ShowDocument);
   connect(form_, &MainWindow::StatusMessage, this,

@@ -328,6 +328,7 @@ void WindowMenusTest::RecentFilesListWhatWasSaved() {
   QCOMPARE(window_->windowTitle(), QStringLiteral("one.png[*] - chaosplane"));
   ProgramWindow again(*tone_);
   QCOMPARE(again.RecentFiles(), (QStringList{Path("one.png"), Path("two.png")}));
+  QCOMPARE(again.Form().LastFolder(), directory_->path());
 }
 
 }  // namespace chaosplane

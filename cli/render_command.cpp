@@ -37,6 +37,7 @@
 #include "render/picture_surface.h"
 #include "render/scheme_renderer.h"
 #include "session/file_kind.h"
+#include "session/picture_export.h"
 #include "session/picture_text.h"
 #include "session/recipe_file.h"
 
@@ -236,9 +237,8 @@ PendingFile PictureFile(const session::SessionModel& model, const RenderOptions&
     RenderCounts(CountsOf(model, sized), *sized.picture, model.State().ColorScheme);
     const PictureSurface& picture = *sized.picture;
     return {*options.output, [&picture, &model, &options, software](const ByteSink& sink) {
-              auto texts = session::PictureTexts(model, software);
-              texts.push_back({"size", std::to_string(options.size)});
-              return WriteSizedPicture(picture, texts, sink);
+              return WriteSizedPicture(
+                  picture, session::PictureTextsAtSide(model, options.size, software), sink);
             }};
   }
   const ImageSurface& picture = model.Picture();

@@ -36,17 +36,16 @@ std::pair<std::uint8_t, std::int32_t> LastLook(const Recipe& work) {
   return {scheme, multiplier};
 }
 
-// The sessions' texts, as the renderer gives them.
-std::vector<files::PngText> TextsFor(const SessionModel& model, std::int32_t side,
-                                     std::string_view software) {
+}  // namespace
+
+std::vector<files::PngText> PictureTextsAtSide(const SessionModel& model, std::int32_t side,
+                                               std::string_view software) {
   std::vector<files::PngText> texts = PictureTexts(model, software);
   if (side != PlaneSize) {
     texts.push_back({"size", std::to_string(side)});
   }
   return texts;
 }
-
-}  // namespace
 
 Recipe ExportRecipe(const Recipe& work, const ExportSettings& settings) {
   Recipe recipe = work;
@@ -98,7 +97,7 @@ files::WriteError ExportPicture(const Recipe& recipe, std::int32_t side, const s
                  state.ColorScheme);
     shown = picture.get();
   }
-  const std::vector<files::PngText> texts = TextsFor(model, side, software);
+  const std::vector<files::PngText> texts = PictureTextsAtSide(model, side, software);
   files::StagedFile staged(path);
   files::WriteError error = staged.Stage(
       [&](const files::ByteSink& sink) { return files::WritePng(*shown, texts, sink); },

@@ -6,9 +6,12 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/file_writer.h"
+#include "files/png_text.h"
 #include "session/recipe.h"
+#include "session/session_model.h"
 
 namespace chaosplane::session {
 
@@ -22,6 +25,11 @@ struct ExportSettings {
   std::int32_t runs = 0;             // further Runs, 0-100000
 };
 Recipe ExportRecipe(const Recipe& work, const ExportSettings& settings);
+
+// The text chunks of a picture of the session at that side: PictureTexts,
+// and "size" when the side is not the plot's.
+std::vector<files::PngText> PictureTextsAtSide(const SessionModel& model, std::int32_t side,
+                                               std::string_view software);
 
 // How far an export has got, in the units of ReplayWork, shared with the
 // thread that shows it.

@@ -36,6 +36,8 @@
 #include "files/write_checks.h"
 #include "render/picture_surface.h"
 #include "render/scheme_renderer.h"
+#include "session/file_kind.h"
+#include "session/picture_export.h"
 #include "session/picture_text.h"
 #include "session/recipe_file.h"
 
@@ -77,9 +79,12 @@ session::ParsedRecipe ChooseRecipe(RenderOptions& options) {
   if (!file.bytes) {
     return {std::nullopt, "--replay: " + file.error};
   }
-  session::ParsedRecipe parsed = session::ParseRecipeFile(*file.bytes);
+  const std::optional<std::string> unknown = session::UnknownFileKind(*file.bytes);
+  session::ParsedRecipe parsed = unknown ? session::ParsedRecipe{std::nullopt, *unknown}
+                                         : session::ParseRecipeFile(*file.bytes);
   if (!parsed.recipe) {
-    parsed.error = "--replay '" + *options.replay + "': " + parsed.error;
+    parsed.error = "--replay " + files::QuotedText(*options.replay) + ": " +
+                   files::PrintableText(parsed.error);
   } else if (!options.sizeGiven && parsed.pictureSide &&
              *parsed.pictureSide >= CountGrid::MinSide &&
              *parsed.pictureSide <= CountGrid::MaxSide) {
@@ -236,9 +241,8 @@ PendingFile PictureFile(const session::SessionModel& model, const RenderOptions&
     RenderCounts(CountsOf(model, sized), *sized.picture, model.State().ColorScheme);
     const PictureSurface& picture = *sized.picture;
     return {*options.output, [&picture, &model, &options, software](const ByteSink& sink) {
-              auto texts = session::PictureTexts(model, software);
-              texts.push_back({"size", std::to_string(options.size)});
-              return WriteSizedPicture(picture, texts, sink);
+              return WriteSizedPicture(
+                  picture, session::PictureTextsAtSide(model, options.size, software), sink);
             }};
   }
   const ImageSurface& picture = model.Picture();

@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <system_error>
 
+#include "files/printable_text.h"
+
 namespace chaosplane::files {
 namespace {
 
 std::string Failure(const std::string& path, const std::string& what, int error = 0) {
-  std::string message = "cannot read '" + path + "': " + what;
+  std::string message = "cannot read " + QuotedText(path) + ": " + what;
   if (error != 0) {
     message += ": " + std::error_code(error, std::generic_category()).message();
   }
@@ -24,11 +26,12 @@ std::string TooLarge(const std::string& path, std::size_t limit) {
   return Failure(path, "it is larger than " + std::to_string(limit) + " bytes");
 }
 
-// Closes the descriptor when the reading is done.
+// Closes the descriptor when the reading is done. The open does not block, so
+// a named pipe without a writer or a device is refused instead of waited on.
 class OpenFile {
  public:
   explicit OpenFile(const std::string& path)
-      : descriptor_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) {}
+      : descriptor_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {}
   ~OpenFile() {
     if (descriptor_ >= 0) {
       ::close(descriptor_);
@@ -52,6 +55,10 @@ FileContent ReadWholeFile(const std::string& path, std::size_t limit) {
   struct stat status {};
   if (::fstat(file.Descriptor(), &status) != 0 || !S_ISREG(status.st_mode)) {
     return {std::nullopt, Failure(path, "it is not a regular file")};
+  }
+  const int flags = ::fcntl(file.Descriptor(), F_GETFL);
+  if (flags < 0 || ::fcntl(file.Descriptor(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return {std::nullopt, Failure(path, "it cannot be opened", errno)};
   }
   // Refused from its size before any of it is read; the reading below still
   // stops at the limit, since the file may grow meanwhile.

@@ -6,7 +6,11 @@
 
 namespace chaosplane {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+  // Where the list of recent files is kept.
+  setOrganizationName(QStringLiteral("chaosplane"));
+  setApplicationName(QStringLiteral("chaosplane"));
+}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
   try {

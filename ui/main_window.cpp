@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -23,6 +24,10 @@
 #include "ui/window_font.h"
 #include "ui/window_text.h"
 
+// The icon's resource lives in a static library, which does not register it
+// by itself.
+static void LoadIconResource() { Q_INIT_RESOURCE(icons); }
+
 namespace chaosplane {
 namespace {
 
@@ -40,8 +45,6 @@ TrackBar* MakeSlider(const session::Control& control, int tickInterval, QWidget*
 QString Latin1(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
-
-QString StartText(const session::Control& control) { return Latin1(control.startText); }
 
 void Place(QWidget* widget, int left, int top, int width, int height) {
   widget->setGeometry(left, top, width, height);
@@ -84,10 +87,37 @@ MainWindow::MainWindow(Tone& tone, QWidget* parent)
   setPalette(colors);
   setAutoFillBackground(true);
   resize(kClientWidth, kClientHeight);
+  // Smaller, the window would hide controls.
+  setMinimumSize(kClientWidth, kClientHeight);
+  setWindowIcon(ProgramIcon());
   CreateControls();
+  MakeReadoutsReadOnly();
   SetTabOrder();
   CreateActions();
   ConnectHandlers();
+}
+
+// The installed icon, or the copy built into the program.
+QIcon ProgramIcon() {
+  LoadIconResource();
+  return QIcon::fromTheme(QStringLiteral("chaosplane"),
+                          QIcon(QStringLiteral(":/chaosplane/chaosplane-64.png")));
+}
+
+// The start value as the read-out writes it, with the locale's separator.
+QString MainWindow::StartText(const session::Control& control) const {
+  if (control.whole) {
+    return Text(FormatPlain(static_cast<std::int64_t>(control.start)));
+  }
+  return Text(FormatSlider(control.start, control.decimals, separators_));
+}
+
+// The program writes the displays and never reads them: their text can be
+// selected and copied but not typed over.
+void MainWindow::MakeReadoutsReadOnly() {
+  for (QLineEdit* readout : findChildren<QLineEdit*>()) {
+    readout->setReadOnly(true);
+  }
 }
 
 MainWindow::~MainWindow() = default;
@@ -95,7 +125,7 @@ MainWindow::~MainWindow() = default;
 // The window system's window exists once the window is shown.
 void MainWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  pointerHold_->Watch(windowHandle());
+  pointerHold_->Watch(window()->windowHandle());
 }
 
 void MainWindow::CreateControls() {
@@ -219,6 +249,9 @@ void MainWindow::ConnectHandlers() {
   connect(redrawTimer, &QTimer::timeout, this, &MainWindow::RedrawTimerTimer);
   connect(ActionCopy, &QAction::triggered, this, &MainWindow::ActionCopyExecute);
   connect(ActionSave, &QAction::triggered, this, &MainWindow::ActionSaveExecute);
+  connect(ActionSaveAs, &QAction::triggered, this, &MainWindow::ActionSaveAsExecute);
+  connect(ActionSaveRecipe, &QAction::triggered, this, &MainWindow::ActionSaveRecipeExecute);
+  connect(ActionExportPicture, &QAction::triggered, this, &MainWindow::ActionExportPictureExecute);
   connect(ActionOpen, &QAction::triggered, this, &MainWindow::ActionOpenExecute);
   connect(ActionUndo, &QAction::triggered, this, &MainWindow::ActionUndoExecute);
 }

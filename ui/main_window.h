@@ -6,10 +6,12 @@
 #include <QWidget>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/plane_state.h"
 #include "render/image_surface.h"
+#include "session/controls.h"
 #include "session/session_model.h"
 #include "ui/readout_format.h"
 #include "ui/tone.h"
@@ -18,6 +20,7 @@
 class QAction;
 class QButtonGroup;
 class QGroupBox;
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QPainter;
@@ -28,11 +31,15 @@ class QTimer;
 namespace chaosplane {
 
 class PaintBox;
+class PictureExportJob;
 class PlotPointerHold;
 class TrackBar;
 
 // The window colour, clGray.
 inline constexpr TColor WindowColor = session::WindowGray;
+
+// The program's icon for its windows.
+QIcon ProgramIcon();
 
 // The main window. It owns the session (plane, generator, plot picture and
 // history); its handlers perform the session's actions and show the result.
@@ -61,13 +68,36 @@ class MainWindow final : public QWidget {
   // they must outlive the window.
   void SetDialogs(WindowDialogs& dialogs) { dialogs_ = &dialogs; }
   // Saves the picture with its settings and recipe as a PNG file, written
-  // beside the target and renamed into place. A failure is shown in a message
-  // box and leaves any file at the path as it was.
+  // beside the target and renamed into place; ".png" is appended unless the
+  // name ends in it, in any case. A failure is shown in a message box and
+  // leaves any file at the path as it was.
   bool SaveFile(const QString& path);
+  // Writes the history as a JSON recipe, staged the same way.
+  bool SaveRecipeFile(const QString& path);
   // Replays the recipe of a PNG file or a JSON recipe and shows its end state.
   // A refused file is shown in a message box; it and a cancelled replay keep
   // the current work.
   bool OpenFile(const QString& path);
+  // Starts a large picture of the work on a worker thread with a progress
+  // dialog; ExportFinished follows. False when one is under way already.
+  bool ExportPicture(const session::ExportSettings& settings, const QString& path);
+  // The export under way, or nothing.
+  PictureExportJob* RunningExport() const { return exportJob_; }
+
+  // Open, after asking to save unsaved work; false when the user cancels or
+  // the file is refused.
+  bool OpenAfterAsking(const QString& path);
+
+  // Whether anything was done since the start, the last save or the last open.
+  bool HasUnsavedWork() const;
+  // Asks Save / Discard / Cancel when there is unsaved work; true when the
+  // work may go (saved, discarded or there was none).
+  bool MayDiscardWork();
+  // The picture last saved or opened, or empty.
+  const QString& DocumentPath() const { return documentPath_; }
+  // The folder the file dialogs start in: that of the last file used.
+  const QString& LastFolder() const { return lastFolder_; }
+  void SetLastFolder(const QString& folder) { lastFolder_ = folder; }
 
   PaintBox* plot;
   QPushButton* ButtonRun;
@@ -95,12 +125,14 @@ class MainWindow final : public QWidget {
   QTimer* redrawTimer;
   QLineEdit* EditProbe;
   QLabel* probeLabel;
-  // Keyboard commands of the window (no menu: every mouse button on the plot
-  // places a vertex).
+  // Commands of the window, with their shortcuts; the menus show them.
   QAction* ActionCopy;
   QAction* ActionSave;
+  QAction* ActionSaveAs;
+  QAction* ActionSaveRecipe;
   QAction* ActionOpen;
   QAction* ActionUndo;
+  QAction* ActionExportPicture;
 
  public slots:
   void PlotMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, std::int32_t x,
@@ -117,12 +149,24 @@ class MainWindow final : public QWidget {
   void PlotMouseMove(Qt::KeyboardModifiers modifiers, std::int32_t x, std::int32_t y);
   void ActionCopyExecute();
   void ActionSaveExecute();
+  void ActionSaveAsExecute();
+  void ActionSaveRecipeExecute();
   void ActionOpenExecute();
   void ActionUndoExecute();
+  void ActionExportPictureExecute();
 
  signals:
   // After every render of the plane into the plot.
   void PlaneRendered();
+  // After a recorded action, a save or an open: the unsaved state or the
+  // document may have changed.
+  void WorkChanged();
+  // A short note on what a command did or why it did nothing.
+  void StatusMessage(const QString& message);
+  // The pointer over the plot at (x, y), with the count shown by the probe.
+  void PointerMoved(std::int32_t x, std::int32_t y, const QString& count);
+  // An export has ended: written (error empty), failed or cancelled.
+  void ExportFinished(const QString& error, bool cancelled);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -134,7 +178,7 @@ class MainWindow final : public QWidget {
   void CreateColorControls();
   void CreateReadouts();
   void SetTabOrder();
-  QAction* MakeAction(const QString& text, QKeySequence::StandardKey key);
+  QAction* MakeAction(const QString& text, const QKeySequence& key);
   void CreateActions();
   void ConnectHandlers();
   void KeepCheckedSchemeTheTabStop();
@@ -144,6 +188,13 @@ class MainWindow final : public QWidget {
   void ShowSessionState();
   void ShowError(const QString& title, const std::string& message);
   QString Count(std::int64_t value) const;
+  QString StartText(const session::Control& control) const;
+  void MakeReadoutsReadOnly();
+  // Marks the work as saved (or freshly opened) as it stands now.
+  void MarkSaved(const QString& path, bool isPicture);
+  void MarkClean(const QString& path);
+  void NoteWork();
+  QString SuggestedPath(const QString& suffix) const;
 
   session::SessionModel model_;
   Tone& tone_;
@@ -152,6 +203,12 @@ class MainWindow final : public QWidget {
   PlotPointerHold* pointerHold_ = nullptr;
   QImage plotImage_;
   ReadoutSeparators separators_;
+  PictureExportJob* exportJob_ = nullptr;
+  QString documentPath_;
+  QString lastFolder_;
+  // The history's length and last action when last saved or opened.
+  std::size_t savedActions_ = 0;
+  std::optional<session::Action> savedLast_;
 };
 
 }  // namespace chaosplane

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The window's keyboard commands: copy, save and open the picture, undo a
-// vertex, and the display of the session an opened file leaves. They need no
-// controls of their own; their shortcuts are listed in the plot's tooltip.
+// The window's commands: copy, save and open the picture, undo a vertex, and
+// the display of the session an opened file leaves. The menus show them with
+// their shortcuts, and so does the plot's tooltip.
 #include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -18,8 +19,10 @@
 #include "chaosplane_version.h"
 #include "files/file_reader.h"
 #include "files/png_writer.h"
+#include "files/printable_text.h"
 #include "files/staged_file.h"
 #include "render/scheme_names.h"
+#include "session/file_kind.h"
 #include "session/picture_text.h"
 #include "session/recipe_file.h"
 #include "session/replay.h"
@@ -62,7 +65,7 @@ bool ReadoutKeeps(const QLineEdit& readout, const QKeyEvent& key) {
 
 }  // namespace
 
-QAction* MainWindow::MakeAction(const QString& text, QKeySequence::StandardKey key) {
+QAction* MainWindow::MakeAction(const QString& text, const QKeySequence& key) {
   auto* action = new QAction(text, this);
   action->setShortcut(key);
   addAction(action);
@@ -70,16 +73,20 @@ QAction* MainWindow::MakeAction(const QString& text, QKeySequence::StandardKey k
 }
 
 void MainWindow::CreateActions() {
-  ActionCopy = MakeAction(QStringLiteral("Copy the picture"), QKeySequence::Copy);
-  ActionSave = MakeAction(QStringLiteral("Save the picture"), QKeySequence::Save);
-  ActionOpen = MakeAction(QStringLiteral("Open a picture or recipe"), QKeySequence::Open);
-  ActionUndo = MakeAction(QStringLiteral("Undo the last vertex"), QKeySequence::Undo);
+  ActionCopy = MakeAction(QStringLiteral("&Copy Picture"), QKeySequence(QKeySequence::Copy));
+  ActionSave = MakeAction(QStringLiteral("&Save Picture"), QKeySequence(QKeySequence::Save));
+  ActionSaveAs =
+      MakeAction(QStringLiteral("Save Picture &As…"), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+  ActionSaveRecipe = MakeAction(QStringLiteral("Save &Recipe…"), QKeySequence());
+  ActionOpen = MakeAction(QStringLiteral("&Open…"), QKeySequence(QKeySequence::Open));
+  ActionUndo = MakeAction(QStringLiteral("&Undo"), QKeySequence(QKeySequence::Undo));
+  ActionExportPicture = MakeAction(QStringLiteral("&Export Large Picture…"), QKeySequence());
   QString tip = QStringLiteral("Click to place a vertex (any mouse button).");
-  for (const QAction* action : {ActionUndo, ActionCopy, ActionSave, ActionOpen}) {
+  for (const QAction* action : {ActionUndo, ActionCopy, ActionSave, ActionSaveAs, ActionOpen}) {
     tip += QStringLiteral("\n%1: %2")
                .arg(action->shortcut().toString(QKeySequence::NativeText), action->text());
   }
-  plot->setToolTip(tip);
+  plot->setToolTip(tip.remove(QLatin1Char('&')).remove(QStringLiteral("…")));
   for (QLineEdit* readout : findChildren<QLineEdit*>()) {
     readout->installEventFilter(this);
   }
@@ -105,29 +112,48 @@ void MainWindow::ShowError(const QString& title, const std::string& message) {
   dialogs_->ShowError(*this, title, Sentence(message));
 }
 
-void MainWindow::ActionCopyExecute() { QGuiApplication::clipboard()->setImage(PlotPicture()); }
+void MainWindow::ActionCopyExecute() {
+  QGuiApplication::clipboard()->setImage(PlotPicture());
+  emit StatusMessage(QStringLiteral("Copied the picture"));
+}
 
 void MainWindow::ActionUndoExecute() {
   if (model_.UndoVertex()) {
     plot->update();
+    NoteWork();
+  } else {
+    emit StatusMessage(QStringLiteral("Nothing to undo"));
   }
 }
 
+// Saves over the picture last saved or opened; asks for a name the first time.
 void MainWindow::ActionSaveExecute() {
-  const QString path = dialogs_->AskSaveFile(*this);
+  if (documentPath_.isEmpty()) {
+    ActionSaveAsExecute();
+  } else {
+    SaveFile(documentPath_);
+  }
+}
+
+void MainWindow::ActionSaveAsExecute() {
+  const QString path = dialogs_->AskSaveFile(*this, SuggestedPath(QStringLiteral(".png")));
   if (!path.isEmpty()) {
     SaveFile(path);
   }
 }
 
 void MainWindow::ActionOpenExecute() {
-  const QString path = dialogs_->AskOpenFile(*this);
+  if (!MayDiscardWork()) {
+    return;
+  }
+  const QString path = dialogs_->AskOpenFile(*this, lastFolder_);
   if (!path.isEmpty()) {
     OpenFile(path);
   }
 }
 
-bool MainWindow::SaveFile(const QString& path) {
+bool MainWindow::SaveFile(const QString& requested) {
+  const QString path = WithPngSuffix(requested);
   const ImageSurface& picture = model_.Picture();
   const std::vector<files::PngText> texts =
       session::PictureTexts(model_, std::string("chaosplane ") + CHAOSPLANE_VERSION);
@@ -141,6 +167,8 @@ bool MainWindow::SaveFile(const QString& path) {
     ShowError(QStringLiteral("Save"), *error);
     return false;
   }
+  MarkSaved(path, true);
+  emit StatusMessage(QStringLiteral("Saved %1").arg(QFileInfo(path).fileName()));
   return true;
 }
 
@@ -152,18 +180,24 @@ bool MainWindow::OpenFile(const QString& path) {
     ShowError(QStringLiteral("Open"), file.error);
     return false;
   }
+  const std::string named = "cannot open " + files::QuotedText(LocalPath(path)) + ": ";
+  if (const auto unknown = session::UnknownFileKind(*file.bytes)) {
+    ShowError(QStringLiteral("Open"), named + *unknown);
+    return false;
+  }
   ReplayProgress progress(*this, QStringLiteral("Replaying %1").arg(path));
   const session::OpenOutcome outcome = session::OpenRecipeFile(
       model_, *file.bytes,
       [&progress](std::int64_t done, std::int64_t total) { return progress.Report(done, total); });
   if (!outcome.error.empty()) {
-    ShowError(QStringLiteral("Open"), "cannot open '" + LocalPath(path) + "': " + outcome.error);
+    ShowError(QStringLiteral("Open"), named + files::PrintableText(outcome.error));
   }
   if (!outcome.replaced) {
     return false;
   }
   redrawTimer->stop();
   ShowSessionState();
+  MarkSaved(path, file.bytes->starts_with("\x89PNG"));
   return true;
 }
 

@@ -65,12 +65,16 @@ void MainWindow::PlotMouseDown(Qt::MouseButton /*button*/, Qt::KeyboardModifiers
                                std::int32_t x, std::int32_t y) {
   if (model_.PlaceVertex(x, y)) {
     plot->update();
+    NoteWork();
+  } else {
+    emit StatusMessage(QStringLiteral("%1 vertices: no more can be placed").arg(MaxVertices));
   }
 }
 
 void MainWindow::PlotMouseMove(Qt::KeyboardModifiers /*modifiers*/, std::int32_t x,
                                std::int32_t y) {
   EditProbe->setText(Count(ProbeHits(model_.State(), x, y)));
+  emit PointerMoved(x, y, EditProbe->text());
 }
 
 void MainWindow::ButtonRunClick() {
@@ -80,13 +84,17 @@ void MainWindow::ButtonRunClick() {
   tone_.Play(kToneFrequencyHz, kToneDurationMs);
   RenderToPlot();
   progressBar->setValue(0);
+  NoteWork();
 }
 
+// A redraw still due would paint the reset plane over the fresh plot.
 void MainWindow::ButtonResetClick() {
+  redrawTimer->stop();
   model_.Reset();
   plot->repaint();
   ShowCounts();
   progressBar->setValue(0);
+  NoteWork();
 }
 
 void MainWindow::TrackBarColorMultiplierChange() {
@@ -96,30 +104,35 @@ void MainWindow::TrackBarColorMultiplierChange() {
   if (!redrawTimer->isActive()) {
     redrawTimer->start();
   }
+  NoteWork();
 }
 
 void MainWindow::RedrawTimerTimer() {
   model_.Redraw();
   RenderToPlot();
   redrawTimer->stop();
+  NoteWork();
 }
 
 void MainWindow::TrackBarFromChange() {
   model_.SetTravelFrom(session::TravelFromControl.ValueAt(TrackBarFrom->value()));
   EditFrom->setText(Text(
       FormatSlider(model_.State().TravelFrom, session::TravelFromControl.decimals, separators_)));
+  NoteWork();
 }
 
 void MainWindow::TrackBarToChange() {
   model_.SetTravelTo(session::TravelToControl.ValueAt(TrackBarTo->value()));
   EditTo->setText(
       Text(FormatSlider(model_.State().TravelTo, session::TravelToControl.decimals, separators_)));
+  NoteWork();
 }
 
 void MainWindow::TrackBarStepChange() {
   model_.SetTravelStep(session::TravelStepControl.ValueAt(TrackBarStep->value()));
   EditStep->setText(Text(
       FormatSlider(model_.State().TravelStep, session::TravelStepControl.decimals, separators_)));
+  NoteWork();
 }
 
 // An index outside the table keeps the scheme; the plane is rendered either way.
@@ -131,6 +144,7 @@ void MainWindow::RadioGroupColorClick() {
     model_.Redraw();
   }
   RenderToPlot();
+  NoteWork();
 }
 
 }  // namespace chaosplane

@@ -3,24 +3,77 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
+
+#include "ui/export_picture_dialog.h"
 
 namespace chaosplane {
+namespace {
 
-QString StandardDialogs::AskSaveFile(QWidget& parent) {
-  QFileDialog dialog(&parent, QStringLiteral("Save picture"));
+QString AskSave(QWidget& parent, const QString& title, const QString& filter, const QString& suffix,
+                const QString& suggested) {
+  QFileDialog dialog(&parent, title, suggested);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setNameFilter(QStringLiteral("PNG pictures (*.png)"));
-  dialog.setDefaultSuffix(QStringLiteral("png"));
+  dialog.setNameFilter(filter);
+  dialog.setDefaultSuffix(suffix);
+  dialog.selectFile(suggested);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
     return {};
   }
   return dialog.selectedFiles().front();
 }
 
-QString StandardDialogs::AskOpenFile(QWidget& parent) {
+}  // namespace
+
+QString StandardDialogs::AskSaveFile(QWidget& parent, const QString& suggested) {
+  return AskSave(parent, QStringLiteral("Save picture"), QStringLiteral("PNG pictures (*.png)"),
+                 QStringLiteral("png"), suggested);
+}
+
+QString StandardDialogs::AskSaveRecipe(QWidget& parent, const QString& suggested) {
+  return AskSave(parent, QStringLiteral("Save recipe"), QStringLiteral("Recipes (*.json)"),
+                 QStringLiteral("json"), suggested);
+}
+
+QString StandardDialogs::AskOpenFile(QWidget& parent, const QString& folder) {
   return QFileDialog::getOpenFileName(
-      &parent, QStringLiteral("Open picture or recipe"), QString(),
+      &parent, QStringLiteral("Open picture or recipe"), folder,
       QStringLiteral("Pictures and recipes (*.png *.json);;All files (*)"));
+}
+
+UnsavedWorkAnswer StandardDialogs::AskUnsavedWork(QWidget& parent) {
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Unsaved work"),
+                  QStringLiteral("The work has not been saved."),
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &parent);
+  box.setInformativeText(QStringLiteral("Save it as a picture first?"));
+  box.setDefaultButton(QMessageBox::Save);
+  box.button(QMessageBox::Save)->setText(QStringLiteral("&Save"));
+  box.button(QMessageBox::Discard)->setText(QStringLiteral("&Discard"));
+  box.button(QMessageBox::Cancel)->setText(QStringLiteral("&Cancel"));
+  switch (box.exec()) {
+    case QMessageBox::Save:
+      return UnsavedWorkAnswer::Save;
+    case QMessageBox::Discard:
+      return UnsavedWorkAnswer::Discard;
+    default:
+      return UnsavedWorkAnswer::Cancel;
+  }
+}
+
+std::optional<ExportRequest> StandardDialogs::AskExportPicture(QWidget& parent,
+                                                               const session::ExportSettings& start,
+                                                               const QString& suggested) {
+  ExportPictureDialog dialog(parent, start);
+  if (dialog.exec() != QDialog::Accepted) {
+    return std::nullopt;
+  }
+  const QString path =
+      AskSave(parent, QStringLiteral("Export picture"), QStringLiteral("PNG pictures (*.png)"),
+              QStringLiteral("png"), suggested);
+  if (path.isEmpty()) {
+    return std::nullopt;
+  }
+  return ExportRequest{dialog.Settings(), path};
 }
 
 void StandardDialogs::ShowError(QWidget& parent, const QString& title, const QString& message) {

@@ -2,20 +2,42 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+
+#include "session/picture_export.h"
 
 class QWidget;
 
 namespace chaosplane {
+
+// A large picture to export: its settings and the file.
+struct ExportRequest {
+  session::ExportSettings settings;
+  QString path;
+};
+
+// What to do with unsaved work before it would be lost.
+enum class UnsavedWorkAnswer { Save, Discard, Cancel };
 
 // The questions and messages the window puts to the user. Tests answer them
 // without opening anything.
 class WindowDialogs {
  public:
   virtual ~WindowDialogs() = default;
-  // The file to save the picture in; empty when the user cancels.
-  virtual QString AskSaveFile(QWidget& parent) = 0;
-  // The picture or recipe to open; empty when the user cancels.
-  virtual QString AskOpenFile(QWidget& parent) = 0;
+  // The file to save the picture in, starting at the suggested path; empty
+  // when the user cancels.
+  virtual QString AskSaveFile(QWidget& parent, const QString& suggested) = 0;
+  // The file to save the recipe in, starting at the suggested path.
+  virtual QString AskSaveRecipe(QWidget& parent, const QString& suggested) = 0;
+  // The picture or recipe to open, starting in the folder; empty when the
+  // user cancels.
+  virtual QString AskOpenFile(QWidget& parent, const QString& folder) = 0;
+  // Save / Discard / Cancel for work that has not been saved.
+  virtual UnsavedWorkAnswer AskUnsavedWork(QWidget& parent) = 0;
+  // The settings and file of a large picture; nothing when the user cancels.
+  virtual std::optional<ExportRequest> AskExportPicture(QWidget& parent,
+                                                        const session::ExportSettings& start,
+                                                        const QString& suggested) = 0;
   // A modal message box with the error and an OK button.
   virtual void ShowError(QWidget& parent, const QString& title, const QString& message) = 0;
 
@@ -25,11 +47,16 @@ class WindowDialogs {
   WindowDialogs& operator=(const WindowDialogs&) = default;
 };
 
-// The toolkit's file dialogs and message box.
+// The toolkit's file dialogs and message boxes.
 class StandardDialogs final : public WindowDialogs {
  public:
-  QString AskSaveFile(QWidget& parent) override;
-  QString AskOpenFile(QWidget& parent) override;
+  QString AskSaveFile(QWidget& parent, const QString& suggested) override;
+  QString AskSaveRecipe(QWidget& parent, const QString& suggested) override;
+  QString AskOpenFile(QWidget& parent, const QString& folder) override;
+  UnsavedWorkAnswer AskUnsavedWork(QWidget& parent) override;
+  std::optional<ExportRequest> AskExportPicture(QWidget& parent,
+                                                const session::ExportSettings& start,
+                                                const QString& suggested) override;
   void ShowError(QWidget& parent, const QString& title, const QString& message) override;
 };
 

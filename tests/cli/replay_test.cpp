@@ -3,6 +3,7 @@
 // to the same pixels, grid and summary; a bad one is refused with one line
 // and nothing written.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -260,6 +261,22 @@ INSTANTIATE_TEST_SUITE_P(
                       {"--replay", "missing.png"},
                       "chaosplane-render: --replay: cannot read 'missing.png': it cannot be "
                       "opened: No such file or directory"},
+        BadReplayCase{"EmptyFile",
+                      "",
+                      {"--replay", "input"},
+                      "chaosplane-render: --replay 'input': the file is empty: neither a PNG "
+                      "picture nor a JSON recipe"},
+        BadReplayCase{"TextFile",
+                      "hello\n",
+                      {"--replay", "input"},
+                      "chaosplane-render: --replay 'input': the file is neither a PNG picture "
+                      "nor a JSON recipe"},
+        BadReplayCase{"RawByteShownEscaped",
+                      "{\"format\": \"\xb7\"}",
+                      {"--replay", "input"},
+                      "chaosplane-render: --replay 'input': the recipe is not JSON: parse error "
+                      "at line 1, column 13: syntax error while parsing value - invalid string: "
+                      "ill-formed UTF-8 byte; last read: '\"\\xb7'"},
         BadReplayCase{"Directory",
                       "",
                       {"--replay", "."},
@@ -289,6 +306,19 @@ INSTANTIATE_TEST_SUITE_P(
                       "chaosplane-render: --recipe: accepts a file name ending in .json, got "
                       "'r.txt' (see --help)"}),
     [](const ::testing::TestParamInfo<BadReplayCase>& param) { return param.param.name; });
+
+// A named pipe nobody writes to would hold a blocking open for ever.
+TEST(ReplayTest, NamedPipeIsRefusedAtOnce) {
+  const ScratchDirectory directory;
+  ASSERT_EQ(::mkfifo(directory.File("p.png").c_str(), 0600), 0);
+  const ProgramResult result =
+      RunProgram({"--replay", "p.png", "--output", "out.png"}, directory.Path());
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.err,
+            "chaosplane-render: --replay: cannot read 'p.png': it is not a regular "
+            "file\n");
+  EXPECT_EQ(directory.Entries(), std::vector<std::string>{"p.png"});
+}
 
 TEST(RecipeOptionTest, UnwritableRecipeLeavesEveryTargetUntouched) {
   const ScratchDirectory directory;

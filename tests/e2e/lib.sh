@@ -37,4 +37,6 @@ start_xvfb() {
   unset WAYLAND_DISPLAY
   export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$workdir
   export PULSE_SERVER=unix:$workdir/no-such-socket
+  # The programs keep their settings (the recent files) here, not in the home folder.
+  export XDG_CONFIG_HOME=$workdir/config
 }

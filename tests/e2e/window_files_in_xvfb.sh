@@ -6,8 +6,9 @@
 #  - a picture saved in the window (Ctrl+S, the file dialog driven with
 #    xdotool) equals the screen, and `chaosplane-render --replay` on it gives
 #    the same pixels;
-#  - malformed files opened in the window (Ctrl+O) show a message box and leave
-#    the plot as it was.
+#  - malformed files opened in the window (Ctrl+O), a text file named .png,
+#    random bytes and a named pipe among them, show a message box and leave
+#    the plot as it was; a named pipe given at start is refused, not waited on.
 # Usage: window_files_in_xvfb.sh PATH/TO/chaosplane PATH/TO/chaosplane-render
 set -euo pipefail
 # shellcheck source=lib.sh
@@ -41,12 +42,16 @@ start_xvfb "$workdir" || fail "Xvfb did not start"
 start_program() {
   "$program" "$@" >"$workdir/program.log" 2>&1 &
   program_pid=$!
-  wait_for 30 find_window '^chaosplane$' || fail "the window did not appear"
+  wait_for 30 find_window '(^|- )chaosplane[*]?$' || fail "the window did not appear"
   window=$(head -n1 "$workdir/found")
   eval "$(xdotool getwindowgeometry --shell "$window")"
+  # The form starts below the menu bar.
+  wait_for 60 form_found || fail "the plot's frame did not show below the menu bar"
+  menu=$(cat "$workdir/offset")
   plot_left=$((X + 16))
-  plot_top=$((Y + 16))
+  plot_top=$((Y + menu + 16))
 }
+form_found() { shot && python3 "$here/form_offset.py" "$workdir/shot.ppm" "$X" "$Y" >"$workdir/offset"; }
 stop_program() {
   stop_processes "$program_pid" || true
   program_pid=
@@ -62,7 +67,8 @@ plot_equals() {
   shot && python3 "$here/picture_compare.py" "$workdir/shot.ppm" "$plot_left" "$plot_top" \
     "$1" 0 0 >"$workdir/compare.log"
 }
-click_at() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+# Clicks at a point of the form.
+click_at() { xdotool mousemove --window "$window" "$1" $(($2 + menu)) click 1; }
 # Waits for a dialog by its title, gives it the keyboard, types and confirms.
 answer_dialog() {
   wait_for 30 find_window "$1" || fail "no dialog '$1'"
@@ -70,6 +76,7 @@ answer_dialog() {
   dialog=$(head -n1 "$workdir/found")
   xdotool windowfocus --sync "$dialog"
   sleep 0.3
+  xdotool key ctrl+a  # over the suggested name
   xdotool type --delay 5 "$2"
   xdotool key Return
 }
@@ -131,7 +138,11 @@ import sys
 body = ",".join(["{\"action\": \"redraw\"}"] * 1000001)
 open(sys.argv[1], "w").write("{\"format\": \"chaosplane-recipe\", \"version\": 1, \"actions\": [" + body + "]}")
 ' "$workdir/many.json"
-for bad in truncated.png no-recipe.png bad.json version.json range.json many.json; do
+printf 'hello\n' >"$workdir/text.png"
+head -c 300 /dev/urandom >"$workdir/random.json"
+mkfifo "$workdir/pipe.png"
+for bad in truncated.png no-recipe.png bad.json version.json range.json many.json text.png \
+  random.json pipe.png; do
   xdotool windowfocus --sync "$window"
   xdotool key ctrl+o
   answer_dialog '^Open picture or recipe$' "$workdir/$bad"
@@ -143,4 +154,11 @@ for bad in truncated.png no-recipe.png bad.json version.json range.json many.jso
   echo "window_files_in_xvfb: $bad refused, plot kept"
 done
 kill -0 "$program_pid" 2>/dev/null || fail "the program ended"
+stop_program
+
+# 4. A named pipe on the command line: a message box, no hang.
+start_program "$workdir/pipe.png"
+wait_for 30 find_window '^Open$' || fail "no message box for a named pipe at start"
+xdotool key Return
+echo "window_files_in_xvfb: a named pipe at start is refused"
 echo "window_files_in_xvfb: passed"

@@ -39,25 +39,30 @@ start_xvfb "$workdir" || fail "Xvfb did not start"
 "$program" >"$workdir/program.log" 2>&1 &
 program_pid=$!
 
-find_window() { xdotool search --onlyvisible --name '^chaosplane$' >"$workdir/window" 2>/dev/null; }
-wait_for 30 find_window || fail "the window did not appear"
+find_window() { xdotool search --onlyvisible --name "$1" >"$workdir/window" 2>/dev/null; }
+wait_for 30 find_window '(^|- )chaosplane[*]?$' || fail "the window did not appear"
 window=$(head -n1 "$workdir/window")
 eval "$(xdotool getwindowgeometry --shell "$window")"
-plot_left=$((X + 16))
-plot_top=$((Y + 16))
 
 shot() {
   /usr/bin/import -window root "$workdir/shot.png" &&
     /usr/bin/convert "$workdir/shot.png" "$workdir/shot.ppm"
 }
+# The form starts below the menu bar.
+form_found() { shot && python3 "$here/form_offset.py" "$workdir/shot.ppm" "$X" "$Y" >"$workdir/offset"; }
+wait_for 30 form_found || fail "the plot's frame did not show below the menu bar"
+menu=$(cat "$workdir/offset")
+plot_left=$((X + 16))
+plot_top=$((Y + menu + 16))
 plot_shows() {
   shot && python3 "$here/plot_check.py" "$workdir/shot.ppm" "$plot_left" "$plot_top" "$@" \
     >"$workdir/check.log"
 }
 wait_for 30 plot_shows || fail "the empty framed plot did not show: $(cat "$workdir/check.log")"
 
+# Clicks at a point of the form.
 click_at() {
-  xdotool mousemove --window "$window" "$1" "$2" click 1
+  xdotool mousemove --window "$window" "$1" $(($2 + menu)) click 1
 }
 # Three vertices of a triangle, in plot coordinates.
 click_at $((16 + 250)) $((16 + 20))
@@ -76,7 +81,7 @@ plot_shows "${dots[@]}" || fail "tabbing into the colour slider redrew the plot:
 
 # A fourth vertex with the right button, held down while the left button clicks
 # Run: only the left button holds the pointer on the plot, so Run is pressed.
-xdotool mousemove --window "$window" $((16 + 250)) $((16 + 300)) mousedown 3
+xdotool mousemove --window "$window" $((16 + 250)) $((menu + 16 + 300)) mousedown 3
 click_at $((545 + 37)) $((24 + 12))
 xdotool mouseup 3
 
@@ -84,4 +89,29 @@ wait_for 60 plot_shows --expect-picture ||
   fail "no picture after Run: $(cat "$workdir/check.log")"
 kill -0 "$program_pid" 2>/dev/null || fail "the program ended"
 cat "$workdir/check.log"
+
+# Ctrl+Q over unsaved work asks first: Cancel keeps the window, Discard quits.
+gone() { ! find_window "$1"; }
+xdotool windowfocus --sync "$window"
+xdotool key ctrl+q
+wait_for 30 find_window '^Unsaved work$' || fail "Quit did not ask about the unsaved work"
+xdotool windowfocus --sync "$(head -n1 "$workdir/window")"
+sleep 0.3
+xdotool key Escape
+wait_for 10 gone '^Unsaved work$' || fail "the question stayed after Cancel"
+sleep 0.5
+kill -0 "$program_pid" 2>/dev/null || fail "Cancel ended the program"
+find_window '(^|- )chaosplane[*]?$' || fail "Cancel closed the window"
+echo "window_in_xvfb: Cancel keeps the window"
+xdotool windowfocus --sync "$window"
+xdotool key ctrl+q
+wait_for 30 find_window '^Unsaved work$' || fail "Quit did not ask again"
+xdotool windowfocus --sync "$(head -n1 "$workdir/window")"
+sleep 0.3
+xdotool key alt+d
+program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
+wait_for 30 program_ended || fail "Discard did not quit"
+wait "$program_pid" || fail "the program ended with status $?"
+program_pid=
+echo "window_in_xvfb: Discard quits"
 echo "window_in_xvfb: passed"

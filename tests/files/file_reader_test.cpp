@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -51,6 +52,22 @@ TEST_F(FileReaderTest, RefusesWithTheFileAndTheReason) {
   EXPECT_EQ(ReadWholeFile(directory_, 10).error,
             "cannot read '" + directory_ + "': it is not a regular file");
   EXPECT_FALSE(ReadWholeFile(directory_, 10).bytes);
+}
+
+// A named pipe nobody writes to would block a plain open for ever.
+TEST_F(FileReaderTest, RefusesANamedPipeAtOnce) {
+  const std::string pipe = directory_ + "/pipe.png";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const FileContent read = ReadWholeFile(pipe, 10);
+  EXPECT_FALSE(read.bytes);
+  EXPECT_EQ(read.error, "cannot read '" + pipe + "': it is not a regular file");
+}
+
+TEST_F(FileReaderTest, NamesAFileWithRawBytesEscaped) {
+  const std::string missing = directory_ + "/bad\xb7\n'name";
+  EXPECT_EQ(ReadWholeFile(missing, 10).error,
+            "cannot read '" + directory_ +
+                "/bad\\xb7\\n\\'name': it cannot be opened: No such file or directory");
 }
 
 }  // namespace

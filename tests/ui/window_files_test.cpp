@@ -28,20 +28,6 @@
 namespace chaosplane {
 namespace {
 
-// Answers the file dialogs with set paths and records the error boxes.
-class ScriptedDialogs final : public WindowDialogs {
- public:
-  QString savePath;
-  QString openPath;
-  QStringList errors;
-
-  QString AskSaveFile(QWidget& /*parent*/) override { return savePath; }
-  QString AskOpenFile(QWidget& /*parent*/) override { return openPath; }
-  void ShowError(QWidget& /*parent*/, const QString& title, const QString& message) override {
-    errors.push_back(title + ": " + message);
-  }
-};
-
 QByteArray ReadAll(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -110,7 +96,7 @@ class WindowFilesTest final : public QObject {
   void BadFileKeepsTheWork();
   void CancelledReplayKeepsTheWork();
   void UndoRemovesTheLastVerticesSinceTheRun();
-  void ReadoutKeepsItsOwnTextUndo();
+  void ReadoutTakesNoTypingAndLeavesUndoToTheWindow();
 
  private:
   // Vertices, two Runs with other settings, a redraw, a scheme and dots after.
@@ -327,7 +313,10 @@ void WindowFilesTest::BadFileKeepsTheWork_data() {
   QTest::newRow("unknown scheme") << header + R"([{"action": "scheme", "name": "Pink"}]})"
                                   << "scheme names";
   QTest::newRow("too many actions") << many << "more than 1000000";
-  QTest::newRow("empty file") << QByteArray() << "not JSON";
+  QTest::newRow("empty file") << QByteArray() << "the file is empty";
+  QTest::newRow("text file") << QByteArray("hello\n") << "neither a PNG picture nor a JSON recipe";
+  // The byte is shown escaped, so the message stays valid UTF-8.
+  QTest::newRow("raw byte in the recipe") << QByteArray("{\"format\": \"\xb7\"}") << "\\xb7";
 }
 
 void WindowFilesTest::BadFileKeepsTheWork() {
@@ -345,6 +334,7 @@ void WindowFilesTest::BadFileKeepsTheWork() {
   QCOMPARE(dialogs_.errors.size(), 1);
   QVERIFY2(dialogs_.errors[0].contains(path), qPrintable(dialogs_.errors[0]));
   QVERIFY2(dialogs_.errors[0].contains(reason), qPrintable(dialogs_.errors[0]));
+  QVERIFY(!dialogs_.errors[0].contains(QChar::ReplacementCharacter));
   QVERIFY(form_->Session().History() == history);
   QVERIFY(SameHits(form_->State(), before));
   QCOMPARE(form_->State().VertexCount, before.VertexCount);
@@ -433,11 +423,13 @@ void WindowFilesTest::UndoRemovesTheLastVerticesSinceTheRun() {
   QCOMPARE(PlotPicture(*form_).pixel(60, 60), qRgb(0x80, 0x80, 0x80));
 }
 
-void WindowFilesTest::ReadoutKeepsItsOwnTextUndo() {
+// The read-outs take no typing, so Ctrl+Z in one undoes the last vertex.
+void WindowFilesTest::ReadoutTakesNoTypingAndLeavesUndoToTheWindow() {
   form_->PlotMouseDown(Qt::LeftButton, {}, 60, 60);
+  form_->PlotMouseDown(Qt::LeftButton, {}, 70, 70);
   form_->EditProbe->setFocus();
   QTest::keyClicks(form_->EditProbe, "12");
-  QCOMPARE(form_->EditProbe->text(), QStringLiteral("012"));
+  QCOMPARE(form_->EditProbe->text(), QStringLiteral("0"));
   Key(*form_, Qt::Key_Z);
   QCOMPARE(form_->EditProbe->text(), QStringLiteral("0"));
   QCOMPARE(form_->State().VertexCount, 1);

@@ -81,4 +81,36 @@ bool PaintRecorder::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
+QString ScriptedDialogs::AskSaveFile(QWidget& /*parent*/, const QString& start) {
+  suggested.push_back(start);
+  return savePath;
+}
+
+QString ScriptedDialogs::AskSaveRecipe(QWidget& /*parent*/, const QString& start) {
+  suggested.push_back(start);
+  return savePath;
+}
+
+QString ScriptedDialogs::AskOpenFile(QWidget& /*parent*/, const QString& folder) {
+  folders.push_back(folder);
+  return openPath;
+}
+
+UnsavedWorkAnswer ScriptedDialogs::AskUnsavedWork(QWidget& /*parent*/) {
+  ++unsavedAsked;
+  return unsavedAnswer;
+}
+
+std::optional<ExportRequest> ScriptedDialogs::AskExportPicture(QWidget& /*parent*/,
+                                                               const session::ExportSettings& start,
+                                                               const QString& path) {
+  exportStart = start;
+  suggested.push_back(path);
+  return exportRequest;
+}
+
+void ScriptedDialogs::ShowError(QWidget& /*parent*/, const QString& title, const QString& message) {
+  errors.push_back(title + ": " + message);
+}
+
 }  // namespace chaosplane

@@ -5,11 +5,13 @@
 #include <QObject>
 #include <QPoint>
 #include <QSlider>
+#include <QStringList>
 #include <chrono>
 #include <vector>
 
 #include "render/image_surface.h"
 #include "ui/main_window.h"
+#include "ui/window_dialogs.h"
 
 namespace chaosplane {
 
@@ -30,6 +32,30 @@ bool InsideIsAll(const QImage& picture, QRgb color);
 
 // The centre of a slider's thumb, in the slider's coordinates.
 QPoint ThumbCenter(const QSlider& slider);
+
+// Answers the file dialogs with set paths and the unsaved-work question with
+// a set answer, and records what was asked and the error boxes.
+class ScriptedDialogs final : public WindowDialogs {
+ public:
+  QString savePath;
+  QString openPath;
+  UnsavedWorkAnswer unsavedAnswer = UnsavedWorkAnswer::Discard;
+  QStringList errors;
+  QStringList suggested;  // the paths the save dialogs started at
+  QStringList folders;    // the folders the open dialog started in
+  int unsavedAsked = 0;
+  std::optional<ExportRequest> exportRequest;
+  std::optional<session::ExportSettings> exportStart;  // what the export dialog was given
+
+  QString AskSaveFile(QWidget& parent, const QString& start) override;
+  QString AskSaveRecipe(QWidget& parent, const QString& start) override;
+  QString AskOpenFile(QWidget& parent, const QString& folder) override;
+  UnsavedWorkAnswer AskUnsavedWork(QWidget& parent) override;
+  std::optional<ExportRequest> AskExportPicture(QWidget& parent,
+                                                const session::ExportSettings& start,
+                                                const QString& suggested) override;
+  void ShowError(QWidget& parent, const QString& title, const QString& message) override;
+};
 
 // Records the progress bar's value at each of its paints.
 class PaintRecorder final : public QObject {

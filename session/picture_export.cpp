@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: MIT
+#include "session/picture_export.h"
+
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <optional>
+
+#include "core/huge_pages.h"
+#include "files/png_writer.h"
+#include "files/staged_file.h"
+#include "render/picture_surface.h"
+#include "render/scheme_renderer.h"
+#include "session/picture_text.h"
+#include "session/replay.h"
+#include "session/session_model.h"
+
+namespace chaosplane::session {
+namespace {
+
+void FreePixels(TColor* pixels) { std::free(pixels); }
+
+constexpr const char* kCancelled = "the export was cancelled";
+
+// The work's scheme and multiplier at its end.
+std::pair<std::uint8_t, std::int32_t> LastLook(const Recipe& work) {
+  std::uint8_t scheme = 0;
+  std::int32_t multiplier = 1;
+  for (const Action& action : work.actions) {
+    if (const auto* chosen = std::get_if<ChooseScheme>(&action)) {
+      scheme = chosen->scheme;
+    } else if (const auto* set = std::get_if<SetColorMultiplier>(&action)) {
+      multiplier = set->value;
+    }
+  }
+  return {scheme, multiplier};
+}
+
+}  // namespace
+
+std::vector<files::PngText> PictureTextsAtSide(const SessionModel& model, std::int32_t side,
+                                               std::string_view software) {
+  std::vector<files::PngText> texts = PictureTexts(model, software);
+  if (side != PlaneSize) {
+    texts.push_back({"size", std::to_string(side)});
+  }
+  return texts;
+}
+
+Recipe ExportRecipe(const Recipe& work, const ExportSettings& settings) {
+  Recipe recipe = work;
+  const auto [scheme, multiplier] = LastLook(work);
+  if (settings.colorMultiplier != multiplier) {
+    recipe.actions.push_back(SetColorMultiplier{settings.colorMultiplier});
+    recipe.actions.push_back(Redraw{});
+  }
+  if (settings.scheme != scheme) {
+    recipe.actions.push_back(ChooseScheme{settings.scheme});
+  }
+  recipe.actions.insert(recipe.actions.end(), static_cast<std::size_t>(settings.runs), Run{});
+  return recipe;
+}
+
+files::WriteError ExportPicture(const Recipe& recipe, std::int32_t side, const std::string& path,
+                                std::string_view software, ExportProgress& progress) {
+  progress.total = ReplayWork(recipe) + 1;  // the writing counts as one unit
+  std::unique_ptr<CountGrid> grid;
+  std::unique_ptr<PictureSurface> picture;
+  SessionModel model;
+  try {
+    if (side != PlaneSize) {
+      grid = MakeCountGridOnHugePages(side);
+      auto* pixels = static_cast<TColor*>(AllocateOnHugePages(PictureSurface::BytesFor(side)));
+      picture = std::make_unique<PictureSurface>(side, WindowGray, pixels, FreePixels);
+    }
+  } catch (const std::bad_alloc&) {
+    return "out of memory: no room for the " + std::to_string(side) + " x " + std::to_string(side) +
+           " hit grid and picture";
+  }
+  model.CountInto(grid.get());
+  ReplayHooks hooks;
+  hooks.afterPass = [&progress](std::int32_t) {
+    ++progress.done;
+    return !progress.cancelled;
+  };
+  hooks.afterAction = [&progress](const Action&, std::int32_t) {
+    ++progress.done;
+    return !progress.cancelled;
+  };
+  if (!ReplayActions(model, recipe, hooks)) {
+    return kCancelled;
+  }
+  const PictureSurface* shown = &model.Picture();
+  if (grid) {
+    const PlaneState& state = model.State();
+    RenderCounts({grid->Cells(), grid->Side(), grid->MaxHits, state.ColorMultiplier}, *picture,
+                 state.ColorScheme);
+    shown = picture.get();
+  }
+  const std::vector<files::PngText> texts = PictureTextsAtSide(model, side, software);
+  files::StagedFile staged(path);
+  files::WriteError error = staged.Stage(
+      [&](const files::ByteSink& sink) { return files::WritePng(*shown, texts, sink); },
+      [&progress] { return progress.cancelled.load(); });
+  if (!error && progress.cancelled) {
+    return kCancelled;
+  }
+  if (!error) {
+    error = staged.Commit();
+  }
+  if (!error) {
+    progress.done = progress.total.load();
+  }
+  return error;
+}
+
+}  // namespace chaosplane::session

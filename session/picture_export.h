@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/file_writer.h"
+#include "files/png_text.h"
+#include "session/recipe.h"
+#include "session/session_model.h"
+
+namespace chaosplane::session {
+
+// The recipe a large picture is made from: the work so far, then the scheme
+// and colour multiplier chosen for the picture (where they differ from the
+// work's) and as many further Runs.
+struct ExportSettings {
+  std::int32_t side = 500;
+  std::uint8_t scheme = 0;           // index into SchemeNames
+  std::int32_t colorMultiplier = 1;  // 1-1000
+  std::int32_t runs = 0;             // further Runs, 0-100000
+};
+Recipe ExportRecipe(const Recipe& work, const ExportSettings& settings);
+
+// The text chunks of a picture of the session at that side: PictureTexts,
+// and "size" when the side is not the plot's.
+std::vector<files::PngText> PictureTextsAtSide(const SessionModel& model, std::int32_t side,
+                                               std::string_view software);
+
+// How far an export has got, in the units of ReplayWork, shared with the
+// thread that shows it.
+struct ExportProgress {
+  std::atomic<std::int64_t> done{0};
+  std::atomic<std::int64_t> total{0};
+  std::atomic<bool> cancelled{false};
+};
+
+// Replays the recipe on a fresh session counting on a side x side grid (the
+// plane's own at 500), renders it as the renderer does and writes it as a PNG
+// with the session's text chunks ("size" too when side is not 500), staged
+// beside path and renamed into place. Stops, leaving nothing behind, once
+// progress.cancelled is set. Returns why it failed or was stopped.
+files::WriteError ExportPicture(const Recipe& recipe, std::int32_t side, const std::string& path,
+                                std::string_view software, ExportProgress& progress);
+
+}  // namespace chaosplane::session

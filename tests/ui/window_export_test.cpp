@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: MIT
+// Export Large Picture: a worker thread with a progress dialog whose Cancel
+// leaves nothing behind, and a finished file that equals the renderer's
+// replay of the same recipe at that side.
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "counting_tone.h"
+#include "files/png_reader.h"
+#include "session/picture_export.h"
+#include "session/recipe.h"
+#include "ui/picture_export_job.h"
+#include "ui/track_bar.h"
+#include "window_test_support.h"
+
+namespace chaosplane {
+namespace {
+
+files::PngReadResult ReadPicture(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    return {std::nullopt, "cannot open " + path.toStdString()};
+  }
+  const QByteArray bytes = file.readAll();
+  return files::ReadPng(std::string_view(bytes.data(), static_cast<std::size_t>(bytes.size())));
+}
+
+// Every text chunk but the program's name.
+std::vector<files::PngText> TextsButSoftware(const files::DecodedPicture& picture) {
+  std::vector<files::PngText> texts;
+  for (const files::PngText& text : picture.texts) {
+    if (text.keyword != "Software") {
+      texts.push_back(text);
+    }
+  }
+  return texts;
+}
+
+}  // namespace
+
+class WindowExportTest final : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void FinishedExportEqualsTheRenderer_data();
+  void FinishedExportEqualsTheRenderer();
+  void CancelledExportLeavesNothing();
+  void DialogStartsFromTheWork();
+
+ private:
+  QString Path(const QString& name) const { return directory_->filePath(name); }
+
+  std::unique_ptr<QTemporaryDir> directory_;
+  std::unique_ptr<CountingTone> tone_;
+  ScriptedDialogs dialogs_;
+  std::unique_ptr<MainWindow> form_;
+};
+
+void WindowExportTest::init() {
+  directory_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(directory_->isValid());
+  tone_ = std::make_unique<CountingTone>();
+  dialogs_ = ScriptedDialogs();
+  form_ = std::make_unique<MainWindow>(*tone_);
+  form_->SetDialogs(dialogs_);
+  form_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+}
+
+void WindowExportTest::cleanup() {
+  form_.reset();
+  tone_.reset();
+  directory_.reset();
+}
+
+void WindowExportTest::FinishedExportEqualsTheRenderer_data() {
+  QTest::addColumn<int>("side");
+  QTest::addColumn<int>("scheme");
+  QTest::addColumn<int>("multiplier");
+  QTest::addColumn<int>("runs");
+  QTest::newRow("plot side, as the work looks") << 500 << 3 << 9 << 0;
+  QTest::newRow("larger, other scheme and a Run more") << 640 << 7 << 9 << 1;
+  QTest::newRow("larger, other multiplier") << 1000 << 0 << 40 << 0;
+}
+
+void WindowExportTest::FinishedExportEqualsTheRenderer() {
+  QFETCH(int, side);
+  QFETCH(int, scheme);
+  QFETCH(int, multiplier);
+  QFETCH(int, runs);
+  form_->PlotMouseDown(Qt::LeftButton, {}, 250, 20);
+  form_->PlotMouseDown(Qt::LeftButton, {}, 20, 480);
+  form_->PlotMouseDown(Qt::LeftButton, {}, 480, 480);
+  form_->TrackBarTo->setValue(52);
+  form_->TrackBarStep->setValue(10);
+  form_->ButtonRun->click();
+  form_->RadioGroupColorItems->button(3)->click();
+  form_->TrackBarColorMultiplier->setValue(9);
+  form_->RedrawTimerTimer();
+  form_->PlotMouseDown(Qt::LeftButton, {}, 100, 100);  // a dot after the render
+
+  const session::ExportSettings settings{side, static_cast<std::uint8_t>(scheme), multiplier, runs};
+  QSignalSpy finished(form_.get(), &MainWindow::ExportFinished);
+  dialogs_.exportRequest = ExportRequest{settings, Path("large")};
+  form_->ActionExportPicture->trigger();
+  QVERIFY(finished.wait(60000));
+  QCOMPARE(finished.front().at(0).toString(), QString());
+  QCOMPARE(finished.front().at(1).toBool(), false);
+  QCOMPARE(QDir(directory_->path()).entryList(QDir::Files | QDir::Hidden),
+           QStringList{"large.png"});
+
+  // The renderer replays the same recipe at that side.
+  QFile recipe(Path("recipe.json"));
+  QVERIFY(recipe.open(QIODevice::WriteOnly));
+  recipe.write(QByteArray::fromStdString(
+      session::SerializeRecipe(session::ExportRecipe(form_->Session().History(), settings))));
+  recipe.close();
+  QProcess renderer;
+  renderer.start(QStringLiteral(CHAOSPLANE_RENDER_PROGRAM),
+                 {"--replay", Path("recipe.json"), "--size", QString::number(side), "--output",
+                  Path("rendered.png")});
+  QVERIFY(renderer.waitForFinished(60000));
+  QCOMPARE(renderer.exitCode(), 0);
+
+  const files::PngReadResult exported = ReadPicture(Path("large.png"));
+  const files::PngReadResult rendered = ReadPicture(Path("rendered.png"));
+  QVERIFY2(exported.picture.has_value(), exported.error.c_str());
+  QVERIFY2(rendered.picture.has_value(), rendered.error.c_str());
+  QCOMPARE(exported.picture->width, side);
+  QCOMPARE(exported.picture->height, side);
+  QVERIFY(exported.picture->rgb == rendered.picture->rgb);
+  QVERIFY(TextsButSoftware(*exported.picture) == TextsButSoftware(*rendered.picture));
+  QVERIFY(files::FindPngText(exported.picture->texts, "Software")
+              .value_or("")
+              .starts_with("chaosplane "));
+  QCOMPARE(files::FindPngText(exported.picture->texts, "size").has_value(), side != 500);
+}
+
+// A long export: the window keeps working while it runs, and Cancel in its
+// progress dialog leaves the folder as it was.
+void WindowExportTest::CancelledExportLeavesNothing() {
+  form_->PlotMouseDown(Qt::LeftButton, {}, 250, 20);
+  form_->PlotMouseDown(Qt::LeftButton, {}, 20, 480);
+  form_->PlotMouseDown(Qt::LeftButton, {}, 480, 480);
+  form_->TrackBarFrom->setValue(1);
+  form_->TrackBarTo->setValue(200);
+  QSignalSpy finished(form_.get(), &MainWindow::ExportFinished);
+  QVERIFY(form_->ExportPicture({4000, 0, 1, 1}, Path("cancelled.png")));
+  QVERIFY(form_->RunningExport() != nullptr);
+  QVERIFY(!form_->ExportPicture({600, 0, 1, 0}, Path("second.png")));
+  QTest::qWait(300);
+  QVERIFY(finished.isEmpty());
+  QVERIFY(form_->RunningExport()->Dialog().isVisible());
+  QVERIFY(!PlotPicture(*form_).isNull());  // the window paints meanwhile
+  QPushButton* cancel = form_->RunningExport()->Dialog().findChild<QPushButton*>();
+  QVERIFY(cancel != nullptr);
+  cancel->click();
+  QVERIFY(finished.wait(60000));
+  QCOMPARE(finished.front().at(1).toBool(), true);
+  QVERIFY(dialogs_.errors.isEmpty());
+  QCOMPARE(
+      QDir(directory_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+      QStringList());
+  QTRY_VERIFY(form_->RunningExport() == nullptr);
+}
+
+void WindowExportTest::DialogStartsFromTheWork() {
+  form_->RadioGroupColorItems->button(5)->click();
+  form_->TrackBarColorMultiplier->setValue(12);
+  form_->ActionExportPicture->trigger();  // answered with nothing: no export
+  QVERIFY(dialogs_.exportStart.has_value());
+  QCOMPARE(dialogs_.exportStart->scheme, 5);
+  QCOMPARE(dialogs_.exportStart->colorMultiplier, 12);
+  QCOMPARE(dialogs_.exportStart->runs, 0);
+  QVERIFY(dialogs_.exportStart->side >= 500);
+  QVERIFY(form_->RunningExport() == nullptr);
+}
+
+}  // namespace chaosplane
+
+QTEST_MAIN(chaosplane::WindowExportTest)
+#include "window_export_test.moc"

@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: MIT
+// The work as a document: whether it is saved, the picture it was last saved
+// as or opened from, the recipe file, and the question before work is lost.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "files/staged_file.h"
+#include "render/scheme_names.h"
+#include "session/recipe.h"
+#include "ui/main_window.h"
+#include "ui/picture_export_job.h"
+#include "ui/window_text.h"
+
+namespace chaosplane {
+namespace {
+
+constexpr std::int32_t kSuggestedExportSide = 2000;
+
+}  // namespace
+
+bool MainWindow::HasUnsavedWork() const {
+  const auto& actions = model_.History().actions;
+  if (actions.size() != savedActions_) {
+    return true;
+  }
+  // Slider moves in a row replace the last action instead of adding one.
+  return !actions.empty() && (!savedLast_ || actions.back() != *savedLast_);
+}
+
+void MainWindow::MarkClean(const QString& path) {
+  const auto& actions = model_.History().actions;
+  savedActions_ = actions.size();
+  savedLast_ = actions.empty() ? std::nullopt : std::optional<session::Action>(actions.back());
+  lastFolder_ = QFileInfo(path).absolutePath();
+  emit WorkChanged();
+}
+
+void MainWindow::MarkSaved(const QString& path, bool isPicture) {
+  // A recipe is no picture to save over: the next Save asks for a name.
+  documentPath_ = isPicture ? QFileInfo(path).absoluteFilePath() : QString();
+  MarkClean(path);
+}
+
+void MainWindow::NoteWork() { emit WorkChanged(); }
+
+bool MainWindow::MayDiscardWork() {
+  if (!HasUnsavedWork()) {
+    return true;
+  }
+  switch (dialogs_->AskUnsavedWork(*this)) {
+    case UnsavedWorkAnswer::Save:
+      ActionSaveExecute();
+      return !HasUnsavedWork();
+    case UnsavedWorkAnswer::Discard:
+      return true;
+    case UnsavedWorkAnswer::Cancel:
+      break;
+  }
+  return false;
+}
+
+bool MainWindow::OpenAfterAsking(const QString& path) { return MayDiscardWork() && OpenFile(path); }
+
+// The last document's name with the suffix, or "fractal" with it, in the
+// last folder used (the current one at first).
+QString MainWindow::SuggestedPath(const QString& suffix) const {
+  const QString folder = lastFolder_.isEmpty() ? QDir::currentPath() : lastFolder_;
+  const QString base = documentPath_.isEmpty() ? QStringLiteral("fractal")
+                                               : QFileInfo(documentPath_).completeBaseName();
+  return QDir(folder).filePath(base + suffix);
+}
+
+void MainWindow::ActionSaveRecipeExecute() {
+  const QString path = dialogs_->AskSaveRecipe(*this, SuggestedPath(QStringLiteral(".json")));
+  if (!path.isEmpty()) {
+    SaveRecipeFile(path);
+  }
+}
+
+bool MainWindow::SaveRecipeFile(const QString& path) {
+  files::StagedFile staged(QFile::encodeName(path).toStdString());
+  files::WriteError error = staged.Stage(session::SerializeRecipe(model_.History()));
+  if (!error) {
+    error = staged.Commit();
+  }
+  if (error) {
+    ShowError(QStringLiteral("Save Recipe"), *error);
+    return false;
+  }
+  // The recipe replays the work exactly, so the work counts as saved.
+  MarkClean(path);
+  emit StatusMessage(QStringLiteral("Saved %1").arg(QFileInfo(path).fileName()));
+  return true;
+}
+
+void MainWindow::ActionExportPictureExecute() {
+  const PlaneState& state = model_.State();
+  session::ExportSettings start;
+  start.side = kSuggestedExportSide;
+  start.scheme = static_cast<std::uint8_t>(FindScheme(state.ColorScheme).value_or(0));
+  start.colorMultiplier = state.ColorMultiplier;
+  const auto request =
+      dialogs_->AskExportPicture(*this, start, SuggestedPath(QStringLiteral(".png")));
+  if (request) {
+    ExportPicture(request->settings, request->path);
+  }
+}
+
+bool MainWindow::ExportPicture(const session::ExportSettings& settings, const QString& path) {
+  if (exportJob_ != nullptr) {
+    return false;
+  }
+  const QString target = WithPngSuffix(path);
+  exportJob_ = new PictureExportJob(*this, session::ExportRecipe(model_.History(), settings),
+                                    settings.side, target);
+  connect(exportJob_, &PictureExportJob::Finished, this,
+          [this, target](const QString& error, bool cancelled) {
+            exportJob_->deleteLater();
+            exportJob_ = nullptr;
+            if (cancelled) {
+              emit StatusMessage(QStringLiteral("Export cancelled"));
+            } else if (!error.isEmpty()) {
+              ShowError(QStringLiteral("Export Large Picture"), error.toStdString());
+            } else {
+              lastFolder_ = QFileInfo(target).absolutePath();
+              emit StatusMessage(QStringLiteral("Exported %1").arg(QFileInfo(target).fileName()));
+            }
+            emit ExportFinished(error, cancelled);
+          });
+  exportJob_->Start();
+  return true;
+}
+
+}  // namespace chaosplane

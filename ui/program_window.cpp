@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: MIT
+#include "ui/program_window.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSettings>
+#include <QStatusBar>
+#include <QUrl>
+
+#include "chaosplane_version.h"
+
+namespace chaosplane {
+namespace {
+
+constexpr int kMessageMs = 5000;
+constexpr int kRecentCount = 8;
+const QString kRecentKey = QStringLiteral("recentFiles");
+
+QString Plain(const QString& text) {
+  QString plain = text;
+  return plain.remove(QLatin1Char('&'));
+}
+
+}  // namespace
+
+QString DroppedFile(const QMimeData& data) {
+  const QList<QUrl> urls = data.urls();
+  if (urls.size() != 1 || !urls.front().isLocalFile()) {
+    return {};
+  }
+  return urls.front().toLocalFile();
+}
+
+ProgramWindow::ProgramWindow(Tone& tone, QWidget* parent)
+    : QMainWindow(parent), form_(new MainWindow(tone, this)) {
+  setCentralWidget(form_);
+  setWindowIcon(ProgramIcon());
+  setAcceptDrops(true);
+  pointerReadout_ = new QLabel(this);
+  statusBar()->addPermanentWidget(pointerReadout_);
+  recent_ = QSettings().value(kRecentKey).toStringList();
+  // The dialogs start where the last session's last file was.
+  if (!recent_.isEmpty()) {
+    form_->SetLastFolder(QFileInfo(recent_.front()).absolutePath());
+  }
+  CreateMenus();
+  connect(form_, &MainWindow::WorkChanged, this, &ProgramWindow::ShowDocument);
+  connect(form_, &MainWindow::StatusMessage, this,
+          [this](const QString& message) { statusBar()->showMessage(message, kMessageMs); });
+  connect(form_, &MainWindow::PointerMoved, this, &ProgramWindow::ShowPointer);
+  ShowDocument();
+  // The form keeps its designed size; the bars add to it.
+  resize(minimumSizeHint());
+}
+
+ProgramWindow::~ProgramWindow() = default;
+
+void ProgramWindow::CreateMenus() {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  file->addAction(form_->ActionOpen);
+  recentMenu_ = file->addMenu(QStringLiteral("Open &Recent"));
+  FillRecentMenu();
+  file->addSeparator();
+  file->addAction(form_->ActionSave);
+  file->addAction(form_->ActionSaveAs);
+  file->addAction(form_->ActionSaveRecipe);
+  file->addAction(form_->ActionExportPicture);
+  file->addSeparator();
+  ActionQuit = file->addAction(QStringLiteral("&Quit"), QKeySequence(QStringLiteral("Ctrl+Q")),
+                               this, &QWidget::close);
+  QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+  edit->addAction(form_->ActionUndo);
+  edit->addAction(form_->ActionCopy);
+  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+  ActionShortcuts =
+      help->addAction(QStringLiteral("&Keyboard Shortcuts"), this, &ProgramWindow::ShowShortcuts);
+  ActionAbout = help->addAction(QStringLiteral("&About"), this, &ProgramWindow::ShowAbout);
+}
+
+// "fractal.png - chaosplane", with the marker after the name while the work
+// is unsaved.
+void ProgramWindow::ShowDocument() {
+  const QString& path = form_->DocumentPath();
+  setWindowTitle(path.isEmpty() ? QStringLiteral("chaosplane[*]")
+                                : QFileInfo(path).fileName() + QStringLiteral("[*] - chaosplane"));
+  setWindowModified(form_->HasUnsavedWork());
+  if (!form_->LastFolder().isEmpty() && !path.isEmpty()) {
+    Remember(path);
+  }
+}
+
+void ProgramWindow::ShowPointer(std::int32_t x, std::int32_t y, const QString& count) {
+  pointerReadout_->setText(QStringLiteral("x %1, y %2   probe %3").arg(x).arg(y).arg(count));
+}
+
+void ProgramWindow::Remember(const QString& path) {
+  if (!recent_.isEmpty() && recent_.front() == path) {
+    return;
+  }
+  recent_.removeAll(path);
+  recent_.prepend(path);
+  while (recent_.size() > kRecentCount) {
+    recent_.removeLast();
+  }
+  QSettings().setValue(kRecentKey, recent_);
+  FillRecentMenu();
+}
+
+void ProgramWindow::FillRecentMenu() {
+  recentMenu_->clear();
+  for (const QString& path : recent_) {
+    recentMenu_->addAction(path, this, [this, path] { form_->OpenAfterAsking(path); });
+  }
+  recentMenu_->setEnabled(!recent_.isEmpty());
+}
+
+QString ProgramWindow::ShortcutsText() const {
+  QStringList lines;
+  for (const QAction* action : {form_->ActionOpen, form_->ActionSave, form_->ActionSaveAs,
+                                form_->ActionUndo, form_->ActionCopy, ActionQuit}) {
+    lines << action->shortcut().toString(QKeySequence::NativeText) + QStringLiteral(": ") +
+                 Plain(action->text());
+  }
+  lines << QStringLiteral("Any mouse button on the plot: place a vertex");
+  return lines.join(QLatin1Char('\n'));
+}
+
+void ProgramWindow::ShowShortcuts() {
+  QMessageBox::information(this, QStringLiteral("Keyboard Shortcuts"), ShortcutsText());
+}
+
+void ProgramWindow::ShowAbout() {
+  QMessageBox::about(this, QStringLiteral("About chaosplane"),
+                     QStringLiteral("chaosplane %1\nChaos-game fractals on a 500 x 500 plot.")
+                         .arg(QStringLiteral(CHAOSPLANE_VERSION)));
+}
+
+// Unsaved work is asked about first; Cancel keeps the window open.
+void ProgramWindow::closeEvent(QCloseEvent* event) {
+  if (form_->MayDiscardWork()) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void ProgramWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData() != nullptr && !DroppedFile(*event->mimeData()).isEmpty()) {
+    event->acceptProposedAction();
+  }
+}
+
+// A dropped picture or recipe opens as Open would.
+void ProgramWindow::dropEvent(QDropEvent* event) {
+  const QString path = event->mimeData() != nullptr ? DroppedFile(*event->mimeData()) : QString();
+  if (!path.isEmpty()) {
+    event->acceptProposedAction();
+    form_->OpenAfterAsking(path);
+  }
+}
+
+}  // namespace chaosplane

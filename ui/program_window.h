@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include "ui/main_window.h"
+
+class QLabel;
+class QMenu;
+class QMimeData;
+
+namespace chaosplane {
+
+// The program's window: the form with its plot and controls, unchanged, with
+// a menu bar above it and a status bar below, so that the window is taller
+// by their heights. It shows the document's name and whether the work is
+// saved in its title, keeps unsaved work from being closed away unasked, and
+// opens files dropped onto it.
+class ProgramWindow final : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit ProgramWindow(Tone& tone, QWidget* parent = nullptr);
+  ~ProgramWindow() override;
+  ProgramWindow(const ProgramWindow&) = delete;
+  ProgramWindow& operator=(const ProgramWindow&) = delete;
+
+  MainWindow& Form() { return *form_; }
+  QLabel& PointerReadout() { return *pointerReadout_; }
+  QMenu& RecentMenu() { return *recentMenu_; }
+  // The pictures and recipes last opened or saved, newest first.
+  const QStringList& RecentFiles() const { return recent_; }
+  // The shortcuts of the menus' commands, one "keys: command" a line.
+  QString ShortcutsText() const;
+
+  QAction* ActionQuit;
+  QAction* ActionShortcuts;
+  QAction* ActionAbout;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void CreateMenus();
+  void ShowDocument();
+  void ShowPointer(std::int32_t x, std::int32_t y, const QString& count);
+  void Remember(const QString& path);
+  void FillRecentMenu();
+  void ShowShortcuts();
+  void ShowAbout();
+
+  MainWindow* form_;
+  QLabel* pointerReadout_;
+  QMenu* recentMenu_ = nullptr;
+  QStringList recent_;
+};
+
+// The local file of a drop holding exactly one, or empty.
+QString DroppedFile(const QMimeData& data);
+
+}  // namespace chaosplane

@@ -27,6 +27,15 @@ struct alignas(16) VertexPair {
 };
 using VertexPairs = std::array<VertexPair, MaxVertices>;
 
+// The points every slot's vertex stands for, exact coordinates included.
+inline VertexPairs LoadVertices(const PlaneState& state) {
+  VertexPairs table{};
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    table[i] = {state.ExactX[i], state.ExactY[i]};
+  }
+  return table;
+}
+
 struct Walker {
   double x;
   double y;

@@ -15,14 +15,6 @@
 namespace chaosplane {
 namespace {
 
-walk::VertexPairs LoadVertices(const PlaneState& state) {
-  walk::VertexPairs table{};
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    table[i] = {state.ExactX[i], state.ExactY[i]};
-  }
-  return table;
-}
-
 // Steps of one pass that only count, because Iterations stays below
 // SkipThreshold: step i (from 1) idles while iterations + i < SkipThreshold.
 std::int32_t IdleSteps(std::int32_t iterations) {
@@ -99,7 +91,7 @@ template <typename Cells>
 std::int32_t Sweep(PlaneState& state, const Cells& grid, RandomGenerator& generator,
                    const ProgressSink& progress, const PassSink& passDone,
                    std::int32_t& largestCount) {
-  const walk::VertexPairs vertices = LoadVertices(state);
+  const walk::VertexPairs vertices = walk::LoadVertices(state);
   const std::int32_t vertexCount = std::clamp(state.VertexCount, 0, MaxVertices);
   const FastRemainder remainder(static_cast<std::uint32_t>(std::max(vertexCount, 1)));
   const std::optional<walk::ChoiceTables> choosing = ChoiceTablesFor(state, vertexCount);

@@ -16,14 +16,6 @@
 namespace chaosplane {
 namespace {
 
-walk::VertexPairs LoadVertices(const PlaneState& state) {
-  walk::VertexPairs table{};
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    table[i] = {static_cast<double>(state.VertexX[i]), static_cast<double>(state.VertexY[i])};
-  }
-  return table;
-}
-
 // Runs work(0) here and work(1) .. work(count - 1) on threads of their own,
 // and returns when all are done. Where a thread cannot be started, its work
 // is done here, so the work is always done in full.
@@ -277,7 +269,7 @@ void RunSplit(PlaneState& state, RandomGenerator& generator, const SweepPlan& pl
               std::int32_t threads, std::span<std::unique_ptr<CountGrid>> grids,
               std::int32_t* target, std::size_t cellCount, MakeCells makeCells,
               const ParallelLimits& limits, ParallelStats& stats, std::int32_t& largestCount) {
-  const walk::VertexPairs vertices = LoadVertices(state);
+  const walk::VertexPairs vertices = walk::LoadVertices(state);
   const std::int32_t vertexCount = std::clamp(state.VertexCount, 0, MaxVertices);
   const bool draws = vertexCount > 0;
   const std::vector<Round> rounds = PlanRounds(plan, generator, draws, threads, limits.shareSteps);

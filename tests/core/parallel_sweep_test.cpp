@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -158,6 +159,13 @@ void NotTheSameTwice(PlaneState& state) {
 
 void Weighted(PlaneState& state) { state.Weights[1] = 4; }
 
+void ExactPentagon(PlaneState& state) {
+  for (std::int32_t k = 0; k < 5; ++k) {
+    const double angle = -1.5707963267948966 + 1.2566370614359172 * k;
+    AddExactVertex(state, 250.0 + 240.5 * std::cos(angle), 250.0 + 240.5 * std::sin(angle));
+  }
+}
+
 // A choice rule or weights make each step's vertex wait on the last ones, and
 // a view counts other cells: those sweeps stay on one thread, with the same
 // results as RunSweep.
@@ -190,6 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SplitSweepTest,
     ::testing::Values(
         SplitCase{.name = "at_0_01", .vertices = kTriangle, .from = 0.01, .to = 0.01},
+        SplitCase{.name = "exact_vertices", .threads = 3, .prepare = ExactPentagon},
         SplitCase{.name = "at_0_50", .vertices = kTriangle, .threads = 4},
         SplitCase{.name = "at_1_999", .vertices = kTriangle, .from = 1.999, .to = 1.999},
         SplitCase{.name = "at_2_00_walked_through", .vertices = kTriangle, .from = 2.0, .to = 2.0},

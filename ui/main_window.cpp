@@ -252,6 +252,8 @@ void MainWindow::ConnectHandlers() {
   connect(ActionSaveAs, &QAction::triggered, this, &MainWindow::ActionSaveAsExecute);
   connect(ActionSaveRecipe, &QAction::triggered, this, &MainWindow::ActionSaveRecipeExecute);
   connect(ActionExportPicture, &QAction::triggered, this, &MainWindow::ActionExportPictureExecute);
+  connect(ActionChoiceRule, &QAction::triggered, this, &MainWindow::ActionChoiceRuleExecute);
+  connect(ActionPlaceVertices, &QAction::triggered, this, &MainWindow::ActionPlaceVerticesExecute);
   connect(ActionOpen, &QAction::triggered, this, &MainWindow::ActionOpenExecute);
   connect(ActionUndo, &QAction::triggered, this, &MainWindow::ActionUndoExecute);
 }

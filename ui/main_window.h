@@ -133,6 +133,8 @@ class MainWindow final : public QWidget {
   QAction* ActionOpen;
   QAction* ActionUndo;
   QAction* ActionExportPicture;
+  QAction* ActionChoiceRule;
+  QAction* ActionPlaceVertices;
 
  public slots:
   void PlotMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, std::int32_t x,
@@ -154,6 +156,8 @@ class MainWindow final : public QWidget {
   void ActionOpenExecute();
   void ActionUndoExecute();
   void ActionExportPictureExecute();
+  void ActionChoiceRuleExecute();
+  void ActionPlaceVerticesExecute();
 
  signals:
   // After every render of the plane into the plot.
@@ -183,6 +187,7 @@ class MainWindow final : public QWidget {
   void ConnectHandlers();
   void KeepCheckedSchemeTheTabStop();
   void RenderToPlot();
+  void SetSweepEnds(double multiplier);
   void SetProgress(std::int32_t percent);
   void ShowCounts();
   void ShowSessionState();

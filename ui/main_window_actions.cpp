@@ -81,6 +81,8 @@ void MainWindow::CreateActions() {
   ActionOpen = MakeAction(QStringLiteral("&Open…"), QKeySequence(QKeySequence::Open));
   ActionUndo = MakeAction(QStringLiteral("&Undo"), QKeySequence(QKeySequence::Undo));
   ActionExportPicture = MakeAction(QStringLiteral("&Export Large Picture…"), QKeySequence());
+  ActionChoiceRule = MakeAction(QStringLiteral("Vertex &Choice…"), QKeySequence());
+  ActionPlaceVertices = MakeAction(QStringLiteral("&Place Vertices…"), QKeySequence());
   QString tip = QStringLiteral("Click to place a vertex (any mouse button).");
   for (const QAction* action : {ActionUndo, ActionCopy, ActionSave, ActionSaveAs, ActionOpen}) {
     tip += QStringLiteral("\n%1: %2")

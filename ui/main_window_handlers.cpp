@@ -78,6 +78,13 @@ void MainWindow::PlotMouseMove(Qt::KeyboardModifiers /*modifiers*/, std::int32_t
 }
 
 void MainWindow::ButtonRunClick() {
+  // A rule that leaves a step no vertex is refused before anything changes.
+  if (model_.RunRefused()) {
+    ShowError(QStringLiteral("Run"), "the choice rule forbids every one of the " +
+                                         std::to_string(model_.State().VertexCount) +
+                                         " vertices placed, so no step could choose one");
+    return;
+  }
   const BusyCursor busy;
   model_.Run([this](std::int32_t percent) { SetProgress(percent); });
   ShowCounts();

@@ -78,6 +78,9 @@ void ProgramWindow::CreateMenus() {
   QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
   edit->addAction(form_->ActionUndo);
   edit->addAction(form_->ActionCopy);
+  QMenu* experiment = menuBar()->addMenu(QStringLiteral("E&xperiment"));
+  experiment->addAction(form_->ActionPlaceVertices);
+  experiment->addAction(form_->ActionChoiceRule);
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   ActionShortcuts =
       help->addAction(QStringLiteral("&Keyboard Shortcuts"), this, &ProgramWindow::ShowShortcuts);

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <utility>
 
 #include "ui/export_picture_dialog.h"
 
@@ -74,6 +75,35 @@ std::optional<ExportRequest> StandardDialogs::AskExportPicture(QWidget& parent,
     return std::nullopt;
   }
   return ExportRequest{dialog.Settings(), path};
+}
+
+namespace {
+
+// Runs a dialog until its settings are good or the user cancels; a bad entry
+// is named in a message box and the dialog stays open.
+template <typename Dialog>
+auto SettingsOf(Dialog& dialog) -> decltype(dialog.Settings(std::declval<QString&>())) {
+  while (dialog.exec() == QDialog::Accepted) {
+    QString error;
+    if (auto settings = dialog.Settings(error)) {
+      return settings;
+    }
+    QMessageBox::warning(&dialog, dialog.windowTitle(), error, QMessageBox::Ok);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ChoiceSettings> StandardDialogs::AskChoiceRule(QWidget& parent,
+                                                             const PlaneState& state) {
+  ChoiceRuleDialog dialog(state, &parent);
+  return SettingsOf(dialog);
+}
+
+std::optional<LayoutSettings> StandardDialogs::AskLayout(QWidget& parent) {
+  LayoutDialog dialog(&parent);
+  return SettingsOf(dialog);
 }
 
 void StandardDialogs::ShowError(QWidget& parent, const QString& title, const QString& message) {

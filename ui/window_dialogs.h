@@ -4,7 +4,10 @@
 #include <QString>
 #include <optional>
 
+#include "core/plane_state.h"
 #include "session/picture_export.h"
+#include "ui/choice_rule_dialog.h"
+#include "ui/layout_dialog.h"
 
 class QWidget;
 
@@ -38,6 +41,11 @@ class WindowDialogs {
   virtual std::optional<ExportRequest> AskExportPicture(QWidget& parent,
                                                         const session::ExportSettings& start,
                                                         const QString& suggested) = 0;
+  // The vertex-choice rule and weights, starting from the state's; nothing
+  // when the user cancels.
+  virtual std::optional<ChoiceSettings> AskChoiceRule(QWidget& parent, const PlaneState& state) = 0;
+  // Vertices to place exactly; nothing when the user cancels.
+  virtual std::optional<LayoutSettings> AskLayout(QWidget& parent) = 0;
   // A modal message box with the error and an OK button.
   virtual void ShowError(QWidget& parent, const QString& title, const QString& message) = 0;
 
@@ -57,6 +65,8 @@ class StandardDialogs final : public WindowDialogs {
   std::optional<ExportRequest> AskExportPicture(QWidget& parent,
                                                 const session::ExportSettings& start,
                                                 const QString& suggested) override;
+  std::optional<ChoiceSettings> AskChoiceRule(QWidget& parent, const PlaneState& state) override;
+  std::optional<LayoutSettings> AskLayout(QWidget& parent) override;
   void ShowError(QWidget& parent, const QString& title, const QString& message) override;
 };
 

@@ -118,11 +118,12 @@ void WindowMenusTest::MenusListTheCommandsWithTheirShortcuts() {
   for (const QAction* action : window_->menuBar()->actions()) {
     titles << action->text().remove('&');
   }
-  QCOMPARE(titles, (QStringList{"File", "Edit", "Help"}));
+  QCOMPARE(titles, (QStringList{"File", "Edit", "Experiment", "Help"}));
   QCOMPARE(Items(*Menu("File")), (QStringList{"Open…|Ctrl+O", "Open Recent|", "Save Picture|Ctrl+S",
                                               "Save Picture As…|Ctrl+Shift+S", "Save Recipe…|",
                                               "Export Large Picture…|", "Quit|Ctrl+Q"}));
   QCOMPARE(Items(*Menu("Edit")), (QStringList{"Undo|Ctrl+Z", "Copy Picture|Ctrl+C"}));
+  QCOMPARE(Items(*Menu("Experiment")), (QStringList{"Place Vertices…|", "Vertex Choice…|"}));
   QCOMPARE(Items(*Menu("Help")), (QStringList{"Keyboard Shortcuts|", "About|"}));
   const QString shortcuts = window_->ShortcutsText();
   for (const char* line :

@@ -109,6 +109,13 @@ std::optional<ExportRequest> ScriptedDialogs::AskExportPicture(QWidget& /*parent
   return exportRequest;
 }
 
+std::optional<ChoiceSettings> ScriptedDialogs::AskChoiceRule(QWidget& /*parent*/,
+                                                             const PlaneState& /*state*/) {
+  return choice;
+}
+
+std::optional<LayoutSettings> ScriptedDialogs::AskLayout(QWidget& /*parent*/) { return layout; }
+
 void ScriptedDialogs::ShowError(QWidget& /*parent*/, const QString& title, const QString& message) {
   errors.push_back(title + ": " + message);
 }

@@ -46,6 +46,8 @@ class ScriptedDialogs final : public WindowDialogs {
   int unsavedAsked = 0;
   std::optional<ExportRequest> exportRequest;
   std::optional<session::ExportSettings> exportStart;  // what the export dialog was given
+  std::optional<ChoiceSettings> choice;                // the vertex-choice dialog's answer
+  std::optional<LayoutSettings> layout;                // the layout dialog's answer
 
   QString AskSaveFile(QWidget& parent, const QString& start) override;
   QString AskSaveRecipe(QWidget& parent, const QString& start) override;
@@ -54,6 +56,8 @@ class ScriptedDialogs final : public WindowDialogs {
   std::optional<ExportRequest> AskExportPicture(QWidget& parent,
                                                 const session::ExportSettings& start,
                                                 const QString& suggested) override;
+  std::optional<ChoiceSettings> AskChoiceRule(QWidget& parent, const PlaneState& state) override;
+  std::optional<LayoutSettings> AskLayout(QWidget& parent) override;
   void ShowError(QWidget& parent, const QString& title, const QString& message) override;
 };
 

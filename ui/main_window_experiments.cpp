@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+// The experiments beside clicking: the vertex-choice rule with its weights,
+// and vertices placed exactly by a layout or typed coordinates.
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+#include "session/controls.h"
+#include "ui/main_window.h"
+#include "ui/paint_box.h"
+#include "ui/readout_format.h"
+#include "ui/track_bar.h"
+#include "ui/window_dialogs.h"
+#include "ui/window_text.h"
+
+namespace chaosplane {
+
+void MainWindow::ActionChoiceRuleExecute() {
+  const std::optional<ChoiceSettings> settings = dialogs_->AskChoiceRule(*this, model_.State());
+  if (!settings) {
+    return;
+  }
+  model_.SetChoiceRule(settings->forbid, settings->afterRepeat);
+  model_.SetWeights(settings->weights);
+  emit StatusMessage(settings->forbid.empty() && settings->weights.empty()
+                         ? QStringLiteral("Any vertex may be chosen")
+                         : QStringLiteral("The vertex choice is set for the next Run"));
+  NoteWork();
+}
+
+void MainWindow::ActionPlaceVerticesExecute() {
+  const std::optional<LayoutSettings> settings = dialogs_->AskLayout(*this);
+  if (!settings) {
+    return;
+  }
+  std::size_t placed = 0;
+  while (placed < settings->vertices.size() &&
+         model_.PlaceExactVertex(settings->vertices[placed].x, settings->vertices[placed].y)) {
+    ++placed;
+  }
+  if (settings->multiplier) {
+    SetSweepEnds(*settings->multiplier);
+  }
+  plot->update();
+  NoteWork();
+  emit StatusMessage(placed < settings->vertices.size()
+                         ? QStringLiteral("%1 vertices: no more can be placed").arg(MaxVertices)
+                         : QStringLiteral("Placed %1 vertices").arg(placed));
+}
+
+// Both sweep ends at a layout's multiplier exactly: the sliders go to the
+// nearest position without their handlers, which would round the value.
+void MainWindow::SetSweepEnds(double multiplier) {
+  {
+    const QSignalBlocker from(TrackBarFrom);
+    const QSignalBlocker to(TrackBarTo);
+    TrackBarFrom->setValue(session::TravelFromControl.PositionOf(multiplier));
+    TrackBarTo->setValue(session::TravelToControl.PositionOf(multiplier));
+  }
+  model_.SetTravelFrom(multiplier);
+  model_.SetTravelTo(multiplier);
+  EditFrom->setText(Text(
+      FormatSlider(model_.State().TravelFrom, session::TravelFromControl.decimals, separators_)));
+  EditTo->setText(
+      Text(FormatSlider(model_.State().TravelTo, session::TravelToControl.decimals, separators_)));
+}
+
+}  // namespace chaosplane

@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "session/picture_export.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <optional>
 
 #include "core/huge_pages.h"
+#include "core/iteration_sweep.h"
 #include "files/png_writer.h"
 #include "files/staged_file.h"
 #include "render/picture_surface.h"
 #include "render/scheme_renderer.h"
+#include "session/controls.h"
+#include "session/number_text.h"
 #include "session/picture_text.h"
 #include "session/replay.h"
 #include "session/session_model.h"
@@ -36,7 +40,59 @@ std::pair<std::uint8_t, std::int32_t> LastLook(const Recipe& work) {
   return {scheme, multiplier};
 }
 
+// The sweep the work's sliders set at its end: from, to and step.
+struct SweepEnds {
+  double from = TravelFromControl.start;
+  double to = TravelToControl.start;
+  double step = TravelStepControl.start;
+};
+
+SweepEnds LastSweep(const Recipe& work) {
+  SweepEnds ends;
+  for (const Action& action : work.actions) {
+    if (const auto* from = std::get_if<SetTravelFrom>(&action)) {
+      ends.from = from->value;
+    } else if (const auto* to = std::get_if<SetTravelTo>(&action)) {
+      ends.to = to->value;
+    } else if (const auto* step = std::get_if<SetTravelStep>(&action)) {
+      ends.step = step->value;
+    }
+  }
+  return ends;
+}
+
+// ceil(Q * N * N / (passes per Run * StepsPerPass)), as the renderer's
+// --quality; 0 when the sweep makes no pass.
+double RunsForQuality(const Recipe& work, std::int32_t side, double quality) {
+  const SweepEnds ends = LastSweep(work);
+  const std::int32_t passes = SweepPassCount(ends.from, ends.to, ends.step);
+  if (passes == 0) {
+    return 0.0;
+  }
+  const double pixels = static_cast<double>(side) * static_cast<double>(side);
+  return std::ceil(quality * pixels / (static_cast<double>(passes) * StepsPerPass));
+}
+
 }  // namespace
+
+std::optional<std::string> ExportProblem(const Recipe& work, const ExportSettings& settings) {
+  if (settings.view && !ViewFits(*settings.view)) {
+    return "the view must be a square inside the plot: X, Y >= 0 and X + SIDE, Y + SIDE <= 500";
+  }
+  if (settings.quality) {
+    if (!QualityFits(*settings.quality)) {
+      return std::string("the quality must lie above 0 and at most 100000");
+    }
+    const double runs = RunsForQuality(work, settings.side, *settings.quality);
+    if (runs == 0.0) {
+      return std::string("the quality needs a sweep that makes a pass (From is above To)");
+    }
+    if (runs > RunsControl.highest) {
+      return "the quality asks for " + FormatShortest(runs) + " Runs, more than 100000";
+    }
+  }
+  return std::nullopt;
+}
 
 std::vector<files::PngText> PictureTextsAtSide(const SessionModel& model, std::int32_t side,
                                                std::string_view software) {
@@ -57,7 +113,11 @@ Recipe ExportRecipe(const Recipe& work, const ExportSettings& settings) {
   if (settings.scheme != scheme) {
     recipe.actions.push_back(ChooseScheme{settings.scheme});
   }
-  recipe.actions.insert(recipe.actions.end(), static_cast<std::size_t>(settings.runs), Run{});
+  const double runs = settings.quality ? RunsForQuality(work, settings.side, *settings.quality)
+                                       : static_cast<double>(settings.runs);
+  recipe.actions.insert(recipe.actions.end(), static_cast<std::size_t>(runs), Run{});
+  recipe.view = settings.view;
+  recipe.quality = settings.quality;
   return recipe;
 }
 
@@ -68,8 +128,9 @@ files::WriteError ExportPicture(const Recipe& recipe, std::int32_t side, const s
   std::unique_ptr<PictureSurface> picture;
   SessionModel model;
   try {
-    if (side != PlaneSize) {
+    if (side != PlaneSize || recipe.view) {
       grid = MakeCountGridOnHugePages(side);
+      grid->View = recipe.view.value_or(PlotView{});
       auto* pixels = static_cast<TColor*>(AllocateOnHugePages(PictureSurface::BytesFor(side)));
       picture = std::make_unique<PictureSurface>(side, WindowGray, pixels, FreePixels);
     }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,12 +19,21 @@ namespace chaosplane::session {
 // The recipe a large picture is made from: the work so far, then the scheme
 // and colour multiplier chosen for the picture (where they differ from the
 // work's) and as many further Runs.
+// A view counts only its square of the plot; a quality chooses the further
+// Runs as the renderer's --quality does, in place of runs.
 struct ExportSettings {
   std::int32_t side = 500;
   std::uint8_t scheme = 0;           // index into SchemeNames
   std::int32_t colorMultiplier = 1;  // 1-1000
   std::int32_t runs = 0;             // further Runs, 0-100000
+  std::optional<PlotView> view{};
+  std::optional<double> quality{};  // moving steps per picture pixel
 };
+// Why the settings cannot make a picture of the work (a view outside the
+// plot, a quality out of range or asking for more than 100,000 Runs, or a
+// quality for a sweep without a pass), or nothing.
+std::optional<std::string> ExportProblem(const Recipe& work, const ExportSettings& settings);
+// The recipe of the picture; the settings must have no ExportProblem.
 Recipe ExportRecipe(const Recipe& work, const ExportSettings& settings);
 
 // The text chunks of a picture of the session at that side: PictureTexts,

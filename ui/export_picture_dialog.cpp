@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "ui/export_picture_dialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QSpinBox>
 
@@ -15,6 +17,15 @@ namespace {
 QSpinBox* MakeSpin(const session::Control& control, int lowest, int value, QWidget* parent) {
   auto* spin = new QSpinBox(parent);
   spin->setRange(lowest, static_cast<int>(control.highest));
+  spin->setValue(value);
+  return spin;
+}
+
+QDoubleSpinBox* MakeReal(double lowest, double highest, double value, int decimals,
+                         QWidget* parent) {
+  auto* spin = new QDoubleSpinBox(parent);
+  spin->setRange(lowest, highest);
+  spin->setDecimals(decimals);
   spin->setValue(value);
   return spin;
 }
@@ -40,6 +51,31 @@ ExportPictureDialog::ExportPictureDialog(QWidget& parent, const session::ExportS
   form->addRow(QStringLiteral("Scheme"), scheme_);
   form->addRow(QStringLiteral("Color multiplier"), multiplier_);
   form->addRow(QStringLiteral("Further Runs"), runs_);
+  const PlotView view = start.view.value_or(PlotView{});
+  viewed_ = new QCheckBox(QStringLiteral("Count only a square of the plot"), this);
+  viewed_->setChecked(start.view.has_value());
+  viewX_ = MakeReal(0.0, 500.0, view.X, 6, this);
+  viewY_ = MakeReal(0.0, 500.0, view.Y, 6, this);
+  viewSide_ = MakeReal(session::MinViewSide, 500.0, view.Side, 6, this);
+  qualityGiven_ = new QCheckBox(QStringLiteral("Choose the Runs by steps per pixel"), this);
+  qualityGiven_->setChecked(start.quality.has_value());
+  quality_ = MakeReal(0.001, session::MaxQuality, start.quality.value_or(10.0), 3, this);
+  form->addRow(QString(), viewed_);
+  form->addRow(QStringLiteral("View X"), viewX_);
+  form->addRow(QStringLiteral("View Y"), viewY_);
+  form->addRow(QStringLiteral("View side"), viewSide_);
+  form->addRow(QString(), qualityGiven_);
+  form->addRow(QStringLiteral("Steps per pixel"), quality_);
+  const auto enable = [this] {
+    for (QWidget* field : std::initializer_list<QWidget*>{viewX_, viewY_, viewSide_}) {
+      field->setEnabled(viewed_->isChecked());
+    }
+    quality_->setEnabled(qualityGiven_->isChecked());
+    runs_->setEnabled(!qualityGiven_->isChecked());
+  };
+  connect(viewed_, &QCheckBox::toggled, this, enable);
+  connect(qualityGiven_, &QCheckBox::toggled, this, enable);
+  enable();
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -47,8 +83,16 @@ ExportPictureDialog::ExportPictureDialog(QWidget& parent, const session::ExportS
 }
 
 session::ExportSettings ExportPictureDialog::Settings() const {
-  return {side_->value(), static_cast<std::uint8_t>(scheme_->currentIndex()), multiplier_->value(),
-          runs_->value()};
+  session::ExportSettings settings{side_->value(),
+                                   static_cast<std::uint8_t>(scheme_->currentIndex()),
+                                   multiplier_->value(), runs_->value()};
+  if (viewed_->isChecked()) {
+    settings.view = PlotView{viewX_->value(), viewY_->value(), viewSide_->value()};
+  }
+  if (qualityGiven_->isChecked()) {
+    settings.quality = quality_->value();
+  }
+  return settings;
 }
 
 }  // namespace chaosplane

@@ -111,6 +111,10 @@ bool MainWindow::ExportPicture(const session::ExportSettings& settings, const QS
   if (exportJob_ != nullptr) {
     return false;
   }
+  if (const auto problem = session::ExportProblem(model_.History(), settings)) {
+    ShowError(QStringLiteral("Export Large Picture"), *problem);
+    return false;
+  }
   const QString target = WithPngSuffix(path);
   exportJob_ = new PictureExportJob(*this, session::ExportRecipe(model_.History(), settings),
                                     settings.side, target);

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 #include "counting_tone.h"
@@ -90,9 +91,13 @@ void WindowExportTest::FinishedExportEqualsTheRenderer_data() {
   QTest::addColumn<int>("scheme");
   QTest::addColumn<int>("multiplier");
   QTest::addColumn<int>("runs");
-  QTest::newRow("plot side, as the work looks") << 500 << 3 << 9 << 0;
-  QTest::newRow("larger, other scheme and a Run more") << 640 << 7 << 9 << 1;
-  QTest::newRow("larger, other multiplier") << 1000 << 0 << 40 << 0;
+  QTest::addColumn<double>("viewSide");  // 0: the whole plot
+  QTest::addColumn<double>("quality");   // 0: none
+  QTest::newRow("plot side, as the work looks") << 500 << 3 << 9 << 0 << 0.0 << 0.0;
+  QTest::newRow("larger, other scheme and a Run more") << 640 << 7 << 9 << 1 << 0.0 << 0.0;
+  QTest::newRow("larger, other multiplier") << 1000 << 0 << 40 << 0 << 0.0 << 0.0;
+  QTest::newRow("a view at the plot's side") << 500 << 3 << 9 << 0 << 125.5 << 0.0;
+  QTest::newRow("a view, larger, by quality") << 700 << 3 << 9 << 0 << 200.0 << 3.0;
 }
 
 void WindowExportTest::FinishedExportEqualsTheRenderer() {
@@ -100,6 +105,8 @@ void WindowExportTest::FinishedExportEqualsTheRenderer() {
   QFETCH(int, scheme);
   QFETCH(int, multiplier);
   QFETCH(int, runs);
+  QFETCH(double, viewSide);
+  QFETCH(double, quality);
   form_->PlotMouseDown(Qt::LeftButton, {}, 250, 20);
   form_->PlotMouseDown(Qt::LeftButton, {}, 20, 480);
   form_->PlotMouseDown(Qt::LeftButton, {}, 480, 480);
@@ -111,7 +118,23 @@ void WindowExportTest::FinishedExportEqualsTheRenderer() {
   form_->RedrawTimerTimer();
   form_->PlotMouseDown(Qt::LeftButton, {}, 100, 100);  // a dot after the render
 
-  const session::ExportSettings settings{side, static_cast<std::uint8_t>(scheme), multiplier, runs};
+  session::ExportSettings settings{side, static_cast<std::uint8_t>(scheme), multiplier, runs};
+  if (viewSide > 0.0) {
+    settings.view = PlotView{100.25, 150.0, viewSide};
+  }
+  if (quality > 0.0) {
+    settings.quality = quality;
+  }
+  const session::Recipe expected = session::ExportRecipe(form_->Session().History(), settings);
+  QCOMPARE(expected.view, settings.view);
+  const auto runsIn = [](const session::Recipe& recipe) {
+    return std::count_if(recipe.actions.begin(), recipe.actions.end(), [](const auto& action) {
+      return std::holds_alternative<session::Run>(action);
+    });
+  };
+  if (quality > 0.0) {  // the quality chose the further Runs
+    QVERIFY(runsIn(expected) > runsIn(form_->Session().History()) + 1);
+  }
   QSignalSpy finished(form_.get(), &MainWindow::ExportFinished);
   dialogs_.exportRequest = ExportRequest{settings, Path("large")};
   form_->ActionExportPicture->trigger();

@@ -28,11 +28,8 @@ struct AllowedSet {
 
   // The choice for a draw: the first allowed vertex whose running sum
   // exceeds r mod W.
-  std::uint32_t Choose(std::uint32_t r, bool unitWeights) const {
+  std::uint32_t Choose(std::uint32_t r) const {
     const std::uint32_t t = remainder.Of(r);
-    if (unitWeights) {
-      return vertex[t];  // running sum i + 1 first exceeds t at i = t
-    }
     // Branch-free binary search for the first running sum above t.
     std::uint32_t first = 0;
     std::uint32_t length = count;
@@ -211,7 +208,7 @@ struct WeightedChooser {
 
   std::int32_t Choose(std::uint32_t r) {
     const auto chosen =
-        static_cast<std::int32_t>(tables.sets[tables.StateOf(last, before)].Choose(r, false));
+        static_cast<std::int32_t>(tables.sets[tables.StateOf(last, before)].Choose(r));
     before = last;
     last = chosen;
     return chosen;
@@ -227,7 +224,7 @@ struct FixedWeightedChooser {
 
   std::int32_t Choose(std::uint32_t r) {
     before = last;
-    last = static_cast<std::int32_t>(set.Choose(r, false));
+    last = static_cast<std::int32_t>(set.Choose(r));
     return last;
   }
 };

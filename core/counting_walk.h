@@ -36,6 +36,25 @@ inline VertexPairs LoadVertices(const PlaneState& state) {
   return table;
 }
 
+// The rule's memory after moving steps of the plain walk, which keeps only
+// the last choice: the one before it is read again from the generator (as it
+// is after those steps), stepped back to the draw that made it.
+inline void RememberPlainChoices(RandomGenerator generator, std::int32_t vertexCount,
+                                 std::int64_t moving, std::uint32_t chosen, std::int32_t& p1,
+                                 std::int32_t& p2) {
+  if (vertexCount <= 0 || moving <= 0) {
+    return;
+  }
+  if (moving == 1) {
+    p2 = p1;
+  } else {
+    generator.StepBack();
+    generator.StepBack();
+    p2 = RandomIndex(generator, vertexCount);
+  }
+  p1 = static_cast<std::int32_t>(chosen);
+}
+
 struct Walker {
   double x;
   double y;

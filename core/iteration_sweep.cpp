@@ -52,24 +52,6 @@ void MovePass(const Cells& grid, RandomGenerator& generator, const walk::VertexP
   }
 }
 
-// The rule's memory after a pass of the plain walk, which keeps only the last
-// choice: the one before it is read again from the generator, stepped back
-// to the draw that made it.
-void RememberPlainChoices(RandomGenerator generator, std::int32_t vertexCount, std::int32_t moving,
-                          std::uint32_t chosen, std::int32_t& p1, std::int32_t& p2) {
-  if (vertexCount <= 0 || moving <= 0) {
-    return;
-  }
-  if (moving == 1) {
-    p2 = p1;
-  } else {
-    generator.StepBack();
-    generator.StepBack();
-    p2 = RandomIndex(generator, vertexCount);
-  }
-  p1 = static_cast<std::int32_t>(chosen);
-}
-
 // The walk chooses by the rule when there are vertices and a rule or weights;
 // the tables are made once per sweep. Throws std::invalid_argument, before
 // anything changes, when the rule would leave a step no vertex.
@@ -118,7 +100,7 @@ std::int32_t Sweep(PlaneState& state, const Cells& grid, RandomGenerator& genera
     } else if (moving > 0) {
       MovePass(grid, generator, vertices, vertexCount, remainder, state.TravelMultiplier, moving,
                walker);
-      RememberPlainChoices(generator, vertexCount, moving, walker.chosen, p1, p2);
+      walk::RememberPlainChoices(generator, vertexCount, moving, walker.chosen, p1, p2);
       moved = true;
     }
     ++passes;

@@ -246,23 +246,6 @@ std::int32_t WalkRound(const SplitSweep<MakeCells>& sweep, const Round& round, w
   return *std::max_element(largest.begin(), largest.end());
 }
 
-// The rule's memory as the serial sweep leaves it: the last choice, and the
-// one before it read again from the generator stepped back to its draw.
-void RememberLastChoices(PlaneState& state, RandomGenerator generator, std::int64_t movingSteps,
-                         std::uint32_t chosen) {
-  if (movingSteps <= 0) {
-    return;
-  }
-  if (movingSteps == 1) {
-    state.ChoiceBefore = state.LastChoice;
-  } else {
-    generator.StepBack();
-    generator.StepBack();
-    state.ChoiceBefore = RandomIndex(generator, state.VertexCount);
-  }
-  state.LastChoice = static_cast<std::int32_t>(chosen);
-}
-
 // The split sweep into the target's cells; largestCount as in RunSweep.
 template <typename MakeCells>
 void RunSplit(PlaneState& state, RandomGenerator& generator, const SweepPlan& plan,
@@ -295,7 +278,8 @@ void RunSplit(PlaneState& state, RandomGenerator& generator, const SweepPlan& pl
   }
   if (draws) {
     generator.Discard(static_cast<std::uint64_t>(plan.movingSteps));
-    RememberLastChoices(state, generator, plan.movingSteps, walker.chosen);
+    walk::RememberPlainChoices(generator, state.VertexCount, plan.movingSteps, walker.chosen,
+                               state.LastChoice, state.ChoiceBefore);
   }
   stats.movingSteps += plan.movingSteps;
 }

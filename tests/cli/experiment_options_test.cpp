@@ -15,6 +15,7 @@
 #include "cli/render_options.h"
 #include "core/count_grid.h"
 #include "core/iteration_sweep.h"
+#include "parse_arguments.h"
 #include "program_runner.h"
 #include "scratch_directory.h"
 #include "session/layouts.h"
@@ -22,15 +23,6 @@
 
 namespace chaosplane::cli::testing {
 namespace {
-
-ParseOutcome Parse(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), "chaosplane-render");
-  std::vector<const char*> argv;
-  for (const auto& argument : arguments) {
-    argv.push_back(argument.c_str());
-  }
-  return ParseCommandLine(static_cast<int>(argv.size()), argv.data());
-}
 
 std::vector<ExactPoint> ExactPoints(const RenderOptions& options) {
   std::vector<ExactPoint> points;

@@ -7,18 +7,10 @@
 #include <sstream>
 
 #include "chaosplane_version.h"
+#include "parse_arguments.h"
 
 namespace chaosplane::cli {
 namespace {
-
-ParseOutcome Parse(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), "chaosplane-render");
-  std::vector<const char*> argv;
-  for (const auto& argument : arguments) {
-    argv.push_back(argument.c_str());
-  }
-  return ParseCommandLine(static_cast<int>(argv.size()), argv.data());
-}
 
 RenderOptions ParseGood(const std::vector<std::string>& arguments) {
   const ParseOutcome outcome = Parse(arguments);

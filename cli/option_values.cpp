@@ -9,8 +9,6 @@
 namespace chaosplane::cli {
 namespace {
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Whether text looks like a decimal number, so that from_chars' words for the
 // infinities and NaN ("inf", "nan") are refused before conversion.
 bool StartsLikeNumber(std::string_view text) {
@@ -68,19 +66,6 @@ std::optional<VertexPoint> ParseVertex(std::string_view text) {
     return VertexPoint{wholeX, wholeY};
   }
   return VertexPoint{wholeX, wholeY, ExactPoint{*realX, *realY}};
-}
-
-bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
-  if (text.size() < suffix.size()) {
-    return false;
-  }
-  const std::string_view tail = text.substr(text.size() - suffix.size());
-  for (std::size_t i = 0; i < suffix.size(); ++i) {
-    if (LowerAscii(tail[i]) != LowerAscii(suffix[i])) {
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace chaosplane::cli

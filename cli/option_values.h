@@ -36,7 +36,4 @@ std::optional<double> ParseReal(std::string_view text);
 // give a whole point; a fraction gives an exact point as well.
 std::optional<VertexPoint> ParseVertex(std::string_view text);
 
-// Whether text ends in the given suffix, ignoring ASCII letter case.
-bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix);
-
 }  // namespace chaosplane::cli

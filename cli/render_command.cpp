@@ -19,13 +19,11 @@
 #include <vector>
 
 #include "chaosplane_version.h"
-#include "cli/frame_recorder.h"
 #include "cli/grid_writer.h"
 #include "cli/progress_bar.h"
 #include "cli/render_job.h"
 #include "cli/run_summary.h"
 #include "cli/signal_notice.h"
-#include "cli/video_encoder.h"
 #include "core/huge_pages.h"
 #include "files/file_reader.h"
 #include "files/file_transaction.h"
@@ -37,12 +35,24 @@
 #include "render/picture_surface.h"
 #include "render/scheme_renderer.h"
 #include "session/file_kind.h"
+#include "session/frame_recorder.h"
 #include "session/picture_export.h"
 #include "session/picture_text.h"
 #include "session/recipe_file.h"
+#include "session/video_encoder.h"
 
 namespace chaosplane::cli {
 namespace {
+
+using session::CheckFrameDirectory;
+using session::FrameError;
+using session::FrameLook;
+using session::FrameMode;
+using session::FrameRecorder;
+using session::IsFrameName;
+using session::MakeFrameFolder;
+using session::VideoEncoder;
+using session::VideoError;
 
 using files::ByteSink;
 using files::PendingFile;
@@ -340,9 +350,10 @@ struct RunOutputs {
 WriteError PrepareOutputs(const RenderOptions& options, RunOutputs& outputs) {
   if (options.video) {
     std::string error;
-    outputs.video = VideoEncoder::Start(*options.video, options.size, options.fps, error);
+    outputs.video =
+        VideoEncoder::Start(*options.video, options.size, options.fps, options.loop, error);
     if (!outputs.video) {
-      return error;
+      return "--video: " + error;
     }
   }
   if (options.frames) {
@@ -372,6 +383,8 @@ WriteError RunRecipe(const session::Recipe& recipe, const RenderOptions& options
     model.emplace(RunWithProgress(recipe, options, err, outputs.sized, outputs.recorder.get()));
   } catch (const std::bad_alloc&) {
     return kNoMemoryForPlane;
+  } catch (const VideoError& error) {
+    return std::string("--video: ") + error.what();
   } catch (const FrameError& error) {
     return error.what();
   }
@@ -435,7 +448,11 @@ WriteError RenderAndWrite(const session::Recipe& recipe, const RenderOptions& op
     error = RunRecipe(recipe, options, err, outputs, model);
   }
   if (!error && outputs.video) {
-    error = outputs.video->Finish();
+    // A looped video's way back is still sent here; a signal stops it.
+    error = outputs.video->Finish([] { return SignalNotice::Arrived() == 0; });
+    if (error) {
+      error = "--video: " + *error;
+    }
   }
   if (!error) {
     error = WriteOutputs(*model, options, outputs,

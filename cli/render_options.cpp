@@ -10,20 +10,23 @@
 #include <vector>
 
 #include "chaosplane_version.h"
-#include "cli/video_encoder.h"
 #include "core/iteration_sweep.h"
 #include "core/plane_state.h"
 #include "files/printable_text.h"
 #include "render/scheme_names.h"
+#include "session/file_kind.h"
 #include "session/layouts.h"
 #include "session/number_text.h"
 #include "session/recipe.h"
+#include "session/video_encoder.h"
 
 namespace chaosplane::cli {
 namespace {
 
 using files::PrintableText;
 using files::QuotedText;
+using session::EndsWithIgnoringCase;
+using session::VideoFormatOf;
 
 constexpr const char* kProgramName = "chaosplane-render";
 
@@ -406,6 +409,10 @@ void AddVideoOptions(CLI::App& app, RenderOptions& options) {
       [](const std::string& text) { return VideoFormatOf(text).has_value(); }, options.video)
       ->type_name("FILE");
   AddNumber(app, "--fps", "F", "Frames per second of the video", session::FpsControl, options.fps);
+  app.add_flag("--loop", options.loop,
+               "Play the frames there and back (1 to n, then n - 1 down to 2), so that the video "
+               "repeats without a jump; the frames are kept for the way back, deflated, in a "
+               "temporary file beside FILE");
 }
 
 // Every option, in the order --help lists them.
@@ -476,6 +483,7 @@ std::optional<std::string> OptionWithoutItsPartner(const CLI::App& app,
       {"--frame-every", frames || video, "--frames or --video"},
       {"--overwrite", frames, "--frames"},
       {"--fps", video, "--video"},
+      {"--loop", video, "--video"},
       {"--after-repeat", options.forbid.has_value(), "--forbid"},
       {"--midpoints", app.count("--polygon") > 0, "--polygon"},
       {"--centre", app.count("--polygon") > 0, "--polygon"},

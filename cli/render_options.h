@@ -48,6 +48,7 @@ struct RenderOptions {
   bool overwrite = false;
   std::optional<std::string> video;  // .mp4, .webm or .gif of the frames
   double fps = session::FpsControl.start;
+  bool loop = false;  // the video plays the frames there and back
   // The vertex-choice rule and the weights (none given: r mod n).
   std::optional<std::vector<std::int32_t>> forbid;
   bool afterRepeat = false;

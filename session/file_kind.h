@@ -13,4 +13,7 @@ namespace chaosplane::session {
 // parser then says what is wrong in it.
 std::optional<std::string> UnknownFileKind(std::string_view bytes);
 
+// Whether a file name ends in the given suffix, ignoring ASCII letter case.
+bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix);
+
 }  // namespace chaosplane::session

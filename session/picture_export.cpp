@@ -24,8 +24,6 @@ namespace {
 
 void FreePixels(TColor* pixels) { std::free(pixels); }
 
-constexpr const char* kCancelled = "the export was cancelled";
-
 // The work's scheme and multiplier at its end.
 std::pair<std::uint8_t, std::int32_t> LastLook(const Recipe& work) {
   std::uint8_t scheme = 0;
@@ -149,7 +147,7 @@ files::WriteError ExportPicture(const Recipe& recipe, std::int32_t side, const s
     return !progress.cancelled;
   };
   if (!ReplayActions(model, recipe, hooks)) {
-    return kCancelled;
+    return kExportCancelled;
   }
   const PictureSurface* shown = &model.Picture();
   if (grid) {
@@ -164,7 +162,7 @@ files::WriteError ExportPicture(const Recipe& recipe, std::int32_t side, const s
       [&](const files::ByteSink& sink) { return files::WritePng(*shown, texts, sink); },
       [&progress] { return progress.cancelled.load(); });
   if (!error && progress.cancelled) {
-    return kCancelled;
+    return kExportCancelled;
   }
   if (!error) {
     error = staged.Commit();

@@ -41,6 +41,9 @@ Recipe ExportRecipe(const Recipe& work, const ExportSettings& settings);
 std::vector<files::PngText> PictureTextsAtSide(const SessionModel& model, std::int32_t side,
                                                std::string_view software);
 
+// The error of an export stopped by its progress's cancelled flag.
+inline constexpr const char* kExportCancelled = "the export was cancelled";
+
 // How far an export has got, in the units of ReplayWork, shared with the
 // thread that shows it.
 struct ExportProgress {

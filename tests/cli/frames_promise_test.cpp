@@ -9,15 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "cli/frame_recorder.h"
 #include "png_reader.h"
 #include "program_runner.h"
 #include "scratch_directory.h"
+#include "session/frame_recorder.h"
 
 namespace chaosplane::cli::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using session::FrameName;
+using session::IsFrameName;
 
 const std::vector<std::string> kTriangle = {"--vertex", "10,490",   "--vertex",
                                             "490,490",  "--vertex", "250,10"};

@@ -5,6 +5,7 @@
 
 #include <limits>
 
+#include "session/file_kind.h"
 #include "session/number_text.h"
 
 namespace chaosplane::cli {
@@ -70,6 +71,7 @@ TEST(WholeTextTest, ReadsSigned32BitNumbersOnly) {
 }
 
 TEST(FileEndingTest, IgnoresLetterCaseOnly) {
+  using session::EndsWithIgnoringCase;
   EXPECT_TRUE(EndsWithIgnoringCase("picture.png", ".png"));
   EXPECT_TRUE(EndsWithIgnoringCase("PICTURE.PNG", ".png"));
   EXPECT_TRUE(EndsWithIgnoringCase("dir.d/counts.Npy", ".npy"));

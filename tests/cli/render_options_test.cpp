@@ -281,6 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Options that mean something only beside another one are refused alone.
         BadCase{{"--fps", "24"}, "--fps: means something only beside --video (see --help)"},
         BadCase{{"--fps", "24", "--frames", "fr"}, "--fps: means something only beside --video"},
+        BadCase{{"--loop", "--frames", "fr"}, "--loop: means something only beside --video"},
         BadCase{{"--frame-mode", "total"},
                 "--frame-mode: means something only beside --frames or --video"},
         BadCase{{"--frame-every", "5"},

@@ -3,6 +3,7 @@
 // the engine and renderer in-process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -260,8 +261,13 @@ INSTANTIATE_TEST_SUITE_P(
     Formats, VideoTest,
     ::testing::Values(VideoCase{"sweep.mp4", {}, "h264,500,500,10"},
                       VideoCase{"sweep.webm", {"--size", "640", "--fps", "12"}, "vp9,640,640,10"},
-                      VideoCase{"sweep.gif", {"--frame-mode", "total"}, "gif,500,500,10"}),
-    [](const auto& param) { return param.param.name.substr(6); });
+                      VideoCase{"sweep.gif", {"--frame-mode", "total"}, "gif,500,500,10"},
+                      VideoCase{"sweep.loop.mp4", {"--loop"}, "h264,500,500,18"}),
+    [](const auto& param) {
+      std::string name = param.param.name.substr(6);
+      std::replace(name.begin(), name.end(), '.', '_');
+      return name;
+    });
 
 TEST(VideoTest, FramesAndVideoTogetherComputeTheSameFrames) {
   const ScratchDirectory scratch;
@@ -273,37 +279,98 @@ TEST(VideoTest, FramesAndVideoTogetherComputeTheSameFrames) {
   EXPECT_TRUE(std::filesystem::exists(scratch.File("f/frame-00005.png")));
 }
 
-// What goes down the pipe is the frame files' pixels exactly, and the last
-// total frame is the final picture: an ffmpeg stand-in first on the PATH
-// keeps its raw input (an odd side, so rows of odd length).
-TEST(VideoTest, PipeCarriesThePixelsOfTheFrameFiles) {
-  const ScratchDirectory scratch;
-  // It writes a stand-in video too, since an empty one counts as a failure.
-  WriteFile(scratch.File("ffmpeg"), "#!/bin/sh\ncase \" $* \" in *\" pipe:0 \"*) cat >'" +
-                                        scratch.File("raw") + "'; echo video >&3;; esac\nexit 0\n");
-  std::filesystem::permissions(scratch.File("ffmpeg"), std::filesystem::perms::owner_all);
-  const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
-  ::setenv("PATH", (scratch.Path() + ":" + path).c_str(), 1);
-  const ProgramResult result = RunProgram(TenPasses(
-      {"--video", scratch.File("s.mp4"), "--frames", scratch.File("f"), "--frame-mode", "total",
-       "--size", "501", "--scheme", "Log Blue to Red", "--output", scratch.File("p.png")}));
-  ::setenv("PATH", path.c_str(), 1);
-  ASSERT_EQ(result.exitCode, 0) << result.err;
+// An ffmpeg stand-in first on the PATH while the object lives: it keeps its
+// raw input in a file and writes a stand-in video, since an empty one counts
+// as a failure.
+class RawFfmpeg {
+ public:
+  explicit RawFfmpeg(const ScratchDirectory& scratch)
+      : raw_(scratch.File("raw")),
+        path_(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "") {
+    WriteFile(scratch.File("ffmpeg"), "#!/bin/sh\ncase \" $* \" in *\" pipe:0 \"*) cat >'" + raw_ +
+                                          "'; echo video >&3;; esac\nexit 0\n");
+    std::filesystem::permissions(scratch.File("ffmpeg"), std::filesystem::perms::owner_all);
+    ::setenv("PATH", (scratch.Path() + ":" + path_).c_str(), 1);
+  }
+  ~RawFfmpeg() { ::setenv("PATH", path_.c_str(), 1); }
+  RawFfmpeg(const RawFfmpeg&) = delete;
+  RawFfmpeg& operator=(const RawFfmpeg&) = delete;
+
+  std::string Raw() const { return ReadFile(raw_); }
+
+ private:
+  std::string raw_;
+  std::string path_;
+};
+
+// The pixels of the frame files, one after another, in the order given (from 1).
+std::string FramePixels(const ScratchDirectory& scratch, const std::vector<int>& order) {
   std::string frames;
-  for (const std::string& name : FrameNames(10)) {
-    const DecodedPng frame = DecodePng(ReadFile(scratch.File("f/" + name)));
-    ASSERT_TRUE(frame.ok) << name;
+  for (const int number : order) {
+    const DecodedPng frame = DecodePng(ReadFile(scratch.File("f/" + FrameNames(number).back())));
+    EXPECT_TRUE(frame.ok) << number;
     frames.append(frame.pixels.begin(), frame.pixels.end());
   }
+  return frames;
+}
+
+// What goes down the pipe is the frame files' pixels exactly, and the last
+// total frame is the final picture (an odd side, so rows of odd length).
+TEST(VideoTest, PipeCarriesThePixelsOfTheFrameFiles) {
+  const ScratchDirectory scratch;
+  ProgramResult result;
+  std::string raw;
+  {
+    const RawFfmpeg ffmpeg(scratch);
+    result = RunProgram(TenPasses({"--video", scratch.File("s.mp4"), "--frames", scratch.File("f"),
+                                   "--frame-mode", "total", "--size", "501", "--scheme",
+                                   "Log Blue to Red", "--output", scratch.File("p.png")}));
+    raw = ffmpeg.Raw();
+  }
+  ASSERT_EQ(result.exitCode, 0) << result.err;
   const std::size_t frameBytes = std::size_t{501} * 501 * 3;
-  ASSERT_EQ(frames.size(), 10 * frameBytes);
-  const std::string raw = ReadFile(scratch.File("raw"));
-  EXPECT_TRUE(raw == frames);
+  ASSERT_EQ(raw.size(), 10 * frameBytes);
+  EXPECT_TRUE(raw == FramePixels(scratch, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
   const DecodedPng final = DecodePng(ReadFile(scratch.File("p.png")));
   ASSERT_TRUE(final.ok);
-  ASSERT_EQ(raw.size(), 10 * frameBytes);
   EXPECT_TRUE(raw.substr(9 * frameBytes) == std::string(final.pixels.begin(), final.pixels.end()));
 }
+
+struct LoopCase {
+  std::string every;
+  std::vector<int> order;  // the frame files the video shows, in order
+};
+
+class VideoLoopTest : public ::testing::TestWithParam<LoopCase> {};
+
+// --loop sends frames 1 to n, then n - 1 down to 2: each the frame file's
+// pixels exactly; with one or two frames there is no way back. The summary
+// counts the frames made, and no temporary file stays.
+TEST_P(VideoLoopTest, SendsTheFramesThereAndBack) {
+  const ScratchDirectory scratch;
+  ProgramResult result;
+  std::string raw;
+  {
+    const RawFfmpeg ffmpeg(scratch);
+    result = RunProgram(TenPasses({"--video", scratch.File("s.webm"), "--loop", "--frames",
+                                   scratch.File("f"), "--frame-every", GetParam().every}));
+    raw = ffmpeg.Raw();
+  }
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::size_t made = 9 / std::stoul(GetParam().every) + 1;
+  EXPECT_NE(result.out.find(",\"frames\":" + std::to_string(made) + "}"), std::string::npos)
+      << result.out;
+  ASSERT_EQ(raw.size(), GetParam().order.size() * 500 * 500 * 3);
+  EXPECT_TRUE(raw == FramePixels(scratch, GetParam().order));
+  EXPECT_EQ(scratch.Entries(), (std::vector<std::string>{"f", "ffmpeg", "raw", "s.webm"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, VideoLoopTest,
+    ::testing::Values(LoopCase{"1", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 9, 8, 7, 6, 5, 4, 3, 2}},
+                      LoopCase{"3", {1, 2, 3, 4, 3, 2}}, LoopCase{"5", {1, 2}},
+                      LoopCase{"10", {1}}),
+    [](const auto& param) { return "every" + param.param.every; });
 
 TEST(VideoTest, MissingFfmpegFailsBeforeTheSweepAndLeavesNoFile) {
   const ScratchDirectory scratch;

@@ -13,7 +13,7 @@
 #include "render/picture_surface.h"
 #include "render/scheme_renderer.h"
 
-namespace chaosplane::cli {
+namespace chaosplane::session {
 
 enum class FrameMode { Pass, Total };
 
@@ -90,4 +90,4 @@ class FrameRecorder {
   std::int64_t written_ = 0;
 };
 
-}  // namespace chaosplane::cli
+}  // namespace chaosplane::session

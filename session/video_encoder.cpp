@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/video_encoder.h"
+#include "session/video_encoder.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,17 +20,21 @@
 #include <optional>
 #include <vector>
 
-#include "cli/frame_recorder.h"
-#include "cli/option_values.h"
 #include "files/printable_text.h"
+#include "session/file_kind.h"
+#include "session/frame_recorder.h"
 #include "session/number_text.h"
 
 extern char** environ;
 
-namespace chaosplane::cli {
+namespace chaosplane::session {
 namespace {
 
 std::string SystemError(int error) { return std::strerror(error); }
+
+std::size_t RgbBytes(std::int32_t side) {
+  return static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 3;
+}
 
 // An unnamed read-write file in the target's directory (mkstemp, then unlink).
 int UnnamedFile(const std::string& target, std::string& error) {
@@ -39,7 +44,7 @@ int UnnamedFile(const std::string& target, std::string& error) {
   // Close-on-exec, so that ffmpeg inherits only the descriptors it is given.
   const int descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (descriptor < 0) {
-    error = "--video: cannot make a temporary file beside '" + target + "': " + SystemError(errno);
+    error = "cannot make a temporary file beside '" + target + "': " + SystemError(errno);
     return -1;
   }
   ::unlink(pattern.c_str());
@@ -142,10 +147,13 @@ std::string LastMessage(int messages) {
 // How long ffmpeg may go without reading before it counts as stuck: 60 s, or
 // the seconds in CHAOSPLANE_FFMPEG_TIMEOUT (read here only, for tests).
 int StallMilliseconds() {
-  const char* given = std::getenv("CHAOSPLANE_FFMPEG_TIMEOUT");
-  const std::optional<std::int32_t> seconds =
-      given != nullptr ? ParseWhole(given) : std::optional<std::int32_t>();
-  return seconds && *seconds > 0 && *seconds <= 3600 ? static_cast<int>(*seconds * 1000) : 60000;
+  const std::string_view given = std::getenv("CHAOSPLANE_FFMPEG_TIMEOUT") != nullptr
+                                     ? std::getenv("CHAOSPLANE_FFMPEG_TIMEOUT")
+                                     : "";
+  int seconds = 0;
+  const auto [end, problem] = std::from_chars(given.data(), given.data() + given.size(), seconds);
+  const bool whole = problem == std::errc() && end == given.data() + given.size();
+  return whole && seconds > 0 && seconds <= 3600 ? seconds * 1000 : 60000;
 }
 
 enum class Sent { Done, Failed, Stalled };
@@ -206,14 +214,14 @@ std::string TrialEncode(const std::vector<std::string>& codec, std::int32_t side
                         int messages, int output) {
   const Child probe = Spawn(TrialArguments(codec, side, fps), -1, messages, output);
   if (probe.error != 0) {
-    return "--video: cannot start ffmpeg (" + SystemError(probe.error) +
+    return "cannot start ffmpeg (" + SystemError(probe.error) +
            "); install it or put it on the PATH";
   }
   if (!ExitedCleanly(probe.pid)) {
-    return "--video: ffmpeg refuses the settings: " + LastMessage(messages);
+    return "ffmpeg refuses the settings: " + LastMessage(messages);
   }
   if (::ftruncate(output, 0) != 0 || ::ftruncate(messages, 0) != 0) {
-    return "--video: cannot empty the trial encode: " + SystemError(errno);
+    return "cannot empty the trial encode: " + SystemError(errno);
   }
   return {};
 }
@@ -231,7 +239,7 @@ RunningEncode StartEncode(const std::vector<std::string>& codec, std::int32_t si
                           int messages, int output) {
   std::array<int, 2> pipe{};
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipe.data()) != 0) {
-    return {-1, -1, "--video: cannot make a pipe to ffmpeg: " + SystemError(errno)};
+    return {-1, -1, "cannot make a pipe to ffmpeg: " + SystemError(errno)};
   }
   std::vector<std::string> arguments = RawInput(side, fps, "pipe:0");
   arguments.insert(arguments.end(), codec.begin(), codec.end());
@@ -241,7 +249,7 @@ RunningEncode StartEncode(const std::vector<std::string>& codec, std::int32_t si
   ::shutdown(pipe[1], SHUT_RD);
   if (child.error != 0) {
     ::close(pipe[1]);
-    return {-1, -1, "--video: cannot start ffmpeg (" + SystemError(child.error) + ")"};
+    return {-1, -1, "cannot start ffmpeg (" + SystemError(child.error) + ")"};
   }
   return {child.pid, pipe[1], {}};
 }
@@ -277,7 +285,7 @@ void VideoEncoder::Stop() {
 }
 
 std::unique_ptr<VideoEncoder> VideoEncoder::Start(const std::string& target, std::int32_t side,
-                                                  double fps, std::string& error) {
+                                                  double fps, bool loop, std::string& error) {
   const std::vector<std::string> codec = CodecArguments(*VideoFormatOf(target), side);
   const int output = UnnamedFile(target, error);
   if (output < 0) {
@@ -289,6 +297,15 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Start(const std::string& target, std
     return nullptr;
   }
   std::unique_ptr<VideoEncoder> encoder(new VideoEncoder(side, output, messages));
+  if (loop) {
+    try {
+      const auto directory = std::filesystem::path(target).parent_path().string();
+      encoder->spool_ = std::make_unique<FrameSpool>(directory, RgbBytes(side));
+    } catch (const std::runtime_error& problem) {
+      error = problem.what();
+      return nullptr;
+    }
+  }
   error = TrialEncode(codec, side, fps, messages, output);
   if (!error.empty()) {
     return nullptr;
@@ -304,35 +321,73 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Start(const std::string& target, std
 }
 
 void VideoEncoder::AddFrame(std::span<const std::uint8_t> rgb) {
-  const auto side = static_cast<std::size_t>(side_);
-  if (rgb.size() != side * side * 3) {
-    throw FrameError("--video: a frame of the wrong size");
+  if (rgb.size() != RgbBytes(side_)) {
+    throw VideoError("a frame of the wrong size");
   }
+  Send(rgb);
+  if (spool_) {
+    try {
+      spool_->Append(rgb);
+    } catch (const std::runtime_error& problem) {
+      throw VideoError(problem.what());
+    }
+  }
+}
+
+void VideoEncoder::Send(std::span<const std::uint8_t> rgb) {
   // The whole frame in one call: the kernel passes it on as ffmpeg reads.
   const Sent sent = input_ < 0
                         ? Sent::Failed
                         : WriteAll(input_, reinterpret_cast<const char*>(rgb.data()), rgb.size());
   if (sent == Sent::Stalled) {
     Stop();
-    throw FrameError("--video: ffmpeg stopped reading frames for " +
+    throw VideoError("ffmpeg stopped reading frames for " +
                      std::to_string(StallMilliseconds() / 1000) + " s; it was stopped");
   }
   if (sent == Sent::Failed) {
-    throw FrameError("--video: ffmpeg stopped taking frames: " + LastMessage(messages_));
+    throw VideoError("ffmpeg stopped taking frames: " + LastMessage(messages_));
   }
 }
 
-files::WriteError VideoEncoder::Finish() {
+std::int64_t VideoEncoder::FramesBack() const {
+  return spool_ && spool_->Count() > 2 ? static_cast<std::int64_t>(spool_->Count()) - 2 : 0;
+}
+
+// Frames n - 1 down to 2 after frames 1 to n.
+files::WriteError VideoEncoder::SendWayBack(const std::function<bool()>& goOn) {
+  std::vector<std::uint8_t> frame(RgbBytes(side_));
+  try {
+    for (std::int64_t index = FramesBack(); index >= 1; --index) {
+      spool_->Read(static_cast<std::size_t>(index), frame);
+      Send(frame);
+      if (goOn && !goOn()) {
+        Stop();
+        return std::string("interrupted");
+      }
+    }
+  } catch (const std::runtime_error& problem) {
+    Stop();
+    return std::string(problem.what());
+  }
+  return std::nullopt;
+}
+
+files::WriteError VideoEncoder::Finish(const std::function<bool()>& goOn) {
+  if (spool_) {
+    if (files::WriteError error = SendWayBack(goOn)) {
+      return error;
+    }
+  }
   ::close(input_);
   input_ = -1;
   const bool clean = ExitedCleanly(child_);
   child_ = -1;
   if (!clean) {
-    return "--video: ffmpeg failed: " + LastMessage(messages_);
+    return "ffmpeg failed: " + LastMessage(messages_);
   }
   struct stat status {};
   if (::fstat(output_, &status) != 0 || status.st_size == 0) {
-    return std::string("--video: ffmpeg reported success but wrote no video");
+    return std::string("ffmpeg reported success but wrote no video");
   }
   return std::nullopt;
 }
@@ -351,4 +406,4 @@ std::string VideoEncoder::CopyTo(const files::ByteSink& sink) const {
   }
 }
 
-}  // namespace chaosplane::cli
+}  // namespace chaosplane::session

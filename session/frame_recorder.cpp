@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/frame_recorder.h"
+#include "session/frame_recorder.h"
 
 #include <algorithm>
 #include <array>
@@ -8,14 +8,14 @@
 #include <span>
 #include <system_error>
 
-#include "cli/video_encoder.h"
 #include "files/png_writer.h"
 #include "files/printable_text.h"
 #include "files/write_checks.h"
 #include "session/number_text.h"
 #include "session/session_model.h"
+#include "session/video_encoder.h"
 
-namespace chaosplane::cli {
+namespace chaosplane::session {
 namespace {
 
 namespace fs = std::filesystem;
@@ -159,4 +159,4 @@ void FrameRecorder::WriteFrame(const CountView& counts, double multiplier,
   ++written_;
 }
 
-}  // namespace chaosplane::cli
+}  // namespace chaosplane::session

@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: MIT
+#include "session/sweep_video.h"
+
+#include <memory>
+#include <new>
+
+#include "core/count_grid.h"
+#include "files/staged_file.h"
+#include "session/replay.h"
+#include "session/session_model.h"
+#include "session/video_encoder.h"
+
+namespace chaosplane::session {
+namespace {
+
+// The grid the frames are made from: a finer one, or none for the plane's.
+std::unique_ptr<CountGrid> FrameGrid(const Recipe& recipe, std::int32_t side) {
+  if (side == PlaneSize && !recipe.view) {
+    return nullptr;
+  }
+  std::unique_ptr<CountGrid> grid = MakeCountGridOnHugePages(side);
+  grid->View = recipe.view.value_or(PlotView{});
+  return grid;
+}
+
+// Each pass's frame goes to the recorder as the pass ends; a Reset starts
+// the pass frames from zero.
+ReplayHooks FilmingHooks(SessionModel& model, CountGrid* grid, FrameRecorder& recorder,
+                         ExportProgress& progress) {
+  model.CountInto(grid);
+  model.SetPassSink([&model, grid, &recorder](std::int32_t, double multiplier) {
+    const PlaneState& state = model.State();
+    recorder.PassDone(grid != nullptr ? grid->Cells() : state.Hits.data(), multiplier,
+                      {state.ColorScheme, state.ColorMultiplier});
+  });
+  ReplayHooks hooks;
+  hooks.beforeAction = [&recorder](const Action& action) {
+    if (std::holds_alternative<Reset>(action)) {
+      recorder.GridCleared();
+    }
+  };
+  hooks.afterPass = [&progress](std::int32_t) {
+    ++progress.done;
+    return !progress.cancelled;
+  };
+  hooks.afterAction = [&progress](const Action&, std::int32_t) {
+    ++progress.done;
+    return !progress.cancelled;
+  };
+  return hooks;
+}
+
+// Replays the recipe into the encoder. Returns why it failed or was stopped.
+files::WriteError Film(const Recipe& recipe, const VideoSettings& settings, VideoEncoder& video,
+                       ExportProgress& progress) {
+  try {
+    const std::unique_ptr<CountGrid> grid = FrameGrid(recipe, settings.side);
+    FrameRecorder::Settings recording;
+    recording.video = &video;
+    recording.mode = settings.mode;
+    recording.every = settings.every;
+    recording.stopped = [&progress] { return progress.cancelled.load(); };
+    FrameRecorder recorder(std::move(recording), settings.side);
+    SessionModel model;
+    if (!ReplayActions(model, recipe, FilmingHooks(model, grid.get(), recorder, progress))) {
+      return kExportCancelled;
+    }
+  } catch (const std::bad_alloc&) {
+    return "out of memory: no room for the " + std::to_string(settings.side) + " x " +
+           std::to_string(settings.side) + " hit grid and frames";
+  } catch (const FrameError& error) {
+    return progress.cancelled ? std::string(kExportCancelled) : std::string(error.what());
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> VideoProblem(const Recipe& recipe, const std::string& path) {
+  if (!VideoFormatOf(path)) {
+    return std::string("a video's name ends in .mp4, .webm or .gif");
+  }
+  const auto actions = static_cast<std::int64_t>(recipe.actions.size());
+  if (ReplayWork(recipe) == actions) {
+    return std::string("the work has no Run that makes a pass: there is no frame to film");
+  }
+  return std::nullopt;
+}
+
+files::WriteError ExportVideo(const Recipe& recipe, const VideoSettings& settings,
+                              const std::string& path, ExportProgress& progress) {
+  progress.total = ReplayWork(recipe) + 1;  // the writing counts as one unit
+  std::string error;
+  const std::unique_ptr<VideoEncoder> video =
+      VideoEncoder::Start(path, settings.side, settings.fps, settings.loop, error);
+  if (!video) {
+    return error;
+  }
+  if (files::WriteError filmed = Film(recipe, settings, *video, progress)) {
+    return filmed;
+  }
+  progress.total += video->FramesBack();
+  files::WriteError encoded = video->Finish([&progress] {
+    ++progress.done;
+    return !progress.cancelled;
+  });
+  if (progress.cancelled) {
+    return kExportCancelled;
+  }
+  if (encoded) {
+    return encoded;
+  }
+  files::StagedFile staged(path);
+  files::WriteError written =
+      staged.Stage([&video](const files::ByteSink& sink) { return video->CopyTo(sink); },
+                   [&progress] { return progress.cancelled.load(); });
+  if (!written && progress.cancelled) {
+    return kExportCancelled;
+  }
+  if (!written) {
+    written = staged.Commit();
+  }
+  if (!written) {
+    progress.done = progress.total.load();
+  }
+  return written;
+}
+
+}  // namespace chaosplane::session

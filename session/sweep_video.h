@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "files/file_writer.h"
+#include "session/controls.h"
+#include "session/frame_recorder.h"
+#include "session/picture_export.h"
+#include "session/recipe.h"
+
+namespace chaosplane::session {
+
+// How the sweep of a recipe is filmed: as the renderer's --video with --size,
+// --fps, --frame-mode, --frame-every and --loop.
+struct VideoSettings {
+  std::int32_t side = 500;
+  double fps = FpsControl.start;
+  FrameMode mode = FrameMode::Pass;
+  std::int32_t every = 1;
+  bool loop = false;  // there and back
+};
+
+// Why the recipe cannot be filmed into path: the name is no .mp4, .webm or
+// .gif, or its Runs make no pass; or nothing.
+std::optional<std::string> VideoProblem(const Recipe& recipe, const std::string& path);
+
+// Replays the recipe on a fresh session counting on a side x side grid and
+// encodes each kept pass's frame with ffmpeg, exactly as the renderer's
+// --replay with --video does, then writes the video staged beside path and
+// renamed into place. Stops, leaving nothing behind, once progress.cancelled
+// is set; progress counts the replay's units, the frames of the way back and
+// the writing. Returns why it failed or was stopped.
+files::WriteError ExportVideo(const Recipe& recipe, const VideoSettings& settings,
+                              const std::string& path, ExportProgress& progress);
+
+}  // namespace chaosplane::session

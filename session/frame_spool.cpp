@@ -18,8 +18,8 @@ std::string SystemError() { return std::strerror(errno); }
 
 FrameSpool::FrameSpool(const std::string& directory, std::size_t frameBytes)
     : frameBytes_(frameBytes), deflated_(compressBound(static_cast<uLong>(frameBytes))) {
-  std::string pattern = (directory.empty() ? std::string(".") : directory) +
-                        "/.chaosplane-frames-XXXXXX";
+  std::string pattern =
+      (directory.empty() ? std::string(".") : directory) + "/.chaosplane-frames-XXXXXX";
   file_ = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (file_ < 0) {
     throw std::runtime_error("cannot make a file for the frames of the way back in '" + directory +

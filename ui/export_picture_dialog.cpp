@@ -10,28 +10,9 @@
 
 #include "render/scheme_names.h"
 #include "session/controls.h"
+#include "ui/dialog_fields.h"
 
 namespace chaosplane {
-namespace {
-
-QSpinBox* MakeSpin(const session::Control& control, int lowest, int value, QWidget* parent) {
-  auto* spin = new QSpinBox(parent);
-  spin->setRange(lowest, static_cast<int>(control.highest));
-  spin->setValue(value);
-  return spin;
-}
-
-QDoubleSpinBox* MakeReal(double lowest, double highest, double value, int decimals,
-                         QWidget* parent) {
-  auto* spin = new QDoubleSpinBox(parent);
-  spin->setRange(lowest, highest);
-  spin->setDecimals(decimals);
-  spin->setValue(value);
-  return spin;
-}
-
-}  // namespace
-
 ExportPictureDialog::ExportPictureDialog(QWidget& parent, const session::ExportSettings& start)
     : QDialog(&parent) {
   setWindowTitle(QStringLiteral("Export Large Picture"));

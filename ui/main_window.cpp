@@ -252,6 +252,7 @@ void MainWindow::ConnectHandlers() {
   connect(ActionSaveAs, &QAction::triggered, this, &MainWindow::ActionSaveAsExecute);
   connect(ActionSaveRecipe, &QAction::triggered, this, &MainWindow::ActionSaveRecipeExecute);
   connect(ActionExportPicture, &QAction::triggered, this, &MainWindow::ActionExportPictureExecute);
+  connect(ActionExportVideo, &QAction::triggered, this, &MainWindow::ActionExportVideoExecute);
   connect(ActionChoiceRule, &QAction::triggered, this, &MainWindow::ActionChoiceRuleExecute);
   connect(ActionPlaceVertices, &QAction::triggered, this, &MainWindow::ActionPlaceVerticesExecute);
   connect(ActionOpen, &QAction::triggered, this, &MainWindow::ActionOpenExecute);

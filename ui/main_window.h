@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -31,7 +32,7 @@ class QTimer;
 namespace chaosplane {
 
 class PaintBox;
-class PictureExportJob;
+class ExportJob;
 class PlotPointerHold;
 class TrackBar;
 
@@ -81,8 +82,11 @@ class MainWindow final : public QWidget {
   // Starts a large picture of the work on a worker thread with a progress
   // dialog; ExportFinished follows. False when one is under way already.
   bool ExportPicture(const session::ExportSettings& settings, const QString& path);
+  // Starts a video of the work's sweep on a worker thread in the same way;
+  // ExportFinished follows. False when an export is under way already.
+  bool ExportVideo(const session::VideoSettings& settings, const QString& path);
   // The export under way, or nothing.
-  PictureExportJob* RunningExport() const { return exportJob_; }
+  ExportJob* RunningExport() const { return exportJob_; }
 
   // Open, after asking to save unsaved work; false when the user cancels or
   // the file is refused.
@@ -133,6 +137,7 @@ class MainWindow final : public QWidget {
   QAction* ActionOpen;
   QAction* ActionUndo;
   QAction* ActionExportPicture;
+  QAction* ActionExportVideo;
   QAction* ActionChoiceRule;
   QAction* ActionPlaceVertices;
 
@@ -156,6 +161,7 @@ class MainWindow final : public QWidget {
   void ActionOpenExecute();
   void ActionUndoExecute();
   void ActionExportPictureExecute();
+  void ActionExportVideoExecute();
   void ActionChoiceRuleExecute();
   void ActionPlaceVerticesExecute();
 
@@ -200,6 +206,9 @@ class MainWindow final : public QWidget {
   void MarkClean(const QString& path);
   void NoteWork();
   QString SuggestedPath(const QString& suffix) const;
+  // Starts an export of the target on the worker unless one is under way.
+  bool StartExport(const QString& title, const QString& text, const QString& target,
+                   std::function<files::WriteError(session::ExportProgress&)> work);
 
   session::SessionModel model_;
   Tone& tone_;
@@ -208,7 +217,8 @@ class MainWindow final : public QWidget {
   PlotPointerHold* pointerHold_ = nullptr;
   QImage plotImage_;
   ReadoutSeparators separators_;
-  PictureExportJob* exportJob_ = nullptr;
+  ExportJob* exportJob_ = nullptr;
+  session::VideoSettings lastVideo_;  // what the video dialog starts from
   QString documentPath_;
   QString lastFolder_;
   // The history's length and last action when last saved or opened.

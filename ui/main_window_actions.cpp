@@ -81,6 +81,7 @@ void MainWindow::CreateActions() {
   ActionOpen = MakeAction(QStringLiteral("&Open…"), QKeySequence(QKeySequence::Open));
   ActionUndo = MakeAction(QStringLiteral("&Undo"), QKeySequence(QKeySequence::Undo));
   ActionExportPicture = MakeAction(QStringLiteral("&Export Large Picture…"), QKeySequence());
+  ActionExportVideo = MakeAction(QStringLiteral("Export Sweep &Video…"), QKeySequence());
   ActionChoiceRule = MakeAction(QStringLiteral("Vertex &Choice…"), QKeySequence());
   ActionPlaceVertices = MakeAction(QStringLiteral("&Place Vertices…"), QKeySequence());
   QString tip = QStringLiteral("Click to place a vertex (any mouse button).");

@@ -6,18 +6,11 @@
 #include <QFileInfo>
 
 #include "files/staged_file.h"
-#include "render/scheme_names.h"
 #include "session/recipe.h"
 #include "ui/main_window.h"
-#include "ui/picture_export_job.h"
 #include "ui/window_text.h"
 
 namespace chaosplane {
-namespace {
-
-constexpr std::int32_t kSuggestedExportSide = 2000;
-
-}  // namespace
 
 bool MainWindow::HasUnsavedWork() const {
   const auto& actions = model_.History().actions;
@@ -91,48 +84,6 @@ bool MainWindow::SaveRecipeFile(const QString& path) {
   // The recipe replays the work exactly, so the work counts as saved.
   MarkClean(path);
   emit StatusMessage(QStringLiteral("Saved %1").arg(QFileInfo(path).fileName()));
-  return true;
-}
-
-void MainWindow::ActionExportPictureExecute() {
-  const PlaneState& state = model_.State();
-  session::ExportSettings start;
-  start.side = kSuggestedExportSide;
-  start.scheme = static_cast<std::uint8_t>(FindScheme(state.ColorScheme).value_or(0));
-  start.colorMultiplier = state.ColorMultiplier;
-  const auto request =
-      dialogs_->AskExportPicture(*this, start, SuggestedPath(QStringLiteral(".png")));
-  if (request) {
-    ExportPicture(request->settings, request->path);
-  }
-}
-
-bool MainWindow::ExportPicture(const session::ExportSettings& settings, const QString& path) {
-  if (exportJob_ != nullptr) {
-    return false;
-  }
-  if (const auto problem = session::ExportProblem(model_.History(), settings)) {
-    ShowError(QStringLiteral("Export Large Picture"), *problem);
-    return false;
-  }
-  const QString target = WithPngSuffix(path);
-  exportJob_ = new PictureExportJob(*this, session::ExportRecipe(model_.History(), settings),
-                                    settings.side, target);
-  connect(exportJob_, &PictureExportJob::Finished, this,
-          [this, target](const QString& error, bool cancelled) {
-            exportJob_->deleteLater();
-            exportJob_ = nullptr;
-            if (cancelled) {
-              emit StatusMessage(QStringLiteral("Export cancelled"));
-            } else if (!error.isEmpty()) {
-              ShowError(QStringLiteral("Export Large Picture"), error.toStdString());
-            } else {
-              lastFolder_ = QFileInfo(target).absolutePath();
-              emit StatusMessage(QStringLiteral("Exported %1").arg(QFileInfo(target).fileName()));
-            }
-            emit ExportFinished(error, cancelled);
-          });
-  exportJob_->Start();
   return true;
 }
 

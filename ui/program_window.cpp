@@ -72,6 +72,7 @@ void ProgramWindow::CreateMenus() {
   file->addAction(form_->ActionSaveAs);
   file->addAction(form_->ActionSaveRecipe);
   file->addAction(form_->ActionExportPicture);
+  file->addAction(form_->ActionExportVideo);
   file->addSeparator();
   ActionQuit = file->addAction(QStringLiteral("&Quit"), QKeySequence(QStringLiteral("Ctrl+Q")),
                                this, &QWidget::close);

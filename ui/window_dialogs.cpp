@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ui/export_picture_dialog.h"
+#include "ui/export_video_dialog.h"
 
 namespace chaosplane {
 namespace {
@@ -75,6 +76,28 @@ std::optional<ExportRequest> StandardDialogs::AskExportPicture(QWidget& parent,
     return std::nullopt;
   }
   return ExportRequest{dialog.Settings(), path};
+}
+
+// The name gets the chosen format's ending unless it ends in it already, in
+// any case, as a saved picture's name gets ".png".
+std::optional<VideoRequest> StandardDialogs::AskExportVideo(QWidget& parent,
+                                                            const session::VideoSettings& start,
+                                                            const QString& suggested) {
+  ExportVideoDialog dialog(parent, start);
+  if (dialog.exec() != QDialog::Accepted) {
+    return std::nullopt;
+  }
+  const QString suffix = dialog.Suffix();
+  QString path =
+      AskSave(parent, QStringLiteral("Export sweep video"),
+              QStringLiteral("Videos (*%1)").arg(suffix), suffix.mid(1), suggested + suffix);
+  if (path.isEmpty()) {
+    return std::nullopt;
+  }
+  if (!path.endsWith(suffix, Qt::CaseInsensitive)) {
+    path += suffix;
+  }
+  return VideoRequest{dialog.Settings(), path};
 }
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "core/plane_state.h"
 #include "session/picture_export.h"
+#include "session/sweep_video.h"
 #include "ui/choice_rule_dialog.h"
 #include "ui/layout_dialog.h"
 
@@ -16,6 +17,12 @@ namespace chaosplane {
 // A large picture to export: its settings and the file.
 struct ExportRequest {
   session::ExportSettings settings;
+  QString path;
+};
+
+// A video of the sweep to export: its settings and the file.
+struct VideoRequest {
+  session::VideoSettings settings;
   QString path;
 };
 
@@ -41,6 +48,11 @@ class WindowDialogs {
   virtual std::optional<ExportRequest> AskExportPicture(QWidget& parent,
                                                         const session::ExportSettings& start,
                                                         const QString& suggested) = 0;
+  // The settings and file of a video of the sweep; the file starts at the
+  // suggested path with the format's ending. Nothing when the user cancels.
+  virtual std::optional<VideoRequest> AskExportVideo(QWidget& parent,
+                                                     const session::VideoSettings& start,
+                                                     const QString& suggested) = 0;
   // The vertex-choice rule and weights, starting from the state's; nothing
   // when the user cancels.
   virtual std::optional<ChoiceSettings> AskChoiceRule(QWidget& parent, const PlaneState& state) = 0;
@@ -65,6 +77,8 @@ class StandardDialogs final : public WindowDialogs {
   std::optional<ExportRequest> AskExportPicture(QWidget& parent,
                                                 const session::ExportSettings& start,
                                                 const QString& suggested) override;
+  std::optional<VideoRequest> AskExportVideo(QWidget& parent, const session::VideoSettings& start,
+                                             const QString& suggested) override;
   std::optional<ChoiceSettings> AskChoiceRule(QWidget& parent, const PlaneState& state) override;
   std::optional<LayoutSettings> AskLayout(QWidget& parent) override;
   void ShowError(QWidget& parent, const QString& title, const QString& message) override;

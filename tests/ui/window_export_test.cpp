@@ -19,7 +19,7 @@
 #include "files/png_reader.h"
 #include "session/picture_export.h"
 #include "session/recipe.h"
-#include "ui/picture_export_job.h"
+#include "ui/export_job.h"
 #include "ui/track_bar.h"
 #include "window_test_support.h"
 

@@ -119,9 +119,10 @@ void WindowMenusTest::MenusListTheCommandsWithTheirShortcuts() {
     titles << action->text().remove('&');
   }
   QCOMPARE(titles, (QStringList{"File", "Edit", "Experiment", "Help"}));
-  QCOMPARE(Items(*Menu("File")), (QStringList{"Open…|Ctrl+O", "Open Recent|", "Save Picture|Ctrl+S",
-                                              "Save Picture As…|Ctrl+Shift+S", "Save Recipe…|",
-                                              "Export Large Picture…|", "Quit|Ctrl+Q"}));
+  QCOMPARE(Items(*Menu("File")),
+           (QStringList{"Open…|Ctrl+O", "Open Recent|", "Save Picture|Ctrl+S",
+                        "Save Picture As…|Ctrl+Shift+S", "Save Recipe…|", "Export Large Picture…|",
+                        "Export Sweep Video…|", "Quit|Ctrl+Q"}));
   QCOMPARE(Items(*Menu("Edit")), (QStringList{"Undo|Ctrl+Z", "Copy Picture|Ctrl+C"}));
   QCOMPARE(Items(*Menu("Experiment")), (QStringList{"Place Vertices…|", "Vertex Choice…|"}));
   QCOMPARE(Items(*Menu("Help")), (QStringList{"Keyboard Shortcuts|", "About|"}));

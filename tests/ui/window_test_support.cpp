@@ -109,6 +109,14 @@ std::optional<ExportRequest> ScriptedDialogs::AskExportPicture(QWidget& /*parent
   return exportRequest;
 }
 
+std::optional<VideoRequest> ScriptedDialogs::AskExportVideo(QWidget& /*parent*/,
+                                                            const session::VideoSettings& start,
+                                                            const QString& path) {
+  videoStart = start;
+  suggested.push_back(path);
+  return videoRequest;
+}
+
 std::optional<ChoiceSettings> ScriptedDialogs::AskChoiceRule(QWidget& /*parent*/,
                                                              const PlaneState& /*state*/) {
   return choice;

@@ -46,8 +46,10 @@ class ScriptedDialogs final : public WindowDialogs {
   int unsavedAsked = 0;
   std::optional<ExportRequest> exportRequest;
   std::optional<session::ExportSettings> exportStart;  // what the export dialog was given
-  std::optional<ChoiceSettings> choice;                // the vertex-choice dialog's answer
-  std::optional<LayoutSettings> layout;                // the layout dialog's answer
+  std::optional<VideoRequest> videoRequest;
+  std::optional<session::VideoSettings> videoStart;  // what the video dialog was given
+  std::optional<ChoiceSettings> choice;              // the vertex-choice dialog's answer
+  std::optional<LayoutSettings> layout;              // the layout dialog's answer
 
   QString AskSaveFile(QWidget& parent, const QString& start) override;
   QString AskSaveRecipe(QWidget& parent, const QString& start) override;
@@ -56,6 +58,8 @@ class ScriptedDialogs final : public WindowDialogs {
   std::optional<ExportRequest> AskExportPicture(QWidget& parent,
                                                 const session::ExportSettings& start,
                                                 const QString& suggested) override;
+  std::optional<VideoRequest> AskExportVideo(QWidget& parent, const session::VideoSettings& start,
+                                             const QString& suggested) override;
   std::optional<ChoiceSettings> AskChoiceRule(QWidget& parent, const PlaneState& state) override;
   std::optional<LayoutSettings> AskLayout(QWidget& parent) override;
   void ShowError(QWidget& parent, const QString& title, const QString& message) override;

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "files/file_writer.h"
@@ -15,17 +16,22 @@ class QWidget;
 
 namespace chaosplane {
 
-// One export of a large picture on a worker thread, with a window-modal
-// progress dialog whose Cancel stops it; the window keeps painting meanwhile.
-// Finished is emitted once with the error, empty when the file was written.
-class PictureExportJob final : public QObject {
+// One export (a large picture or a video) on a worker thread, with a
+// window-modal progress dialog whose Cancel stops it; the window keeps
+// painting meanwhile. Finished is emitted once with the error, empty when the
+// file was written.
+class ExportJob final : public QObject {
   Q_OBJECT
 
  public:
-  PictureExportJob(QWidget& parent, session::Recipe recipe, std::int32_t side, QString path);
-  ~PictureExportJob() override;
-  PictureExportJob(const PictureExportJob&) = delete;
-  PictureExportJob& operator=(const PictureExportJob&) = delete;
+  // What runs on the worker: writes the file, following and telling progress.
+  using Work = std::function<files::WriteError(session::ExportProgress&)>;
+
+  // title names the dialog, text says what is being written.
+  ExportJob(QWidget& parent, const QString& title, const QString& text, Work work);
+  ~ExportJob() override;
+  ExportJob(const ExportJob&) = delete;
+  ExportJob& operator=(const ExportJob&) = delete;
 
   void Start();
   void Cancel() { progress_.cancelled = true; }
@@ -39,9 +45,7 @@ class PictureExportJob final : public QObject {
   void ShowProgress();
   void Done();
 
-  session::Recipe recipe_;
-  std::int32_t side_;
-  QString path_;
+  Work work_;
   session::ExportProgress progress_;
   QFutureWatcher<files::WriteError> watcher_;
   QTimer poll_;

@@ -1,0 +1,276 @@
+// SPDX-License-Identifier: MIT
+// Export Sweep Video: the same worker, progress and Cancel as the large
+// picture; a finished video decodes to the frames of the renderer's replay
+// of the work; Cancel, a missing ffmpeg and work without a pass leave nothing
+// behind.
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "counting_tone.h"
+#include "session/recipe.h"
+#include "session/sweep_video.h"
+#include "ui/export_job.h"
+#include "ui/track_bar.h"
+#include "window_test_support.h"
+
+namespace chaosplane {
+namespace {
+
+// The decoded frames' checksums, one line each, without ffmpeg's header.
+QStringList FrameChecksums(const QString& video) {
+  QProcess ffmpeg;
+  ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", video, "-f", "framemd5", "-"});
+  if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) {
+    return {QStringLiteral("ffmpeg failed: ") + QString::fromLocal8Bit(ffmpeg.readAllStandardError())};
+  }
+  QStringList sums;
+  for (const QString& line : QString::fromLatin1(ffmpeg.readAllStandardOutput()).split('\n')) {
+    if (!line.isEmpty() && !line.startsWith('#')) {
+      sums << line.section(',', -1).trimmed();
+    }
+  }
+  return sums;
+}
+
+QStringList Everything(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// A PATH without ffmpeg while the object lives.
+class NoFfmpeg {
+ public:
+  explicit NoFfmpeg(const QString& folder)
+      : path_(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "") {
+    ::setenv("PATH", QFile::encodeName(folder).constData(), 1);
+  }
+  ~NoFfmpeg() { ::setenv("PATH", path_.c_str(), 1); }
+  NoFfmpeg(const NoFfmpeg&) = delete;
+  NoFfmpeg& operator=(const NoFfmpeg&) = delete;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
+
+class WindowVideoTest final : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void FinishedVideoEqualsTheRenderer_data();
+  void FinishedVideoEqualsTheRenderer();
+  void CancelledVideoLeavesNothing();
+  void MissingFfmpegIsNamedAndLeavesNothing();
+  void WorkWithoutAPassIsRefused();
+  void DialogStartsFromTheLastChoice();
+
+ private:
+  QString Path(const QString& name) const { return directory_->filePath(name); }
+  // Three vertices and a Run of three passes, a scheme and a multiplier set.
+  void MakeWork();
+
+  std::unique_ptr<QTemporaryDir> directory_;
+  std::unique_ptr<QTemporaryDir> outputs_;
+  std::unique_ptr<CountingTone> tone_;
+  ScriptedDialogs dialogs_;
+  std::unique_ptr<MainWindow> form_;
+};
+
+void WindowVideoTest::init() {
+  directory_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(directory_->isValid());
+  tone_ = std::make_unique<CountingTone>();
+  dialogs_ = ScriptedDialogs();
+  form_ = std::make_unique<MainWindow>(*tone_);
+  form_->SetDialogs(dialogs_);
+  form_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+}
+
+void WindowVideoTest::cleanup() {
+  form_.reset();
+  tone_.reset();
+  directory_.reset();
+}
+
+void WindowVideoTest::MakeWork() {
+  form_->PlotMouseDown(Qt::LeftButton, {}, 250, 20);
+  form_->PlotMouseDown(Qt::LeftButton, {}, 20, 480);
+  form_->PlotMouseDown(Qt::LeftButton, {}, 480, 480);
+  form_->TrackBarTo->setValue(55);
+  form_->TrackBarStep->setValue(10);
+  form_->RadioGroupColorItems->button(3)->click();
+  form_->ButtonRun->click();
+  form_->TrackBarColorMultiplier->setValue(9);
+  form_->RedrawTimerTimer();
+  form_->ButtonRun->click();
+}
+
+void WindowVideoTest::FinishedVideoEqualsTheRenderer_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<int>("side");
+  QTest::addColumn<double>("fps");
+  QTest::addColumn<bool>("totals");
+  QTest::addColumn<int>("every");
+  QTest::addColumn<bool>("loop");
+  QTest::addColumn<int>("frames");  // in the video
+  // Two Runs of 6 passes each: 12 frames kept at every 1, 6 at every 2, 4 at
+  // every 3, 3 at every 4; there and back, n frames make 2n - 2.
+  QTest::newRow("gif, pass frames") << "v.gif" << 500 << 30.0 << false << 1 << false << 12;
+  QTest::newRow("gif, every 3, there and back") << "v.gif" << 500 << 30.0 << false << 3 << true << 6;
+  QTest::newRow("mp4, totals every 2, there and back, larger")
+      << "v.mp4" << 640 << 30.0 << true << 2 << true << 10;
+  QTest::newRow("webm at 12 fps, every 4, there and back")
+      << "v.webm" << 500 << 12.0 << false << 4 << true << 4;
+}
+
+void WindowVideoTest::FinishedVideoEqualsTheRenderer() {
+  QFETCH(QString, name);
+  QFETCH(int, side);
+  QFETCH(double, fps);
+  QFETCH(bool, totals);
+  QFETCH(int, every);
+  QFETCH(bool, loop);
+  QFETCH(int, frames);
+  MakeWork();
+  session::VideoSettings settings;
+  settings.side = side;
+  settings.fps = fps;
+  settings.mode = totals ? session::FrameMode::Total : session::FrameMode::Pass;
+  settings.every = every;
+  settings.loop = loop;
+  QSignalSpy finished(form_.get(), &MainWindow::ExportFinished);
+  dialogs_.videoRequest = VideoRequest{settings, Path(name)};
+  form_->ActionExportVideo->trigger();
+  QVERIFY(finished.wait(60000));
+  QCOMPARE(finished.front().at(0).toString(), QString());
+  QCOMPARE(finished.front().at(1).toBool(), false);
+  QCOMPARE(Everything(directory_->path()), QStringList{name});
+
+  // The renderer replays the work's recipe into a video with the same settings.
+  outputs_ = std::make_unique<QTemporaryDir>();
+  QFile recipe(outputs_->filePath("recipe.json"));
+  QVERIFY(recipe.open(QIODevice::WriteOnly));
+  recipe.write(QByteArray::fromStdString(session::SerializeRecipe(form_->Session().History())));
+  recipe.close();
+  QStringList arguments = {"--replay",     recipe.fileName(),
+                           "--video",      outputs_->filePath(name),
+                           "--size",       QString::number(side),
+                           "--fps",        QString::number(fps),
+                           "--frame-mode", totals ? "total" : "pass",
+                           "--frame-every", QString::number(every)};
+  if (loop) {
+    arguments << "--loop";
+  }
+  QProcess renderer;
+  renderer.start(QStringLiteral(CHAOSPLANE_RENDER_PROGRAM), arguments);
+  QVERIFY(renderer.waitForFinished(60000));
+  QCOMPARE(renderer.exitCode(), 0);
+
+  const QStringList exported = FrameChecksums(Path(name));
+  QCOMPARE(exported.size(), frames);
+  QCOMPARE(exported, FrameChecksums(outputs_->filePath(name)));
+}
+
+// A long video: the window keeps working while it is filmed, and Cancel in
+// its progress dialog leaves the folder as it was.
+void WindowVideoTest::CancelledVideoLeavesNothing() {
+  form_->PlotMouseDown(Qt::LeftButton, {}, 250, 20);
+  form_->PlotMouseDown(Qt::LeftButton, {}, 20, 480);
+  form_->PlotMouseDown(Qt::LeftButton, {}, 480, 480);
+  form_->TrackBarFrom->setValue(1);
+  form_->TrackBarTo->setValue(200);
+  form_->ButtonRun->click();
+  session::VideoSettings settings;
+  settings.loop = true;
+  QSignalSpy finished(form_.get(), &MainWindow::ExportFinished);
+  QVERIFY(form_->ExportVideo(settings, Path("cancelled.mp4")));
+  QVERIFY(form_->RunningExport() != nullptr);
+  QVERIFY(!form_->ExportVideo(settings, Path("second.mp4")));
+  QVERIFY(!form_->ExportPicture({600, 0, 1, 0}, Path("second.png")));
+  QTest::qWait(500);
+  QVERIFY(finished.isEmpty());
+  QVERIFY(form_->RunningExport()->Dialog().isVisible());
+  QVERIFY(!PlotPicture(*form_).isNull());  // the window paints meanwhile
+  QPushButton* cancel = form_->RunningExport()->Dialog().findChild<QPushButton*>();
+  QVERIFY(cancel != nullptr);
+  cancel->click();
+  QVERIFY(finished.wait(60000));
+  QCOMPARE(finished.front().at(1).toBool(), true);
+  QVERIFY(dialogs_.errors.isEmpty());
+  QCOMPARE(Everything(directory_->path()), QStringList());
+  QTRY_VERIFY(form_->RunningExport() == nullptr);
+}
+
+void WindowVideoTest::MissingFfmpegIsNamedAndLeavesNothing() {
+  MakeWork();
+  QSignalSpy finished(form_.get(), &MainWindow::ExportFinished);
+  {
+    const NoFfmpeg path(Path("bin"));
+    QVERIFY(form_->ExportVideo({}, Path("v.gif")));
+    QVERIFY(finished.wait(60000));
+  }
+  QCOMPARE(finished.front().at(1).toBool(), false);
+  QVERIFY(finished.front().at(0).toString().contains("cannot start ffmpeg"));
+  QCOMPARE(dialogs_.errors.size(), 1);
+  QVERIFY2(dialogs_.errors.front().contains("install it or put it on the PATH"),
+           qPrintable(dialogs_.errors.front()));
+  QCOMPARE(Everything(directory_->path()), QStringList());
+}
+
+// No Run, or Runs without a pass: refused with a message before any work.
+void WindowVideoTest::WorkWithoutAPassIsRefused() {
+  form_->PlotMouseDown(Qt::LeftButton, {}, 250, 20);
+  QVERIFY(!form_->ExportVideo({}, Path("none.gif")));
+  form_->TrackBarFrom->setValue(60);  // From above To: a Run makes no pass
+  form_->ButtonRun->click();
+  QVERIFY(!form_->ExportVideo({}, Path("none.gif")));
+  QCOMPARE(dialogs_.errors.size(), 2);
+  QVERIFY(dialogs_.errors.front().contains("no frame to film"));
+  QVERIFY(form_->RunningExport() == nullptr);
+  QCOMPARE(Everything(directory_->path()), QStringList());
+}
+
+// The dialog starts from the settings of the last video, at the document's
+// name without an ending.
+void WindowVideoTest::DialogStartsFromTheLastChoice() {
+  MakeWork();
+  form_->SetLastFolder(directory_->path());
+  form_->ActionExportVideo->trigger();  // answered with nothing: no export
+  QVERIFY(dialogs_.videoStart.has_value());
+  QCOMPARE(dialogs_.videoStart->side, 500);
+  QCOMPARE(dialogs_.videoStart->loop, false);
+  QCOMPARE(dialogs_.suggested.back(), Path("fractal"));
+  session::VideoSettings settings;
+  settings.side = 600;
+  settings.every = 3;
+  settings.loop = true;
+  dialogs_.videoRequest = VideoRequest{settings, Path("v.gif")};
+  QSignalSpy finished(form_.get(), &MainWindow::ExportFinished);
+  form_->ActionExportVideo->trigger();
+  QVERIFY(finished.wait(60000));
+  dialogs_.videoRequest.reset();
+  form_->ActionExportVideo->trigger();
+  QCOMPARE(dialogs_.videoStart->side, 600);
+  QCOMPARE(dialogs_.videoStart->every, 3);
+  QCOMPARE(dialogs_.videoStart->loop, true);
+}
+
+}  // namespace chaosplane
+
+QTEST_MAIN(chaosplane::WindowVideoTest)
+#include "window_video_test.moc"

@@ -9,8 +9,7 @@
 namespace chaosplane {
 
 // A whole-number field from lowest to the control's highest, at value.
-inline QSpinBox* MakeSpin(const session::Control& control, int lowest, int value,
-                          QWidget* parent) {
+inline QSpinBox* MakeSpin(const session::Control& control, int lowest, int value, QWidget* parent) {
   auto* spin = new QSpinBox(parent);
   spin->setRange(lowest, static_cast<int>(control.highest));
   spin->setValue(value);

@@ -77,7 +77,7 @@ void MainWindow::CreateActions() {
   ActionSave = MakeAction(QStringLiteral("&Save Picture"), QKeySequence(QKeySequence::Save));
   ActionSaveAs =
       MakeAction(QStringLiteral("Save Picture &As…"), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
-  ActionSaveRecipe = MakeAction(QStringLiteral("Save &Recipe…"), QKeySequence());
+  ActionSaveRecipe = MakeAction(QStringLiteral("Save Re&cipe…"), QKeySequence());
   ActionOpen = MakeAction(QStringLiteral("&Open…"), QKeySequence(QKeySequence::Open));
   ActionUndo = MakeAction(QStringLiteral("&Undo"), QKeySequence(QKeySequence::Undo));
   ActionExportPicture = MakeAction(QStringLiteral("&Export Large Picture…"), QKeySequence());

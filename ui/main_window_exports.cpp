@@ -44,13 +44,12 @@ bool MainWindow::ExportPicture(const session::ExportSettings& settings, const QS
   const QString target = WithPngSuffix(path);
   const std::string file = QFile::encodeName(target).toStdString();
   const std::int32_t side = settings.side;
-  return StartExport(
-      title, QStringLiteral("Exporting %1 x %1 to %2").arg(side).arg(target), target,
-      [recipe = session::ExportRecipe(model_.History(), settings), side,
-       file](session::ExportProgress& progress) {
-        const std::string software = std::string("chaosplane ") + CHAOSPLANE_VERSION;
-        return session::ExportPicture(recipe, side, file, software, progress);
-      });
+  return StartExport(title, QStringLiteral("Exporting %1 x %1 to %2").arg(side).arg(target), target,
+                     [recipe = session::ExportRecipe(model_.History(), settings), side,
+                      file](session::ExportProgress& progress) {
+                       const std::string software = std::string("chaosplane ") + CHAOSPLANE_VERSION;
+                       return session::ExportPicture(recipe, side, file, software, progress);
+                     });
 }
 
 void MainWindow::ActionExportVideoExecute() {
@@ -71,10 +70,11 @@ bool MainWindow::ExportVideo(const session::VideoSettings& settings, const QStri
     ShowError(title, *problem);
     return false;
   }
-  return StartExport(title, QStringLiteral("Filming the sweep into %1").arg(path), path,
-                     [recipe = model_.History(), settings, file](session::ExportProgress& progress) {
-                       return session::ExportVideo(recipe, settings, file, progress);
-                     });
+  return StartExport(
+      title, QStringLiteral("Filming the sweep into %1").arg(path), path,
+      [recipe = model_.History(), settings, file](session::ExportProgress& progress) {
+        return session::ExportVideo(recipe, settings, file, progress);
+      });
 }
 
 bool MainWindow::StartExport(const QString& title, const QString& text, const QString& target,

@@ -32,7 +32,8 @@ QStringList FrameChecksums(const QString& video) {
   QProcess ffmpeg;
   ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", video, "-f", "framemd5", "-"});
   if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) {
-    return {QStringLiteral("ffmpeg failed: ") + QString::fromLocal8Bit(ffmpeg.readAllStandardError())};
+    return {QStringLiteral("ffmpeg failed: ") +
+            QString::fromLocal8Bit(ffmpeg.readAllStandardError())};
   }
   QStringList sums;
   for (const QString& line : QString::fromLatin1(ffmpeg.readAllStandardOutput()).split('\n')) {
@@ -131,7 +132,8 @@ void WindowVideoTest::FinishedVideoEqualsTheRenderer_data() {
   // Two Runs of 6 passes each: 12 frames kept at every 1, 6 at every 2, 4 at
   // every 3, 3 at every 4; there and back, n frames make 2n - 2.
   QTest::newRow("gif, pass frames") << "v.gif" << 500 << 30.0 << false << 1 << false << 12;
-  QTest::newRow("gif, every 3, there and back") << "v.gif" << 500 << 30.0 << false << 3 << true << 6;
+  QTest::newRow("gif, every 3, there and back")
+      << "v.gif" << 500 << 30.0 << false << 3 << true << 6;
   QTest::newRow("mp4, totals every 2, there and back, larger")
       << "v.mp4" << 640 << 30.0 << true << 2 << true << 10;
   QTest::newRow("webm at 12 fps, every 4, there and back")
@@ -167,12 +169,10 @@ void WindowVideoTest::FinishedVideoEqualsTheRenderer() {
   QVERIFY(recipe.open(QIODevice::WriteOnly));
   recipe.write(QByteArray::fromStdString(session::SerializeRecipe(form_->Session().History())));
   recipe.close();
-  QStringList arguments = {"--replay",     recipe.fileName(),
-                           "--video",      outputs_->filePath(name),
-                           "--size",       QString::number(side),
-                           "--fps",        QString::number(fps),
-                           "--frame-mode", totals ? "total" : "pass",
-                           "--frame-every", QString::number(every)};
+  QStringList arguments = {
+      "--replay",     recipe.fileName(),         "--video",       outputs_->filePath(name),
+      "--size",       QString::number(side),     "--fps",         QString::number(fps),
+      "--frame-mode", totals ? "total" : "pass", "--frame-every", QString::number(every)};
   if (loop) {
     arguments << "--loop";
   }

@@ -74,6 +74,14 @@ files::WriteError Film(const Recipe& recipe, const VideoSettings& settings, Vide
   return std::nullopt;
 }
 
+// The frames of the way back: every kept pass (counted across Runs) but the
+// first and the last.
+std::int64_t FramesBack(const Recipe& recipe, const VideoSettings& settings) {
+  const std::int64_t passes = ReplayWork(recipe) - static_cast<std::int64_t>(recipe.actions.size());
+  const std::int64_t kept = (passes + settings.every - 1) / settings.every;
+  return settings.loop && kept > 2 ? kept - 2 : 0;
+}
+
 }  // namespace
 
 std::optional<std::string> VideoProblem(const Recipe& recipe, const std::string& path) {
@@ -89,7 +97,8 @@ std::optional<std::string> VideoProblem(const Recipe& recipe, const std::string&
 
 files::WriteError ExportVideo(const Recipe& recipe, const VideoSettings& settings,
                               const std::string& path, ExportProgress& progress) {
-  progress.total = ReplayWork(recipe) + 1;  // the writing counts as one unit
+  // The writing counts as one unit.
+  progress.total = ReplayWork(recipe) + FramesBack(recipe, settings) + 1;
   std::string error;
   const std::unique_ptr<VideoEncoder> video =
       VideoEncoder::Start(path, settings.side, settings.fps, settings.loop, error);
@@ -99,7 +108,6 @@ files::WriteError ExportVideo(const Recipe& recipe, const VideoSettings& setting
   if (files::WriteError filmed = Film(recipe, settings, *video, progress)) {
     return filmed;
   }
-  progress.total += video->FramesBack();
   files::WriteError encoded = video->Finish([&progress] {
     ++progress.done;
     return !progress.cancelled;
@@ -121,7 +129,7 @@ files::WriteError ExportVideo(const Recipe& recipe, const VideoSettings& setting
     written = staged.Commit();
   }
   if (!written) {
-    progress.done = progress.total.load();
+    ++progress.done;
   }
   return written;
 }

@@ -157,10 +157,15 @@ files::WriteError ExportPicture(const Recipe& recipe, std::int32_t side, const s
     shown = picture.get();
   }
   const std::vector<files::PngText> texts = PictureTextsAtSide(model, side, software);
+  return WriteExport(
+      path, [&](const files::ByteSink& sink) { return files::WritePng(*shown, texts, sink); },
+      progress);
+}
+
+files::WriteError WriteExport(const std::string& path, const files::FileWriter& writer,
+                              ExportProgress& progress) {
   files::StagedFile staged(path);
-  files::WriteError error = staged.Stage(
-      [&](const files::ByteSink& sink) { return files::WritePng(*shown, texts, sink); },
-      [&progress] { return progress.cancelled.load(); });
+  files::WriteError error = staged.Stage(writer, [&progress] { return progress.cancelled.load(); });
   if (!error && progress.cancelled) {
     return kExportCancelled;
   }
@@ -168,7 +173,7 @@ files::WriteError ExportPicture(const Recipe& recipe, std::int32_t side, const s
     error = staged.Commit();
   }
   if (!error) {
-    progress.done = progress.total.load();
+    ++progress.done;
   }
   return error;
 }

@@ -52,6 +52,12 @@ struct ExportProgress {
   std::atomic<bool> cancelled{false};
 };
 
+// The last unit of an export: writes the file staged beside path, stopping
+// with kExportCancelled once progress.cancelled is set, renames it into place
+// and counts the unit done. Returns why it failed or was stopped.
+files::WriteError WriteExport(const std::string& path, const files::FileWriter& writer,
+                              ExportProgress& progress);
+
 // Replays the recipe on a fresh session counting on a side x side grid (the
 // plane's own at 500), renders it as the renderer does and writes it as a PNG
 // with the session's text chunks ("size" too when side is not 500), staged

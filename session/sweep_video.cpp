@@ -5,7 +5,6 @@
 #include <new>
 
 #include "core/count_grid.h"
-#include "files/staged_file.h"
 #include "session/replay.h"
 #include "session/session_model.h"
 #include "session/video_encoder.h"
@@ -118,20 +117,8 @@ files::WriteError ExportVideo(const Recipe& recipe, const VideoSettings& setting
   if (encoded) {
     return encoded;
   }
-  files::StagedFile staged(path);
-  files::WriteError written =
-      staged.Stage([&video](const files::ByteSink& sink) { return video->CopyTo(sink); },
-                   [&progress] { return progress.cancelled.load(); });
-  if (!written && progress.cancelled) {
-    return kExportCancelled;
-  }
-  if (!written) {
-    written = staged.Commit();
-  }
-  if (!written) {
-    ++progress.done;
-  }
-  return written;
+  return WriteExport(
+      path, [&video](const files::ByteSink& sink) { return video->CopyTo(sink); }, progress);
 }
 
 }  // namespace chaosplane::session

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // A recipe filmed into a video: which recipes and names are refused, and how
 // the progress counts the replay, the way back and the writing.
+#include "session/sweep_video.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include "session/sweep_video.h"
 
 namespace chaosplane::session {
 namespace {
@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 
 // Two vertices and the sweep's ends, then that many Runs.
 Recipe Work(double from, double to, int runs) {
-  Recipe recipe{{PlaceVertex{10, 10}, PlaceVertex{490, 10}, SetTravelFrom{from},
-                 SetTravelTo{to}, SetTravelStep{0.01}}};
+  Recipe recipe{{PlaceVertex{10, 10}, PlaceVertex{490, 10}, SetTravelFrom{from}, SetTravelTo{to},
+                 SetTravelStep{0.01}}};
   recipe.actions.insert(recipe.actions.end(), static_cast<std::size_t>(runs), Run{});
   return recipe;
 }
@@ -54,9 +54,9 @@ class SweepVideoProgressTest : public ::testing::TestWithParam<int> {};
 // pass, every frame of the way back, and the writing. Two Runs of 6 passes
 // each (0.50 to 0.55), every K kept.
 TEST_P(SweepVideoProgressTest, CountsEveryUnitToldInAdvance) {
-  const fs::path folder = fs::temp_directory_path() /
-                          ("chaosplane-video-" + std::to_string(::getpid()) + "-" +
-                           std::to_string(GetParam()));
+  const fs::path folder =
+      fs::temp_directory_path() /
+      ("chaosplane-video-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam()));
   fs::create_directories(folder);
   VideoSettings settings;
   settings.every = GetParam();

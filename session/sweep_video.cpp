@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/count_grid.h"
+#include "files/write_checks.h"
 #include "session/replay.h"
 #include "session/session_model.h"
 #include "session/video_encoder.h"
@@ -98,6 +99,10 @@ files::WriteError ExportVideo(const Recipe& recipe, const VideoSettings& setting
                               const std::string& path, ExportProgress& progress) {
   // The writing counts as one unit.
   progress.total = ReplayWork(recipe) + FramesBack(recipe, settings) + 1;
+  // A target that cannot be written is refused before the film is made.
+  if (files::WriteError unwritable = files::CheckWritable(path)) {
+    return unwritable;
+  }
   std::string error;
   const std::unique_ptr<VideoEncoder> video =
       VideoEncoder::Start(path, settings.side, settings.fps, settings.loop, error);

@@ -48,6 +48,23 @@ TEST(SweepVideoTest, RefusesANameOfNoVideoAndWorkWithoutAPass) {
   }
 }
 
+// A directory where the video should go: refused before ffmpeg or the
+// replay start, and nothing made beside it.
+TEST(SweepVideoTest, AnUnwritableTargetIsRefusedBeforeFilming) {
+  const fs::path folder =
+      fs::temp_directory_path() / ("chaosplane-video-" + std::to_string(::getpid()) + "-target");
+  fs::create_directories(folder / "v.gif");
+  ExportProgress progress;
+  const files::WriteError error =
+      ExportVideo(Work(0.5, 0.55, 1), {}, (folder / "v.gif").string(), progress);
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->find("it is a directory"), std::string::npos) << *error;
+  EXPECT_EQ(progress.done.load(), 0);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  EXPECT_TRUE(fs::is_empty(folder / "v.gif"));
+  fs::remove_all(folder);
+}
+
 class SweepVideoProgressTest : public ::testing::TestWithParam<int> {};
 
 // The units told in advance are exactly the units done: every action and

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "files/printable_text.h"
+
 namespace chaosplane::session {
 namespace {
 
@@ -22,8 +24,9 @@ FrameSpool::FrameSpool(const std::string& directory, std::size_t frameBytes)
       (directory.empty() ? std::string(".") : directory) + "/.chaosplane-frames-XXXXXX";
   file_ = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (file_ < 0) {
-    throw std::runtime_error("cannot make a file for the frames of the way back in '" + directory +
-                             "': " + SystemError());
+    throw std::runtime_error("cannot make a file for the frames of the way back in " +
+                             files::QuotedText(directory.empty() ? "." : directory) + ": " +
+                             SystemError());
   }
   ::unlink(pattern.c_str());
 }

@@ -44,7 +44,8 @@ int UnnamedFile(const std::string& target, std::string& error) {
   // Close-on-exec, so that ffmpeg inherits only the descriptors it is given.
   const int descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (descriptor < 0) {
-    error = "cannot make a temporary file beside '" + target + "': " + SystemError(errno);
+    error = "cannot make a temporary file beside " + files::QuotedText(target) + ": " +
+            SystemError(errno);
     return -1;
   }
   ::unlink(pattern.c_str());

@@ -8,6 +8,7 @@
 
 #include "ui/export_picture_dialog.h"
 #include "ui/export_video_dialog.h"
+#include "ui/window_text.h"
 
 namespace chaosplane {
 namespace {

@@ -11,10 +11,14 @@ namespace chaosplane {
 
 inline QString Text(const std::string& text) { return QString::fromStdString(text); }
 
-// A picture is written under a name that ends in ".png", in any case.
+// The name with the suffix appended, unless it ends in it already, in any case.
+inline QString WithSuffix(const QString& path, const QString& suffix) {
+  return path.endsWith(suffix, Qt::CaseInsensitive) ? path : path + suffix;
+}
+
+// A picture is written under a name that ends in ".png".
 inline QString WithPngSuffix(const QString& path) {
-  return path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) ? path
-                                                                    : path + QStringLiteral(".png");
+  return WithSuffix(path, QStringLiteral(".png"));
 }
 
 // The surface's pixels into a 500 x 500 RGB32 image.

@@ -5,12 +5,16 @@
 // behind.
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstdlib>
@@ -21,7 +25,9 @@
 #include "session/recipe.h"
 #include "session/sweep_video.h"
 #include "ui/export_job.h"
+#include "ui/export_video_dialog.h"
 #include "ui/track_bar.h"
+#include "ui/window_text.h"
 #include "window_test_support.h"
 
 namespace chaosplane {
@@ -78,6 +84,9 @@ class WindowVideoTest final : public QObject {
   void MissingFfmpegIsNamedAndLeavesNothing();
   void WorkWithoutAPassIsRefused();
   void DialogStartsFromTheLastChoice();
+  void DialogReadsItsFields();
+  void NamesGetTheFormatsEnding_data();
+  void NamesGetTheFormatsEnding();
 
  private:
   QString Path(const QString& name) const { return directory_->filePath(name); }
@@ -268,6 +277,57 @@ void WindowVideoTest::DialogStartsFromTheLastChoice() {
   QCOMPARE(dialogs_.videoStart->side, 600);
   QCOMPARE(dialogs_.videoStart->every, 3);
   QCOMPARE(dialogs_.videoStart->loop, true);
+}
+
+// Each field of the dialog reaches the settings, and the format the ending.
+void WindowVideoTest::DialogReadsItsFields() {
+  ExportVideoDialog dialog(*form_, {});
+  const auto spins = dialog.findChildren<QSpinBox*>();
+  const auto combos = dialog.findChildren<QComboBox*>();
+  QCOMPARE(spins.size(), 2);   // the side, every K
+  QCOMPARE(combos.size(), 2);  // the format, what a frame shows
+  QCOMPARE(dialog.Suffix(), QStringLiteral(".mp4"));
+  combos.at(0)->setCurrentIndex(2);
+  combos.at(1)->setCurrentIndex(1);
+  dialog.findChild<QDoubleSpinBox*>()->setValue(12.5);
+  spins.at(0)->setValue(640);
+  spins.at(1)->setValue(3);
+  dialog.findChild<QCheckBox*>()->setChecked(true);
+  const session::VideoSettings settings = dialog.Settings();
+  QCOMPARE(dialog.Suffix(), QStringLiteral(".gif"));
+  QCOMPARE(settings.fps, 12.5);
+  QCOMPARE(settings.side, 640);
+  QVERIFY(settings.mode == session::FrameMode::Total);
+  QCOMPARE(settings.every, 3);
+  QCOMPARE(settings.loop, true);
+}
+
+void WindowVideoTest::NamesGetTheFormatsEnding_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("suffix");
+  QTest::addColumn<QString>("written");
+  QTest::newRow("none") << "film"
+                        << ".mp4"
+                        << "film.mp4";
+  QTest::newRow("its own") << "film.mp4"
+                           << ".mp4"
+                           << "film.mp4";
+  QTest::newRow("its own, capitals") << "FILM.WEBM"
+                                     << ".webm"
+                                     << "FILM.WEBM";
+  QTest::newRow("another format's") << "film.gif"
+                                    << ".mp4"
+                                    << "film.gif.mp4";
+  QTest::newRow("a dotted name") << "film v1.2"
+                                 << ".gif"
+                                 << "film v1.2.gif";
+}
+
+void WindowVideoTest::NamesGetTheFormatsEnding() {
+  QFETCH(QString, typed);
+  QFETCH(QString, suffix);
+  QFETCH(QString, written);
+  QCOMPARE(WithSuffix(typed, suffix), written);
 }
 
 }  // namespace chaosplane

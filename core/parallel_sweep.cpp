@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/huge_pages.h"
+#include "core/share_cuts.h"
 #include "core/sweep_plan.h"
 #include "core/trunc_to_int.h"
 #include "core/walk_pieces.h"
@@ -150,17 +151,22 @@ struct Round {
   std::vector<std::int64_t> steps;
 };
 
-std::vector<Round> PlanRounds(const SweepPlan& plan, const RandomGenerator& generator, bool draws,
-                              std::int32_t threads, std::int64_t shareSteps) {
+// The rounds of the plan: each at most threads * shareSteps / LeavingStepCost
+// steps, so that no share, cut by cost, passes shareSteps.
+std::vector<Round> PlanRounds(const SweepPlan& plan, const PlanCosts& costs,
+                              const RandomGenerator& generator, bool draws, std::int32_t threads,
+                              std::int64_t shareSteps) {
   std::vector<Round> rounds;
   const std::int64_t total = plan.movingSteps;
-  const std::int64_t roundSteps = shareSteps * threads;
+  const auto roundSteps = std::max<std::int64_t>(
+      1, static_cast<std::int64_t>(static_cast<double>(shareSteps * threads) / LeavingStepCost));
   for (std::int64_t first = 0; first < total; first += roundSteps) {
-    const std::int64_t length = std::min(total - first, roundSteps);
+    const std::int64_t last = first + std::min(total - first, roundSteps);
+    const std::vector<std::int64_t> cuts = CutByCost(plan, costs, first, last, threads, shareSteps);
     Round round;
-    for (std::int32_t share = 0; share < threads; ++share) {
-      const std::int64_t begin = first + length * share / threads;
-      const std::int64_t end = first + length * (share + 1) / threads;
+    for (std::size_t share = 0; share + 1 < cuts.size(); ++share) {
+      const std::int64_t begin = cuts[share];
+      const std::int64_t end = cuts[share + 1];
       round.pieces.push_back(PiecesOf(plan, begin, end));
       RandomGenerator start = generator;
       if (draws) {
@@ -255,7 +261,12 @@ void RunSplit(PlaneState& state, RandomGenerator& generator, const SweepPlan& pl
   const walk::VertexPairs vertices = walk::LoadVertices(state);
   const std::int32_t vertexCount = std::clamp(state.VertexCount, 0, MaxVertices);
   const bool draws = vertexCount > 0;
-  const std::vector<Round> rounds = PlanRounds(plan, generator, draws, threads, limits.shareSteps);
+  const bool verticesInPlane =
+      std::all_of(vertices.begin(), vertices.begin() + vertexCount, [](const walk::VertexPair& v) {
+        return v.x >= 0.0 && v.x <= 499.0 && v.y >= 0.0 && v.y <= 499.0;
+      });
+  const std::vector<Round> rounds = PlanRounds(plan, CostsOf(plan, verticesInPlane), generator,
+                                               draws, threads, limits.shareSteps);
   const SplitSweep<MakeCells> sweep{vertices,  vertexCount, grids,  target,
                                     cellCount, makeCells,   limits, stats};
 

@@ -2,6 +2,7 @@
 #include "core/parallel_sweep.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <new>
 #include <span>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "core/huge_pages.h"
+#include "core/pass_reports.h"
 #include "core/share_cuts.h"
 #include "core/sweep_plan.h"
 #include "core/trunc_to_int.h"
@@ -19,14 +21,15 @@ namespace {
 
 // Runs work(0) here and work(1) .. work(count - 1) on threads of their own,
 // and returns when all are done. Where a thread cannot be started, its work
-// is done here, so the work is always done in full.
+// is done here first, so the work is always done in full, and work(0) may
+// wait for the others.
 template <typename Work>
 void OnThreads(std::int32_t count, const Work& work) {
   std::vector<std::jthread> helpers;
   try {
     helpers.reserve(static_cast<std::size_t>(count));
   } catch (const std::bad_alloc&) {
-    for (std::int32_t i = 0; i < count; ++i) {
+    for (std::int32_t i = count - 1; i >= 0; --i) {
       work(i);
     }
     return;
@@ -146,9 +149,10 @@ std::int32_t MergeCells(std::int32_t* target, std::span<std::unique_ptr<CountGri
 // One round of a sweep split among threads: the steps first .. last of the
 // plan, each thread's share given as pieces, with its first draw.
 struct Round {
-  std::vector<std::vector<walk::Piece>> pieces;
-  std::vector<RandomGenerator> generators;
-  std::vector<std::int64_t> steps;
+  std::int64_t first = 0;  // the round's first step in the plan
+  std::vector<std::vector<walk::Piece>> pieces{};
+  std::vector<RandomGenerator> generators{};
+  std::vector<std::int64_t> steps{};
 };
 
 // The rounds of the plan: each at most threads * shareSteps / LeavingStepCost
@@ -163,7 +167,7 @@ std::vector<Round> PlanRounds(const SweepPlan& plan, const PlanCosts& costs,
   for (std::int64_t first = 0; first < total; first += roundSteps) {
     const std::int64_t last = first + std::min(total - first, roundSteps);
     const std::vector<std::int64_t> cuts = CutByCost(plan, costs, first, last, threads, shareSteps);
-    Round round;
+    Round round{.first = first};
     for (std::size_t share = 0; share + 1 < cuts.size(); ++share) {
       const std::int64_t begin = cuts[share];
       const std::int64_t end = cuts[share + 1];
@@ -191,6 +195,7 @@ struct SplitSweep {
   MakeCells makeCells;
   const ParallelLimits& limits;
   ParallelStats& stats;
+  PassReports& reports;
 };
 
 // Mends share k of the round from the true end of the share before it.
@@ -218,27 +223,58 @@ void MendShare(const SplitSweep<MakeCells>& sweep, const Round& round, std::size
   }
 }
 
+// Walks the first share of a round, which starts truly, pass by pass,
+// reporting each pass as it ends.
+template <typename MakeCells>
+void WalkFirstShare(const SplitSweep<MakeCells>& sweep, const Round& round, walk::Walker& walker) {
+  RandomGenerator generator = round.generators.front();
+  const auto cells = sweep.makeCells(sweep.grids.front()->Cells());
+  std::int64_t walked = round.first;
+  for (const walk::Piece& piece : round.pieces.front()) {
+    walk::WalkPieces(cells, generator, sweep.vertices, sweep.vertexCount, std::span(&piece, 1),
+                     walker);
+    walked += piece.steps;
+    sweep.reports.FinalUpTo(walked);
+  }
+}
+
 // Walks one round from walker, which it leaves at the round's true end, and
-// adds its counts into the target. Returns the largest count it left. ends
-// and largest hold a value per share; nothing here allocates, so a later
-// round cannot fail after an earlier one is added.
+// adds its counts into the target. Returns the largest count it left. ends,
+// walked and largest hold a value per share; nothing here allocates, so a
+// later round cannot fail after an earlier one is added. The passes are
+// reported here, on the calling thread, as they become final: those of the
+// first share as it walks them, those of each later share once it is mended.
 template <typename MakeCells>
 std::int32_t WalkRound(const SplitSweep<MakeCells>& sweep, const Round& round, walk::Walker& walker,
-                       std::vector<walk::Walker>& ends, std::vector<std::int32_t>& largest) {
+                       std::vector<walk::Walker>& ends, std::span<std::atomic<bool>> walked,
+                       std::vector<std::int32_t>& largest) {
   const auto threads = static_cast<std::int32_t>(round.pieces.size());
   // Every share starts from the round's start: the first share truly, the
   // others as a guess.
   const walk::Walker guess = walker;
   std::fill(ends.begin(), ends.end(), guess);
+  for (std::atomic<bool>& done : walked) {
+    done.store(false, std::memory_order_relaxed);
+  }
   OnThreads(threads, [&](std::int32_t share) {
     const auto index = static_cast<std::size_t>(share);
-    RandomGenerator generator = round.generators[index];
-    walk::WalkPieces(sweep.makeCells(sweep.grids[index]->Cells()), generator, sweep.vertices,
-                     sweep.vertexCount, round.pieces[index], ends[index]);
+    if (index > 0) {
+      RandomGenerator generator = round.generators[index];
+      walk::WalkPieces(sweep.makeCells(sweep.grids[index]->Cells()), generator, sweep.vertices,
+                       sweep.vertexCount, round.pieces[index], ends[index]);
+      walked[index].store(true, std::memory_order_release);
+      walked[index].notify_one();
+      return;
+    }
+    WalkFirstShare(sweep, round, ends.front());
+    std::int64_t final = round.first + round.steps.front();
+    for (std::size_t later = 1; later < ends.size(); ++later) {
+      walked[later].wait(false, std::memory_order_acquire);
+      MendShare(sweep, round, later, guess, ends);
+      final += round.steps[later];
+      sweep.reports.FinalUpTo(final);
+    }
   });
-  for (std::size_t share = 1; share < ends.size(); ++share) {
-    MendShare(sweep, round, share, guess, ends);
-  }
   walker = ends.back();
 
   std::fill(largest.begin(), largest.end(), 0);
@@ -257,7 +293,8 @@ template <typename MakeCells>
 void RunSplit(PlaneState& state, RandomGenerator& generator, const SweepPlan& plan,
               std::int32_t threads, std::span<std::unique_ptr<CountGrid>> grids,
               std::int32_t* target, std::size_t cellCount, MakeCells makeCells,
-              const ParallelLimits& limits, ParallelStats& stats, std::int32_t& largestCount) {
+              const ParallelLimits& limits, ParallelStats& stats, PassReports& reports,
+              std::int32_t& largestCount) {
   const walk::VertexPairs vertices = walk::LoadVertices(state);
   const std::int32_t vertexCount = std::clamp(state.VertexCount, 0, MaxVertices);
   const bool draws = vertexCount > 0;
@@ -267,15 +304,16 @@ void RunSplit(PlaneState& state, RandomGenerator& generator, const SweepPlan& pl
       });
   const std::vector<Round> rounds = PlanRounds(plan, CostsOf(plan, verticesInPlane), generator,
                                                draws, threads, limits.shareSteps);
-  const SplitSweep<MakeCells> sweep{vertices,  vertexCount, grids,  target,
-                                    cellCount, makeCells,   limits, stats};
+  const SplitSweep<MakeCells> sweep{vertices,  vertexCount, grids, target, cellCount,
+                                    makeCells, limits,      stats, reports};
 
   walk::Walker walker{state.WalkerX, state.WalkerY, static_cast<std::uint32_t>(state.ChosenVertex),
                       0};
   std::vector<walk::Walker> ends(static_cast<std::size_t>(threads));
   std::vector<std::int32_t> largest(static_cast<std::size_t>(threads));
+  std::vector<std::atomic<bool>> walked(static_cast<std::size_t>(threads));
   for (const Round& round : rounds) {
-    largestCount = std::max(largestCount, WalkRound(sweep, round, walker, ends, largest));
+    largestCount = std::max(largestCount, WalkRound(sweep, round, walker, ends, walked, largest));
   }
 
   state.Iterations = plan.iterations;
@@ -324,7 +362,7 @@ std::int32_t ParallelSweep::PrepareGrids(std::int32_t wanted, std::int32_t side)
 }
 
 bool ParallelSweep::Split(PlaneState& state, CountGrid* grid, RandomGenerator& generator,
-                          const SweepPlan& plan) {
+                          const SweepPlan& plan, PassReports& reports) {
   const std::int32_t side = grid != nullptr ? grid->Side() : PlaneSize;
   const std::size_t cellCount = grid != nullptr ? grid->CellCount() : HitGrid::CellCount;
   // A choice rule makes each step's vertex wait on the last ones, and a view
@@ -349,7 +387,7 @@ bool ParallelSweep::Split(PlaneState& state, CountGrid* grid, RandomGenerator& g
         [](std::int32_t* cells) {
           return walk::PlaneCells{cells, 1.0};
         },
-        limits_, stats_, largest);
+        limits_, stats_, reports, largest);
     state.MaxHits = std::max(state.MaxHits, static_cast<double>(largest));
   } else {
     const double scale = static_cast<double>(side) / static_cast<double>(PlaneSize);
@@ -358,9 +396,12 @@ bool ParallelSweep::Split(PlaneState& state, CountGrid* grid, RandomGenerator& g
         [side, scale](std::int32_t* cells) {
           return walk::ScaledCells{side, cells, scale};
         },
-        limits_, stats_, largest);
+        limits_, stats_, reports, largest);
     grid->MaxHits = std::max(grid->MaxHits, static_cast<double>(largest));
   }
+  // The passes still untold, with the whole sweep in the state.
+  reports.FinalUpTo(plan.movingSteps);
+  reports.Rethrow();
   return true;
 }
 
@@ -368,8 +409,8 @@ std::int32_t ParallelSweep::Run(PlaneState& state, CountGrid* grid, RandomGenera
                                 const ProgressSink& progress, const PassSink& passDone) {
   if (threads_ > 1 && !passDone) {
     const SweepPlan plan = PlanSweep(state);
-    if (Split(state, grid, generator, plan)) {
-      ReportPasses(state, static_cast<std::int32_t>(plan.passes.size()), progress);
+    PassReports reports(state, plan, progress, {});
+    if (Split(state, grid, generator, plan, reports)) {
       return static_cast<std::int32_t>(plan.passes.size());
     }
   }
@@ -388,20 +429,26 @@ std::int32_t ParallelSweep::Run(PlaneState& state, CountGrid& grid, RandomGenera
 }
 
 std::vector<std::int32_t> ParallelSweep::RunSeveral(PlaneState& state, CountGrid* grid,
-                                                    RandomGenerator& generator, std::int32_t runs) {
+                                                    RandomGenerator& generator, std::int32_t runs,
+                                                    const ProgressSink& progress,
+                                                    const RunSink& runDone) {
   if (runs <= 0) {
     return {};
   }
   if (threads_ > 1) {
     SweepPlan plan = PlanRuns(state, runs);
-    if (Split(state, grid, generator, plan)) {
+    PassReports reports(state, plan, progress, runDone);
+    if (Split(state, grid, generator, plan, reports)) {
       return std::move(plan.runPasses);
     }
   }
   std::vector<std::int32_t> passes;
+  bool telling = true;
   for (std::int32_t run = 0; run < runs; ++run) {
-    passes.push_back(grid != nullptr ? RunSweep(state, *grid, generator)
-                                     : RunSweep(state, generator));
+    const ProgressSink& told = telling ? progress : ProgressSink{};
+    passes.push_back(grid != nullptr ? RunSweep(state, *grid, generator, told)
+                                     : RunSweep(state, generator, told));
+    telling = telling && (!runDone || runDone(passes.back()));
   }
   return passes;
 }

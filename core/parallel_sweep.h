@@ -7,6 +7,7 @@
 
 #include "core/count_grid.h"
 #include "core/iteration_sweep.h"
+#include "core/pass_reports.h"
 #include "core/plane_state.h"
 #include "core/random_generator.h"
 #include "core/sweep_plan.h"
@@ -50,9 +51,14 @@ struct ParallelStats {
 // not meet is walked again from its true start. The private grids are added
 // to the grid with saturation, which does not depend on the order.
 //
-// Nothing is changed until the whole sweep is done; the progress values are
-// reported after that. A sweep with a PassSink, whose frames must see each
-// pass's counts as it ends, runs serially.
+// Nothing is changed until the whole sweep is done. The progress values are
+// reported on the calling thread as the passes become final, in order and
+// once per pass: the first share's as it is walked, each later share's once
+// it is mended; a sink must not read the state meanwhile, which is written
+// when the sweep is whole. A sink that throws is told nothing more and the
+// sweep ends in full before the exception is passed on. A sweep with a
+// PassSink, whose frames must see each pass's counts as it ends, runs
+// serially.
 class ParallelSweep {
  public:
   explicit ParallelSweep(std::int32_t threads, ParallelLimits limits = {});
@@ -67,17 +73,21 @@ class ParallelSweep {
 
   // That many Runs in a row as one job, counted in grid or, when it is null,
   // in state.Hits: the same results as as many RunSweep calls one after
-  // another. Returns each Run's passes; the progress values of Run i are
-  // those ReportPasses gives for its passes.
+  // another. Returns each Run's passes. Each Run's progress values are
+  // reported as RunSweep reports them, then runDone with its passes; once
+  // runDone returns false nothing more is reported, but every Run is done.
   std::vector<std::int32_t> RunSeveral(PlaneState& state, CountGrid* grid,
-                                       RandomGenerator& generator, std::int32_t runs);
+                                       RandomGenerator& generator, std::int32_t runs,
+                                       const ProgressSink& progress = {},
+                                       const RunSink& runDone = {});
 
  private:
   std::int32_t Run(PlaneState& state, CountGrid* grid, RandomGenerator& generator,
                    const ProgressSink& progress, const PassSink& passDone);
   // Walks the plan on several threads and returns true, or returns false
   // having changed nothing when it is not worth splitting.
-  bool Split(PlaneState& state, CountGrid* grid, RandomGenerator& generator, const SweepPlan& plan);
+  bool Split(PlaneState& state, CountGrid* grid, RandomGenerator& generator, const SweepPlan& plan,
+             PassReports& reports);
   // Private grids of the given side for up to wanted threads, all zero;
   // fewer when they would take more than limits_.privateBytes.
   std::int32_t PrepareGrids(std::int32_t wanted, std::int32_t side);

@@ -12,17 +12,20 @@ std::size_t PassOf(const SweepPlan& plan, std::int64_t step) {
   const auto after = std::upper_bound(
       plan.passes.begin(), plan.passes.end(), step,
       [](std::int64_t value, const PlannedPass& pass) { return value < pass.firstStep; });
-  return after == plan.passes.begin() ? 0 : static_cast<std::size_t>(after - plan.passes.begin()) - 1;
+  return after == plan.passes.begin() ? 0
+                                      : static_cast<std::size_t>(after - plan.passes.begin()) - 1;
 }
 
 // The first step at or after which the cost before it reaches cost.
 std::int64_t StepAtCost(const SweepPlan& plan, const PlanCosts& costs, double cost) {
   const auto after = std::upper_bound(costs.before.begin(), costs.before.end() - 1, cost);
-  const std::size_t pass =
-      after == costs.before.begin() ? 0 : static_cast<std::size_t>(after - costs.before.begin()) - 1;
+  const std::size_t pass = after == costs.before.begin()
+                               ? 0
+                               : static_cast<std::size_t>(after - costs.before.begin()) - 1;
   const PlannedPass& planned = plan.passes[pass];
   const double within = std::ceil((cost - costs.before[pass]) / costs.perStep[pass]);
-  const auto steps = static_cast<std::int64_t>(std::clamp(within, 0.0, static_cast<double>(planned.moving)));
+  const auto steps =
+      static_cast<std::int64_t>(std::clamp(within, 0.0, static_cast<double>(planned.moving)));
   return planned.firstStep + steps;
 }
 

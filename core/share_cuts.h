@@ -12,9 +12,9 @@
 namespace chaosplane {
 
 // What a moving step of a pass that may leave the plane costs against one of
-// a pass that cannot (measured on the full sweep of the triangle: the passes
-// above 1.00 take about 10 % longer a step, for the landing test and the
-// landings scattered over the whole grid).
+// a pass that cannot, measured on the full sweep of the triangle split in
+// two: the passes above 1.00 take about 17 % longer a step, for the landing
+// test and the landings scattered over the whole grid.
 inline constexpr double LeavingStepCost = 1.17;
 
 // The estimated cost of each pass's moving steps, summed up: costs[p] is the

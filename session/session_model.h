@@ -96,8 +96,10 @@ class SessionModel {
   std::int32_t Run(const ProgressSink& progress = {});
   // That many Runs in a row, as one job where the threads allow it: the same
   // results as as many Runs. After each Run's progress values, afterEach is
-  // told its passes; a false from it stops the telling (the Runs are all
-  // done by then). Returns false when afterEach stopped.
+  // told its passes. In one job both are told as the passes become final; a
+  // false from afterEach stops the telling and an exception from either is
+  // thrown again once every Run of the job is done and recorded. Returns
+  // false when afterEach stopped.
   bool RunSeveral(std::int32_t runs, const ProgressSink& progress = {},
                   const std::function<bool(std::int32_t passes)>& afterEach = {});
   // Gray plot with the frame, plane and counters back to their start values.

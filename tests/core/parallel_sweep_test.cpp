@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -354,6 +355,103 @@ TEST(SplitSweepFramesTest, PassSinkSeesEachPassOfTheSerialSweep) {
   ExpectSame(serial, split);
   EXPECT_EQ(serialSeen, splitSeen);
   ASSERT_EQ(splitSeen.size(), 4U);
+}
+
+// The progress values come during the job, as the passes become final, all
+// before the state is written, which is when the sweep is whole. Each value
+// is held to the serial sweep's.
+TEST(SplitSweepProgressTest, ValuesArriveAsThePassesBecomeFinal) {
+  const SplitCase cases[] = {
+      {.name = "two_shares", .vertices = kTriangle, .from = 0.3, .to = 1.5, .step = 0.1},
+      {.name = "five_shares_on_a_grid",
+       .vertices = kTriangle,
+       .from = 0.5,
+       .to = 1.9,
+       .step = 0.2,
+       .threads = 5,
+       .side = 1000},
+      {.name = "several_rounds",
+       .vertices = kTriangle,
+       .from = 0.3,
+       .to = 0.9,
+       .step = 0.2,
+       .threads = 3,
+       .limits = {.shareSteps = 30011, .smallestShare = 1000}},
+  };
+  for (const SplitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome serial = Serial(c);
+    Outcome split = Prepared(c);
+    const std::int32_t before = split.state->Iterations;
+    std::int32_t early = 0;
+    const ProgressSink progress = [&split, before, &early](std::int32_t percent) {
+      split.progress.push_back(percent);
+      early += split.state->Iterations == before ? 1 : 0;
+    };
+    ParallelSweep sweep(c.threads, c.limits);
+    split.passes.push_back(split.grid
+                               ? sweep.Run(*split.state, *split.grid, split.generator, progress)
+                               : sweep.Run(*split.state, split.generator, progress));
+    ExpectSame(serial, split);
+    ASSERT_GT(sweep.Stats().movingSteps, 0);
+    EXPECT_EQ(early, static_cast<std::int32_t>(split.progress.size()));
+  }
+}
+
+// Runs in a row as one job: each Run's values, then the Run, in the order of
+// one thread; a false from the Run's sink ends the telling, not the job.
+TEST(SplitSweepProgressTest, RunsInOneJobAreToldInOrderAndMayStopTheTelling) {
+  const SplitCase c{
+      .vertices = kTriangle, .from = 0.3, .to = 0.34, .step = 0.01, .threads = 3, .runs = 4};
+  std::vector<std::int32_t> serialSeen;
+  Outcome serial = Prepared(c);
+  for (std::int32_t run = 0; run < c.runs; ++run) {
+    serial.passes.push_back(RunSweep(*serial.state, serial.generator,
+                                     [&](std::int32_t percent) { serialSeen.push_back(percent); }));
+    serialSeen.push_back(-serial.passes.back());
+  }
+  for (const std::int32_t stopAfter : {4, 2}) {
+    SCOPED_TRACE(stopAfter);
+    Outcome split = Prepared(c);
+    std::vector<std::int32_t> seen;
+    std::int32_t told = 0;
+    ParallelSweep sweep(c.threads, c.limits);
+    split.passes = sweep.RunSeveral(
+        *split.state, nullptr, split.generator, c.runs,
+        [&seen](std::int32_t percent) { seen.push_back(percent); },
+        [&seen, &told, stopAfter](std::int32_t passes) {
+          seen.push_back(-passes);
+          return ++told < stopAfter;
+        });
+    ASSERT_GT(sweep.Stats().movingSteps, 0);
+    ExpectSame(serial, split);
+    const auto kept = static_cast<std::size_t>(stopAfter) * serialSeen.size() / 4;
+    EXPECT_EQ(seen,
+              std::vector<std::int32_t>(serialSeen.begin(),
+                                        serialSeen.begin() + static_cast<std::ptrdiff_t>(kept)));
+  }
+}
+
+// A sink that throws is told nothing more; the sweep still ends whole, as one
+// thread's would have ended, before the exception is passed on.
+TEST(SplitSweepProgressTest, AThrowingSinkLeavesTheWholeSweep) {
+  const SplitCase c{.vertices = kTriangle, .from = 0.3, .to = 1.5, .step = 0.1, .threads = 3};
+  const Outcome serial = Serial(c);
+  Outcome split = Prepared(c);
+  ParallelSweep sweep(c.threads, c.limits);
+  const ProgressSink progress = [&split](std::int32_t percent) {
+    split.progress.push_back(percent);
+    if (split.progress.size() == 3) {
+      throw std::runtime_error("stop");
+    }
+  };
+  EXPECT_THROW(sweep.Run(*split.state, split.generator, progress), std::runtime_error);
+  ASSERT_GT(sweep.Stats().movingSteps, 0);
+  split.passes = serial.passes;
+  const std::vector<std::int32_t> told = split.progress;
+  split.progress = serial.progress;
+  ExpectSame(serial, split);
+  EXPECT_EQ(told, std::vector<std::int32_t>(serial.progress.begin(), serial.progress.begin() + 3));
 }
 
 TEST(SweepPlanTest, PiecesCoverTheRangeAcrossPasses) {

@@ -42,8 +42,7 @@ TEST_P(ShareCutsTest, CutsIntoSharesOfEqualCost) {
   const double share = costs.before.back() / c.shares;
   for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
     EXPECT_LE(cuts[i], cuts[i + 1]);
-    const double cost =
-        CostBefore(plan, costs, cuts[i + 1]) - CostBefore(plan, costs, cuts[i]);
+    const double cost = CostBefore(plan, costs, cuts[i + 1]) - CostBefore(plan, costs, cuts[i]);
     EXPECT_NEAR(cost, share, LeavingStepCost) << "share " << i;
   }
 }

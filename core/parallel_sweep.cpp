@@ -202,7 +202,7 @@ struct SplitSweep {
 template <typename MakeCells>
 void MendShare(const SplitSweep<MakeCells>& sweep, const Round& round, std::size_t share,
                const walk::Walker& guess, std::vector<walk::Walker>& ends) {
-  CountGrid& grid = *sweep.grids[share];
+  CountGrid& grid = *sweep.grids[share - 1];
   const auto cells = sweep.makeCells(grid.Cells());
   walk::Walker truth = ends[share - 1];
   std::int64_t walked = 0;
@@ -224,11 +224,14 @@ void MendShare(const SplitSweep<MakeCells>& sweep, const Round& round, std::size
 }
 
 // Walks the first share of a round, which starts truly, pass by pass,
-// reporting each pass as it ends.
+// reporting each pass as it ends. Its counts are the true ones from the true
+// counts before, so they go into the target at once, saturating as one
+// thread's do; the later shares are added to them with saturation, which
+// gives the same sums.
 template <typename MakeCells>
 void WalkFirstShare(const SplitSweep<MakeCells>& sweep, const Round& round, walk::Walker& walker) {
   RandomGenerator generator = round.generators.front();
-  const auto cells = sweep.makeCells(sweep.grids.front()->Cells());
+  const auto cells = sweep.makeCells(sweep.target);
   std::int64_t walked = round.first;
   for (const walk::Piece& piece : round.pieces.front()) {
     walk::WalkPieces(cells, generator, sweep.vertices, sweep.vertexCount, std::span(&piece, 1),
@@ -260,13 +263,15 @@ std::int32_t WalkRound(const SplitSweep<MakeCells>& sweep, const Round& round, w
     const auto index = static_cast<std::size_t>(share);
     if (index > 0) {
       RandomGenerator generator = round.generators[index];
-      walk::WalkPieces(sweep.makeCells(sweep.grids[index]->Cells()), generator, sweep.vertices,
+      walk::WalkPieces(sweep.makeCells(sweep.grids[index - 1]->Cells()), generator, sweep.vertices,
                        sweep.vertexCount, round.pieces[index], ends[index]);
       walked[index].store(true, std::memory_order_release);
       walked[index].notify_one();
       return;
     }
+    ends.front().largest = 0;
     WalkFirstShare(sweep, round, ends.front());
+    largest.front() = ends.front().largest;
     std::int64_t final = round.first + round.steps.front();
     for (std::size_t later = 1; later < ends.size(); ++later) {
       walked[later].wait(false, std::memory_order_acquire);
@@ -277,15 +282,15 @@ std::int32_t WalkRound(const SplitSweep<MakeCells>& sweep, const Round& round, w
   });
   walker = ends.back();
 
-  std::fill(largest.begin(), largest.end(), 0);
-  const auto used = sweep.grids.first(ends.size());
+  const std::int32_t firstLargest = largest.front();
+  const auto used = sweep.grids.first(ends.size() - 1);
   OnThreads(threads, [&](std::int32_t slice) {
     const auto index = static_cast<std::size_t>(slice);
     const std::size_t begin = sweep.cellCount * index / ends.size();
     const std::size_t end = sweep.cellCount * (index + 1) / ends.size();
     largest[index] = MergeCells(sweep.target, used, begin, end);
   });
-  return *std::max_element(largest.begin(), largest.end());
+  return std::max(firstLargest, *std::max_element(largest.begin(), largest.end()));
 }
 
 // The split sweep into the target's cells; largestCount as in RunSweep.
@@ -341,9 +346,9 @@ ParallelSweep::ParallelSweep(std::int32_t threads, ParallelLimits limits)
 std::int32_t ParallelSweep::PrepareGrids(std::int32_t wanted, std::int32_t side) {
   const auto bytes = static_cast<std::int64_t>(CountGrid::BytesFor(side));
   const auto fitting =
-      static_cast<std::int32_t>(std::min<std::int64_t>(wanted, limits_.privateBytes / bytes));
-  if (fitting <= 1) {
-    return fitting;
+      static_cast<std::int32_t>(std::min<std::int64_t>(wanted - 1, limits_.privateBytes / bytes));
+  if (fitting < 1) {
+    return 1;
   }
   if (!grids_.empty() && grids_.front()->Side() != side) {
     grids_.clear();
@@ -356,9 +361,9 @@ std::int32_t ParallelSweep::PrepareGrids(std::int32_t wanted, std::int32_t side)
       grids_.push_back(MakeCountGridOnHugePages(side));
     }
   } catch (const std::bad_alloc&) {
-    // As many threads as there are grids.
+    // As many threads as there are grids, and the first.
   }
-  return static_cast<std::int32_t>(grids_.size());
+  return static_cast<std::int32_t>(grids_.size()) + 1;
 }
 
 bool ParallelSweep::Split(PlaneState& state, CountGrid* grid, RandomGenerator& generator,
@@ -379,7 +384,7 @@ bool ParallelSweep::Split(PlaneState& state, CountGrid* grid, RandomGenerator& g
   if (threads <= 1) {
     return false;
   }
-  const auto grids = std::span(grids_).first(static_cast<std::size_t>(threads));
+  const auto grids = std::span(grids_).first(static_cast<std::size_t>(threads - 1));
   std::int32_t largest = 0;
   if (grid == nullptr) {
     RunSplit(
@@ -391,12 +396,21 @@ bool ParallelSweep::Split(PlaneState& state, CountGrid* grid, RandomGenerator& g
     state.MaxHits = std::max(state.MaxHits, static_cast<double>(largest));
   } else {
     const double scale = static_cast<double>(side) / static_cast<double>(PlaneSize);
-    RunSplit(
-        state, generator, plan, threads, grids, grid->Cells(), cellCount,
-        [side, scale](std::int32_t* cells) {
-          return walk::ScaledCells{side, cells, scale};
-        },
-        limits_, stats_, reports, largest);
+    if (side > walk::FarSide) {
+      RunSplit(
+          state, generator, plan, threads, grids, grid->Cells(), cellCount,
+          [side, scale](std::int32_t* cells) {
+            return walk::FarCells{side, cells, scale};
+          },
+          limits_, stats_, reports, largest);
+    } else {
+      RunSplit(
+          state, generator, plan, threads, grids, grid->Cells(), cellCount,
+          [side, scale](std::int32_t* cells) {
+            return walk::ScaledCells{side, cells, scale};
+          },
+          limits_, stats_, reports, largest);
+    }
     grid->MaxHits = std::max(grid->MaxHits, static_cast<double>(largest));
   }
   // The passes still untold, with the whole sweep in the state.

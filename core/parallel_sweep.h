@@ -42,7 +42,8 @@ struct ParallelStats {
 //
 // Every moving step takes exactly one draw (none without vertices), so each
 // thread takes a share of the steps with the generator jumped to the share's
-// first draw, starts its walker from a guess and counts in a grid of its own.
+// first draw, starts its walker from a guess and counts in a grid of its own;
+// the first share starts truly and counts in the grid itself.
 // Walkers that take the same draws come together, so each share is then
 // mended in order from the true end of the one before: the true and the
 // guessed walker are walked side by side, the true landings counted and the
@@ -51,7 +52,8 @@ struct ParallelStats {
 // not meet is walked again from its true start. The private grids are added
 // to the grid with saturation, which does not depend on the order.
 //
-// Nothing is changed until the whole sweep is done. The progress values are
+// Nothing but the first share's counts is changed until the whole sweep is
+// done (the sweep does not fail once it has started). The progress values are
 // reported on the calling thread as the passes become final, in order and
 // once per pass: the first share's as it is walked, each later share's once
 // it is mended; a sink must not read the state meanwhile, which is written
@@ -88,8 +90,9 @@ class ParallelSweep {
   // having changed nothing when it is not worth splitting.
   bool Split(PlaneState& state, CountGrid* grid, RandomGenerator& generator, const SweepPlan& plan,
              PassReports& reports);
-  // Private grids of the given side for up to wanted threads, all zero;
-  // fewer when they would take more than limits_.privateBytes.
+  // Private grids of the given side, all zero, for the threads after the
+  // first, which counts in the target: returns the threads, up to wanted,
+  // fewer when their grids would take more than limits_.privateBytes.
   std::int32_t PrepareGrids(std::int32_t wanted, std::int32_t side);
 
   std::int32_t threads_;

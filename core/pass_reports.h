@@ -36,8 +36,8 @@ class PassReports {
   void Report(std::size_t pass);
 
   const SweepPlan& plan_;
-  const ProgressSink& progress_;
-  const RunSink& runDone_;
+  ProgressSink progress_;
+  RunSink runDone_;
   double from_;
   double to_;
   std::size_t nextPass_ = 0;

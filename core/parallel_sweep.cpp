@@ -442,38 +442,51 @@ bool ParallelSweep::Split(PlaneState& state, CountGrid* grid, RandomGenerator& g
 }
 
 std::int32_t ParallelSweep::Run(PlaneState& state, CountGrid* grid, RandomGenerator& generator,
-                                const ProgressSink& progress, const PassSink& passDone) {
+                                const ProgressSink& progress, const PassSink& passDone,
+                                const PassSink& passTold) {
   if (threads_ > 1 && !passDone) {
     const SweepPlan plan = PlanSweep(state);
-    PassReports reports(state, plan, progress, {});
+    PassReports reports(state, plan, progress, {}, passTold);
     if (Split(state, grid, generator, plan, reports)) {
       return static_cast<std::int32_t>(plan.passes.size());
     }
   }
-  return grid != nullptr ? RunSweep(state, *grid, generator, progress, passDone)
-                         : RunSweep(state, generator, progress, passDone);
+  PassSink eachPass = passDone;
+  if (passTold) {
+    eachPass = [&passDone, &passTold](std::int32_t pass, double multiplier) {
+      if (passDone) {
+        passDone(pass, multiplier);
+      }
+      passTold(pass, multiplier);
+    };
+  }
+  return grid != nullptr ? RunSweep(state, *grid, generator, progress, eachPass)
+                         : RunSweep(state, generator, progress, eachPass);
 }
 
 std::int32_t ParallelSweep::Run(PlaneState& state, RandomGenerator& generator,
-                                const ProgressSink& progress, const PassSink& passDone) {
-  return Run(state, nullptr, generator, progress, passDone);
+                                const ProgressSink& progress, const PassSink& passDone,
+                                const PassSink& passTold) {
+  return Run(state, nullptr, generator, progress, passDone, passTold);
 }
 
 std::int32_t ParallelSweep::Run(PlaneState& state, CountGrid& grid, RandomGenerator& generator,
-                                const ProgressSink& progress, const PassSink& passDone) {
-  return Run(state, &grid, generator, progress, passDone);
+                                const ProgressSink& progress, const PassSink& passDone,
+                                const PassSink& passTold) {
+  return Run(state, &grid, generator, progress, passDone, passTold);
 }
 
 std::vector<std::int32_t> ParallelSweep::RunSeveral(PlaneState& state, CountGrid* grid,
                                                     RandomGenerator& generator, std::int32_t runs,
                                                     const ProgressSink& progress,
-                                                    const RunSink& runDone) {
+                                                    const RunSink& runDone,
+                                                    const PassSink& passTold) {
   if (runs <= 0) {
     return {};
   }
   if (threads_ > 1) {
     SweepPlan plan = PlanRuns(state, runs);
-    PassReports reports(state, plan, progress, runDone);
+    PassReports reports(state, plan, progress, runDone, passTold);
     if (Split(state, grid, generator, plan, reports)) {
       return std::move(plan.runPasses);
     }
@@ -482,8 +495,9 @@ std::vector<std::int32_t> ParallelSweep::RunSeveral(PlaneState& state, CountGrid
   bool telling = true;
   for (std::int32_t run = 0; run < runs; ++run) {
     const ProgressSink& told = telling ? progress : ProgressSink{};
-    passes.push_back(grid != nullptr ? RunSweep(state, *grid, generator, told)
-                                     : RunSweep(state, generator, told));
+    const PassSink& eachPass = telling ? passTold : PassSink{};
+    passes.push_back(grid != nullptr ? RunSweep(state, *grid, generator, told, eachPass)
+                                     : RunSweep(state, generator, told, eachPass));
     telling = telling && (!runDone || runDone(passes.back()));
   }
   return passes;

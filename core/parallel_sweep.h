@@ -68,10 +68,14 @@ class ParallelSweep {
   std::int32_t Threads() const { return threads_; }
   const ParallelStats& Stats() const { return stats_; }
 
+  // passTold, unlike passDone, is told each pass's number and multiplier as
+  // the progress values are, and must not read the counts: it leaves the
+  // sweep split.
   std::int32_t Run(PlaneState& state, RandomGenerator& generator, const ProgressSink& progress = {},
-                   const PassSink& passDone = {});
+                   const PassSink& passDone = {}, const PassSink& passTold = {});
   std::int32_t Run(PlaneState& state, CountGrid& grid, RandomGenerator& generator,
-                   const ProgressSink& progress = {}, const PassSink& passDone = {});
+                   const ProgressSink& progress = {}, const PassSink& passDone = {},
+                   const PassSink& passTold = {});
 
   // That many Runs in a row as one job, counted in grid or, when it is null,
   // in state.Hits: the same results as as many RunSweep calls one after
@@ -81,11 +85,12 @@ class ParallelSweep {
   std::vector<std::int32_t> RunSeveral(PlaneState& state, CountGrid* grid,
                                        RandomGenerator& generator, std::int32_t runs,
                                        const ProgressSink& progress = {},
-                                       const RunSink& runDone = {});
+                                       const RunSink& runDone = {}, const PassSink& passTold = {});
 
  private:
   std::int32_t Run(PlaneState& state, CountGrid* grid, RandomGenerator& generator,
-                   const ProgressSink& progress, const PassSink& passDone);
+                   const ProgressSink& progress, const PassSink& passDone,
+                   const PassSink& passTold);
   // Walks the plan on several threads and returns true, or returns false
   // having changed nothing when it is not worth splitting.
   bool Split(PlaneState& state, CountGrid* grid, RandomGenerator& generator, const SweepPlan& plan,

@@ -6,14 +6,19 @@
 namespace chaosplane {
 
 PassReports::PassReports(const PlaneState& state, const SweepPlan& plan,
-                         const ProgressSink& progress, const RunSink& runDone)
+                         const ProgressSink& progress, const RunSink& runDone,
+                         const PassSink& passTold)
     : plan_(plan),
       progress_(progress),
       runDone_(runDone),
+      passTold_(passTold),
       from_(state.TravelFrom),
       to_(state.TravelTo) {}
 
 void PassReports::Report(std::size_t pass) {
+  if (passTold_) {
+    passTold_(passInRun_ + 1, plan_.passes[pass].multiplier);
+  }
   if (to_ != from_ && progress_) {
     progress_(TruncToInt((plan_.passes[pass].multiplier - from_) / (to_ - from_) * 100.0));
   }

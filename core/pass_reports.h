@@ -17,14 +17,15 @@ namespace chaosplane {
 // more reports (the job still ends in full).
 using RunSink = std::function<bool(std::int32_t passes)>;
 
-// Gives each planned pass's progress value, as RunSweep reports it, once all
-// of the pass's moving steps are final, in order and once per pass, and
-// after the last pass of each Run, runDone. A sink that throws is told
-// nothing more; Rethrow passes its exception on once the sweep is whole.
+// Gives each planned pass's number within its Run and multiplier to passTold
+// and its progress value, as RunSweep reports them, once all of the pass's
+// moving steps are final, in order and once per pass, and after the last pass
+// of each Run, runDone. A sink that throws is told nothing more; Rethrow
+// passes its exception on once the sweep is whole.
 class PassReports {
  public:
   PassReports(const PlaneState& state, const SweepPlan& plan, const ProgressSink& progress,
-              const RunSink& runDone);
+              const RunSink& runDone, const PassSink& passTold = {});
 
   // Reports every pass and Run whose moving steps all come before `steps`.
   void FinalUpTo(std::int64_t steps);
@@ -38,6 +39,7 @@ class PassReports {
   const SweepPlan& plan_;
   ProgressSink progress_;
   RunSink runDone_;
+  PassSink passTold_;
   double from_;
   double to_;
   std::size_t nextPass_ = 0;

@@ -248,9 +248,9 @@ std::int32_t SessionModel::Run(const ProgressSink& progress) {
   Require(!RunRefused(), "the choice rule forbids every vertex");
   // The render at the end covers any render still to be done.
   renderPending_ = false;
-  const std::int32_t passes = grid_ != nullptr
-                                  ? sweep_.Run(*state_, *grid_, generator_, progress, passSink_)
-                                  : sweep_.Run(*state_, generator_, progress, passSink_);
+  const std::int32_t passes =
+      grid_ != nullptr ? sweep_.Run(*state_, *grid_, generator_, progress, passSink_, passTold_)
+                       : sweep_.Run(*state_, generator_, progress, passSink_, passTold_);
   passes_ += passes;
   ++runsSinceReset_;
   countsShown_ = true;
@@ -292,6 +292,14 @@ bool SessionModel::RunSeveral(std::int32_t runs, const ProgressSink& progress,
       }
     };
   }
+  PassSink passTold;
+  if (passTold_) {
+    passTold = [&](std::int32_t pass, double multiplier) {
+      if (!failure) {
+        guarded([&] { passTold_(pass, multiplier); });
+      }
+    };
+  }
   const RunSink runDone = [&](std::int32_t passes) {
     if (!failure && !stopped && afterEach) {
       guarded([&] { stopped = !afterEach(passes); });
@@ -299,7 +307,7 @@ bool SessionModel::RunSeveral(std::int32_t runs, const ProgressSink& progress,
     return !stopped && !failure;
   };
   const std::vector<std::int32_t> performed =
-      sweep_.RunSeveral(*state_, grid_, generator_, runs, told, runDone);
+      sweep_.RunSeveral(*state_, grid_, generator_, runs, told, runDone, passTold);
   for (const std::int32_t passes : performed) {
     passes_ += passes;
     ++runsSinceReset_;

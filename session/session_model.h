@@ -112,6 +112,11 @@ class SessionModel {
   // Called after each pass of a Run with its number within the Run and its
   // travel multiplier; the pass's counts are in the grid by then.
   void SetPassSink(PassSink sink) { passSink_ = std::move(sink); }
+  // Called after each pass of a Run with its number and multiplier, in
+  // order, as the progress values are; unlike the pass sink it may come
+  // before the pass's counts are in the grid, and it leaves the sweep on
+  // every thread.
+  void SetPassTold(PassSink sink) { passTold_ = std::move(sink); }
 
   // Notes in the history how the Runs are counted (see Recipe): the view and
   // the quality a renderer was asked for.
@@ -172,6 +177,7 @@ class SessionModel {
   std::uint64_t pictureIndex_ = 0;
   CountGrid* grid_ = nullptr;
   PassSink passSink_;
+  PassSink passTold_;
   ParallelSweep sweep_;
   mutable bool renderPending_ = false;
   bool countsShown_ = false;

@@ -460,6 +460,47 @@ TEST(SplitSweepProgressTest, AThrowingSinkLeavesTheWholeSweep) {
   EXPECT_EQ(told, std::vector<std::int32_t>(serial.progress.begin(), serial.progress.begin() + 3));
 }
 
+// A sink told of each pass, which does not read the counts, sees the passes
+// of one thread's PassSink in order, and the sweep stays split; so do Runs
+// in one job at one multiplier, which give no progress values.
+TEST(SplitSweepProgressTest, PassesAreToldAsOneThreadsPassSinkSeesThem) {
+  using Passes = std::vector<std::pair<std::int32_t, std::uint64_t>>;
+  const auto recording = [](Passes& seen) {
+    return [&seen](std::int32_t pass, double multiplier) {
+      seen.emplace_back(pass, Bits(multiplier));
+    };
+  };
+  const SplitCase sweep{.vertices = kTriangle, .from = 0.3, .to = 1.5, .step = 0.1, .threads = 3};
+  Passes serialSeen;
+  Outcome serial = Prepared(sweep);
+  serial.passes.push_back(RunSweep(*serial.state, serial.generator, {}, recording(serialSeen)));
+  Passes splitSeen;
+  Outcome split = Prepared(sweep);
+  ParallelSweep parallel(sweep.threads, sweep.limits);
+  split.passes.push_back(parallel.Run(*split.state, split.generator, {}, {}, recording(splitSeen)));
+  ExpectSame(serial, split);
+  EXPECT_GT(parallel.Stats().movingSteps, 0);
+  EXPECT_EQ(splitSeen, serialSeen);
+  ASSERT_EQ(splitSeen.size(), 12U);
+
+  const SplitCase runs{.vertices = kTriangle, .threads = 3, .runs = 5};
+  Passes runsSerial;
+  Outcome serialRuns = Prepared(runs);
+  for (std::int32_t run = 0; run < runs.runs; ++run) {
+    serialRuns.passes.push_back(
+        RunSweep(*serialRuns.state, serialRuns.generator, {}, recording(runsSerial)));
+  }
+  Passes runsSplit;
+  Outcome splitRuns = Prepared(runs);
+  ParallelSweep several(runs.threads, runs.limits);
+  splitRuns.passes = several.RunSeveral(*splitRuns.state, nullptr, splitRuns.generator, runs.runs,
+                                        {}, {}, recording(runsSplit));
+  ExpectSame(serialRuns, splitRuns);
+  EXPECT_GT(several.Stats().movingSteps, 0);
+  EXPECT_EQ(runsSplit, runsSerial);
+  ASSERT_EQ(runsSplit.size(), 5U);
+}
+
 TEST(SweepPlanTest, PiecesCoverTheRangeAcrossPasses) {
   PlaneState state;
   state.TravelFrom = 0.5;

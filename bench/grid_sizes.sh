@@ -3,9 +3,11 @@
 # Times 1991 Runs at 0.50 of the triangle counted at --size 500, 2000 and
 # 8192 as fresh processes of chaosplane-render, with --threads 1 and
 # --threads 2, all six taking turns: 7 runs each. Prints the fastest and the
-# median run of each, its peak memory, and each size's time against the 500
-# time of the same thread count. On a shared machine the neighbours only ever
-# add time, so the fastest run is the figure.
+# median run of each, the system time of those two runs, its peak memory, and
+# each size's time against the 500 time of the same thread count. System time
+# is the kernel's, mostly faulting in fresh memory, which on a virtual machine
+# can cost more than the walk itself. On a shared machine the neighbours only
+# ever add time, so the fastest run is the figure.
 #   bench/grid_sizes.sh [build-dir]   (default build/, which it builds first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,14 +27,14 @@ rounds = 7
 
 
 def timed(command):
-    """Wall seconds and peak memory (MB) of one fresh process."""
+    """Wall seconds, system seconds and peak memory (MB) of one fresh process."""
     start = time.perf_counter()
     process = subprocess.Popen(command, stdout=subprocess.DEVNULL)
     _, status, usage = os.wait4(process.pid, 0)
     wall = time.perf_counter() - start
     if status != 0:
         sys.exit(f"{command[0]} failed with status {status}")
-    return wall, usage.ru_maxrss / 1024
+    return wall, usage.ru_stime, usage.ru_maxrss / 1024
 
 
 load_before = os.getloadavg()[0]
@@ -44,14 +46,17 @@ for _ in range(rounds):
                 "--runs", "1991", "--size", str(s), "--threads", str(t)]))
 
 print(f"load average (1 min): {load_before:.2f} before, {os.getloadavg()[0]:.2f} after")
-print(f"{'threads':>7s} {'size':>5s} {'fastest':>8s} {'median':>8s} {'peak':>8s} "
-      f"{'against 500 (fastest, median)':>30s}")
+print(f"{'threads':>7s} {'size':>5s} {'fastest':>8s} {'median':>8s} {'sys (both)':>15s} "
+      f"{'peak':>8s} {'against 500 (fastest, median)':>30s}")
 for t in threads:
-    base = [wall for wall, _ in runs[(t, 500)]]
+    base = [wall for wall, _, _ in runs[(t, 500)]]
     for s in sizes:
-        walls = [wall for wall, _ in runs[(t, s)]]
-        peak = max(mb for _, mb in runs[(t, s)])
-        print(f"{t:7d} {s:5d} {min(walls):7.3f}s {statistics.median(walls):7.3f}s "
-              f"{peak:6.0f}MB {min(walls) / min(base):14.2f} "
+        ordered = sorted(runs[(t, s)])
+        walls = [wall for wall, _, _ in ordered]
+        fastest_sys, median_sys = ordered[0][1], ordered[len(ordered) // 2][1]
+        peak = max(mb for _, _, mb in ordered)
+        print(f"{t:7d} {s:5d} {walls[0]:7.3f}s {statistics.median(walls):7.3f}s "
+              f"{fastest_sys:6.3f}s/{median_sys:6.3f}s {peak:6.0f}MB "
+              f"{walls[0] / min(base):14.2f} "
               f"{statistics.median(walls) / statistics.median(base):6.2f}")
 PY

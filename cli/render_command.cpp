@@ -163,17 +163,16 @@ RecipeHooks HooksFor(SizedOutput& sized, FrameRecorder* recorder, ProgressBar* b
       model.SetThreads(threads);
     }
     model.CountInto(sized.grid.get());
-    if (recorder != nullptr || bar != nullptr) {
-      model.SetPassSink([&model, &sized, recorder, bar](std::int32_t, double multiplier) {
-        if (recorder != nullptr) {
-          const PlaneState& state = model.State();
-          recorder->PassDone(CountsOf(model, sized).cells, multiplier,
-                             {state.ColorScheme, state.ColorMultiplier});
-        }
-        if (bar != nullptr) {
-          bar->PassDone();
-        }
+    if (recorder != nullptr) {
+      model.SetPassSink([&model, &sized, recorder](std::int32_t, double multiplier) {
+        const PlaneState& state = model.State();
+        recorder->PassDone(CountsOf(model, sized).cells, multiplier,
+                           {state.ColorScheme, state.ColorMultiplier});
       });
+    }
+    if (bar != nullptr) {
+      // The bar only counts the passes, so the sweep stays on every thread.
+      model.SetPassTold([bar](std::int32_t, double) { bar->PassDone(); });
     }
   };
   if (recorder != nullptr) {

@@ -77,13 +77,22 @@ struct PlaneCells {
 };
 
 // A finer grid of any side: the position is scaled by side / 500 first.
-struct ScaledCells {
+// Its counts trail the landings further than the plane's: a grid of 2000
+// (16 MB) waits on the last cache level and a bigger one on main memory,
+// whose latency differs from host to host, so that more misses must be in
+// flight at once to keep pace with the walker.
+template <std::size_t kDelay>
+struct ScaledCellsAt {
   std::int32_t side;
   static constexpr bool scaled = true;
-  static constexpr std::size_t delay = 32;
+  static constexpr std::size_t delay = kDelay;
   std::int32_t* cells;
   double scale;
 };
+// Grids up to FarSide, and the bigger ones, far from the cache.
+using ScaledCells = ScaledCellsAt<64>;
+using FarCells = ScaledCellsAt<128>;
+inline constexpr std::int32_t FarSide = 2048;
 
 // A grid that counts only the landings in the square [x0, x0 + side) x
 // [y0, y0 + side) of the plot: the position is moved by the square's corner

@@ -3,6 +3,7 @@
 
 #include <sys/mman.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace chaosplane {
@@ -26,8 +27,20 @@ void* AllocateOnHugePages(std::size_t size) {
 
 std::unique_ptr<CountGrid> MakeCountGridOnHugePages(std::int32_t side) {
   const std::size_t bytes = CountGrid::BytesFor(side);
-  auto* cells = static_cast<std::int32_t*>(AllocateOnHugePages(bytes));
-  std::memset(cells, 0, bytes);
+  // Zeroed by calloc, which for a big grid takes fresh pages that the system
+  // zeroes as they are first touched, during the walk and on the thread that
+  // counts there, instead of a pass over the whole grid here. The huge pages
+  // are asked for on the whole 2 MB pages inside.
+  auto* cells = static_cast<std::int32_t*>(std::calloc(bytes, 1));
+  if (cells == nullptr) {
+    throw std::bad_alloc();
+  }
+  const auto start = reinterpret_cast<std::uintptr_t>(cells);
+  const std::uintptr_t first = (start + kHugePage - 1) / kHugePage * kHugePage;
+  const std::uintptr_t last = (start + bytes) / kHugePage * kHugePage;
+  if (last > first) {
+    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  }
   return std::make_unique<CountGrid>(side, cells, [](std::int32_t* memory) { std::free(memory); });
 }
 

@@ -18,7 +18,8 @@ namespace chaosplane {
 // Release it with std::free. Throws std::bad_alloc when there is no memory.
 void* AllocateOnHugePages(std::size_t size);
 
-// A zeroed count grid of that side on huge pages, allocated at once. Throws
+// A zeroed count grid of that side on huge pages where the system offers
+// them; a big grid's pages are zeroed as they are first touched. Throws
 // std::bad_alloc when there is no memory.
 std::unique_ptr<CountGrid> MakeCountGridOnHugePages(std::int32_t side);
 

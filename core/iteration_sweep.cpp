@@ -179,10 +179,12 @@ std::int32_t GridSweep(WalkBuild build, PlaneState& state, CountGrid& grid,
                        const PassSink& passDone) {
   std::int32_t largest = 0;
   std::int32_t passes = 0;
-  if (grid.View.IsWholePlot()) {
-    const walk::ScaledCells cells{
-        grid.Side(), grid.Cells(),
-        static_cast<double>(grid.Side()) / static_cast<double>(PlaneSize)};
+  const double scale = static_cast<double>(grid.Side()) / static_cast<double>(PlaneSize);
+  if (grid.View.IsWholePlot() && grid.Side() > walk::FarSide) {
+    const walk::FarCells cells{grid.Side(), grid.Cells(), scale};
+    passes = SweepIn(build, state, cells, generator, progress, passDone, largest);
+  } else if (grid.View.IsWholePlot()) {
+    const walk::ScaledCells cells{grid.Side(), grid.Cells(), scale};
     passes = SweepIn(build, state, cells, generator, progress, passDone, largest);
   } else {
     const PlotView& view = grid.View;
@@ -283,6 +285,11 @@ void WalkPieces(const PlaneCells& grid, RandomGenerator& generator, const Vertex
 }
 
 void WalkPieces(const ScaledCells& grid, RandomGenerator& generator, const VertexPairs& vertices,
+                std::int32_t vertexCount, std::span<const Piece> pieces, Walker& walker) {
+  WalkPiecesIn(grid, generator, vertices, vertexCount, pieces, walker);
+}
+
+void WalkPieces(const FarCells& grid, RandomGenerator& generator, const VertexPairs& vertices,
                 std::int32_t vertexCount, std::span<const Piece> pieces, Walker& walker) {
   WalkPiecesIn(grid, generator, vertices, vertexCount, pieces, walker);
 }

@@ -2,6 +2,7 @@
 #include "core/parallel_sweep.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <new>
 #include <span>
@@ -9,6 +10,8 @@
 #include <thread>
 
 #include "core/huge_pages.h"
+#include "core/pass_reports.h"
+#include "core/share_cuts.h"
 #include "core/sweep_plan.h"
 #include "core/trunc_to_int.h"
 #include "core/walk_pieces.h"
@@ -18,14 +21,15 @@ namespace {
 
 // Runs work(0) here and work(1) .. work(count - 1) on threads of their own,
 // and returns when all are done. Where a thread cannot be started, its work
-// is done here, so the work is always done in full.
+// is done here first, so the work is always done in full, and work(0) may
+// wait for the others.
 template <typename Work>
 void OnThreads(std::int32_t count, const Work& work) {
   std::vector<std::jthread> helpers;
   try {
     helpers.reserve(static_cast<std::size_t>(count));
   } catch (const std::bad_alloc&) {
-    for (std::int32_t i = 0; i < count; ++i) {
+    for (std::int32_t i = count - 1; i >= 0; --i) {
       work(i);
     }
     return;
@@ -119,25 +123,47 @@ Mending WalkSideBySide(const Cells& cells, RandomGenerator generator,
   return outcome;
 }
 
-// Adds the private grids' counts of cells begin .. end into target with
-// saturation and empties them. Returns the largest count left in a cell that
-// the sweep counted in, 0 if none.
+// Adds one private grid's counts of cells begin .. end into target with
+// saturation and empties it. Returns the largest count left in a cell that
+// it counted in, 0 if none. Private counts are never negative (a guessed
+// landing is taken back only where it was counted), so adding the grids one
+// after another with saturation gives min(limit, the sum). A big grid is
+// mostly empty: a cache line's worth of cells is read first and left alone
+// when all are zero.
+std::int32_t AddGrid(std::int32_t* target, std::int32_t* cells, std::size_t begin,
+                     std::size_t end) {
+  constexpr std::size_t kLine = 16;
+  std::int32_t largest = 0;
+  for (std::size_t block = begin; block < end; block += kLine) {
+    const std::size_t stop = std::min(end, block + kLine);
+    std::int32_t any = 0;
+    for (std::size_t cell = block; cell < stop; ++cell) {
+      any |= cells[cell];
+    }
+    if (any == 0) {
+      continue;
+    }
+    for (std::size_t cell = block; cell < stop; ++cell) {
+      const std::int32_t count = cells[cell];
+      if (count > 0) {
+        const auto total = static_cast<std::int32_t>(
+            std::min<std::int64_t>(std::int64_t{target[cell]} + count, CounterLimit));
+        target[cell] = total;
+        largest = std::max(largest, total);
+      }
+      cells[cell] = 0;
+    }
+  }
+  return largest;
+}
+
+// The private grids' counts of cells begin .. end added into target, as
+// AddGrid; the largest count left in a cell that they counted in.
 std::int32_t MergeCells(std::int32_t* target, std::span<std::unique_ptr<CountGrid>> grids,
                         std::size_t begin, std::size_t end) {
   std::int32_t largest = 0;
-  for (std::size_t cell = begin; cell < end; ++cell) {
-    std::int64_t added = 0;
-    for (const std::unique_ptr<CountGrid>& grid : grids) {
-      std::int32_t& count = grid->Cells()[cell];
-      added += count;
-      count = 0;
-    }
-    if (added > 0) {
-      const auto total =
-          static_cast<std::int32_t>(std::min<std::int64_t>(target[cell] + added, CounterLimit));
-      target[cell] = total;
-      largest = std::max(largest, total);
-    }
+  for (const std::unique_ptr<CountGrid>& grid : grids) {
+    largest = std::max(largest, AddGrid(target, grid->Cells(), begin, end));
   }
   return largest;
 }
@@ -145,22 +171,28 @@ std::int32_t MergeCells(std::int32_t* target, std::span<std::unique_ptr<CountGri
 // One round of a sweep split among threads: the steps first .. last of the
 // plan, each thread's share given as pieces, with its first draw.
 struct Round {
-  std::vector<std::vector<walk::Piece>> pieces;
-  std::vector<RandomGenerator> generators;
-  std::vector<std::int64_t> steps;
+  std::int64_t first = 0;  // the round's first step in the plan
+  std::vector<std::vector<walk::Piece>> pieces{};
+  std::vector<RandomGenerator> generators{};
+  std::vector<std::int64_t> steps{};
 };
 
-std::vector<Round> PlanRounds(const SweepPlan& plan, const RandomGenerator& generator, bool draws,
-                              std::int32_t threads, std::int64_t shareSteps) {
+// The rounds of the plan: each at most threads * shareSteps / LeavingStepCost
+// steps, so that no share, cut by cost, passes shareSteps.
+std::vector<Round> PlanRounds(const SweepPlan& plan, const PlanCosts& costs,
+                              const RandomGenerator& generator, bool draws, std::int32_t threads,
+                              std::int64_t shareSteps) {
   std::vector<Round> rounds;
   const std::int64_t total = plan.movingSteps;
-  const std::int64_t roundSteps = shareSteps * threads;
+  const auto roundSteps = std::max<std::int64_t>(
+      1, static_cast<std::int64_t>(static_cast<double>(shareSteps * threads) / LeavingStepCost));
   for (std::int64_t first = 0; first < total; first += roundSteps) {
-    const std::int64_t length = std::min(total - first, roundSteps);
-    Round round;
-    for (std::int32_t share = 0; share < threads; ++share) {
-      const std::int64_t begin = first + length * share / threads;
-      const std::int64_t end = first + length * (share + 1) / threads;
+    const std::int64_t last = first + std::min(total - first, roundSteps);
+    const std::vector<std::int64_t> cuts = CutByCost(plan, costs, first, last, threads, shareSteps);
+    Round round{.first = first};
+    for (std::size_t share = 0; share + 1 < cuts.size(); ++share) {
+      const std::int64_t begin = cuts[share];
+      const std::int64_t end = cuts[share + 1];
       round.pieces.push_back(PiecesOf(plan, begin, end));
       RandomGenerator start = generator;
       if (draws) {
@@ -185,13 +217,14 @@ struct SplitSweep {
   MakeCells makeCells;
   const ParallelLimits& limits;
   ParallelStats& stats;
+  PassReports& reports;
 };
 
 // Mends share k of the round from the true end of the share before it.
 template <typename MakeCells>
 void MendShare(const SplitSweep<MakeCells>& sweep, const Round& round, std::size_t share,
                const walk::Walker& guess, std::vector<walk::Walker>& ends) {
-  CountGrid& grid = *sweep.grids[share];
+  CountGrid& grid = *sweep.grids[share - 1];
   const auto cells = sweep.makeCells(grid.Cells());
   walk::Walker truth = ends[share - 1];
   std::int64_t walked = 0;
@@ -212,38 +245,74 @@ void MendShare(const SplitSweep<MakeCells>& sweep, const Round& round, std::size
   }
 }
 
+// Walks the first share of a round, which starts truly, pass by pass,
+// reporting each pass as it ends. Its counts are the true ones from the true
+// counts before, so they go into the target at once, saturating as one
+// thread's do; the later shares are added to them with saturation, which
+// gives the same sums.
+template <typename MakeCells>
+void WalkFirstShare(const SplitSweep<MakeCells>& sweep, const Round& round, walk::Walker& walker) {
+  RandomGenerator generator = round.generators.front();
+  const auto cells = sweep.makeCells(sweep.target);
+  std::int64_t walked = round.first;
+  for (const walk::Piece& piece : round.pieces.front()) {
+    walk::WalkPieces(cells, generator, sweep.vertices, sweep.vertexCount, std::span(&piece, 1),
+                     walker);
+    walked += piece.steps;
+    sweep.reports.FinalUpTo(walked);
+  }
+}
+
 // Walks one round from walker, which it leaves at the round's true end, and
-// adds its counts into the target. Returns the largest count it left. ends
-// and largest hold a value per share; nothing here allocates, so a later
-// round cannot fail after an earlier one is added.
+// adds its counts into the target. Returns the largest count it left. ends,
+// walked and largest hold a value per share; nothing here allocates, so a
+// later round cannot fail after an earlier one is added. The passes are
+// reported here, on the calling thread, as they become final: those of the
+// first share as it walks them, those of each later share once it is mended.
 template <typename MakeCells>
 std::int32_t WalkRound(const SplitSweep<MakeCells>& sweep, const Round& round, walk::Walker& walker,
-                       std::vector<walk::Walker>& ends, std::vector<std::int32_t>& largest) {
+                       std::vector<walk::Walker>& ends, std::span<std::atomic<bool>> walked,
+                       std::vector<std::int32_t>& largest) {
   const auto threads = static_cast<std::int32_t>(round.pieces.size());
   // Every share starts from the round's start: the first share truly, the
   // others as a guess.
   const walk::Walker guess = walker;
   std::fill(ends.begin(), ends.end(), guess);
+  for (std::atomic<bool>& done : walked) {
+    done.store(false, std::memory_order_relaxed);
+  }
   OnThreads(threads, [&](std::int32_t share) {
     const auto index = static_cast<std::size_t>(share);
-    RandomGenerator generator = round.generators[index];
-    walk::WalkPieces(sweep.makeCells(sweep.grids[index]->Cells()), generator, sweep.vertices,
-                     sweep.vertexCount, round.pieces[index], ends[index]);
+    if (index > 0) {
+      RandomGenerator generator = round.generators[index];
+      walk::WalkPieces(sweep.makeCells(sweep.grids[index - 1]->Cells()), generator, sweep.vertices,
+                       sweep.vertexCount, round.pieces[index], ends[index]);
+      walked[index].store(true, std::memory_order_release);
+      walked[index].notify_one();
+      return;
+    }
+    ends.front().largest = 0;
+    WalkFirstShare(sweep, round, ends.front());
+    largest.front() = ends.front().largest;
+    std::int64_t final = round.first + round.steps.front();
+    for (std::size_t later = 1; later < ends.size(); ++later) {
+      walked[later].wait(false, std::memory_order_acquire);
+      MendShare(sweep, round, later, guess, ends);
+      final += round.steps[later];
+      sweep.reports.FinalUpTo(final);
+    }
   });
-  for (std::size_t share = 1; share < ends.size(); ++share) {
-    MendShare(sweep, round, share, guess, ends);
-  }
   walker = ends.back();
 
-  std::fill(largest.begin(), largest.end(), 0);
-  const auto used = sweep.grids.first(ends.size());
+  const std::int32_t firstLargest = largest.front();
+  const auto used = sweep.grids.first(ends.size() - 1);
   OnThreads(threads, [&](std::int32_t slice) {
     const auto index = static_cast<std::size_t>(slice);
     const std::size_t begin = sweep.cellCount * index / ends.size();
     const std::size_t end = sweep.cellCount * (index + 1) / ends.size();
     largest[index] = MergeCells(sweep.target, used, begin, end);
   });
-  return *std::max_element(largest.begin(), largest.end());
+  return std::max(firstLargest, *std::max_element(largest.begin(), largest.end()));
 }
 
 // The split sweep into the target's cells; largestCount as in RunSweep.
@@ -251,20 +320,27 @@ template <typename MakeCells>
 void RunSplit(PlaneState& state, RandomGenerator& generator, const SweepPlan& plan,
               std::int32_t threads, std::span<std::unique_ptr<CountGrid>> grids,
               std::int32_t* target, std::size_t cellCount, MakeCells makeCells,
-              const ParallelLimits& limits, ParallelStats& stats, std::int32_t& largestCount) {
+              const ParallelLimits& limits, ParallelStats& stats, PassReports& reports,
+              std::int32_t& largestCount) {
   const walk::VertexPairs vertices = walk::LoadVertices(state);
   const std::int32_t vertexCount = std::clamp(state.VertexCount, 0, MaxVertices);
   const bool draws = vertexCount > 0;
-  const std::vector<Round> rounds = PlanRounds(plan, generator, draws, threads, limits.shareSteps);
-  const SplitSweep<MakeCells> sweep{vertices,  vertexCount, grids,  target,
-                                    cellCount, makeCells,   limits, stats};
+  const bool verticesInPlane =
+      std::all_of(vertices.begin(), vertices.begin() + vertexCount, [](const walk::VertexPair& v) {
+        return v.x >= 0.0 && v.x <= 499.0 && v.y >= 0.0 && v.y <= 499.0;
+      });
+  const std::vector<Round> rounds = PlanRounds(plan, CostsOf(plan, verticesInPlane), generator,
+                                               draws, threads, limits.shareSteps);
+  const SplitSweep<MakeCells> sweep{vertices,  vertexCount, grids, target, cellCount,
+                                    makeCells, limits,      stats, reports};
 
   walk::Walker walker{state.WalkerX, state.WalkerY, static_cast<std::uint32_t>(state.ChosenVertex),
                       0};
   std::vector<walk::Walker> ends(static_cast<std::size_t>(threads));
   std::vector<std::int32_t> largest(static_cast<std::size_t>(threads));
+  std::vector<std::atomic<bool>> walked(static_cast<std::size_t>(threads));
   for (const Round& round : rounds) {
-    largestCount = std::max(largestCount, WalkRound(sweep, round, walker, ends, largest));
+    largestCount = std::max(largestCount, WalkRound(sweep, round, walker, ends, walked, largest));
   }
 
   state.Iterations = plan.iterations;
@@ -292,9 +368,9 @@ ParallelSweep::ParallelSweep(std::int32_t threads, ParallelLimits limits)
 std::int32_t ParallelSweep::PrepareGrids(std::int32_t wanted, std::int32_t side) {
   const auto bytes = static_cast<std::int64_t>(CountGrid::BytesFor(side));
   const auto fitting =
-      static_cast<std::int32_t>(std::min<std::int64_t>(wanted, limits_.privateBytes / bytes));
-  if (fitting <= 1) {
-    return fitting;
+      static_cast<std::int32_t>(std::min<std::int64_t>(wanted - 1, limits_.privateBytes / bytes));
+  if (fitting < 1) {
+    return 1;
   }
   if (!grids_.empty() && grids_.front()->Side() != side) {
     grids_.clear();
@@ -307,13 +383,13 @@ std::int32_t ParallelSweep::PrepareGrids(std::int32_t wanted, std::int32_t side)
       grids_.push_back(MakeCountGridOnHugePages(side));
     }
   } catch (const std::bad_alloc&) {
-    // As many threads as there are grids.
+    // As many threads as there are grids, and the first.
   }
-  return static_cast<std::int32_t>(grids_.size());
+  return static_cast<std::int32_t>(grids_.size()) + 1;
 }
 
 bool ParallelSweep::Split(PlaneState& state, CountGrid* grid, RandomGenerator& generator,
-                          const SweepPlan& plan) {
+                          const SweepPlan& plan, PassReports& reports) {
   const std::int32_t side = grid != nullptr ? grid->Side() : PlaneSize;
   const std::size_t cellCount = grid != nullptr ? grid->CellCount() : HitGrid::CellCount;
   // A choice rule makes each step's vertex wait on the last ones, and a view
@@ -330,7 +406,7 @@ bool ParallelSweep::Split(PlaneState& state, CountGrid* grid, RandomGenerator& g
   if (threads <= 1) {
     return false;
   }
-  const auto grids = std::span(grids_).first(static_cast<std::size_t>(threads));
+  const auto grids = std::span(grids_).first(static_cast<std::size_t>(threads - 1));
   std::int32_t largest = 0;
   if (grid == nullptr) {
     RunSplit(
@@ -338,59 +414,91 @@ bool ParallelSweep::Split(PlaneState& state, CountGrid* grid, RandomGenerator& g
         [](std::int32_t* cells) {
           return walk::PlaneCells{cells, 1.0};
         },
-        limits_, stats_, largest);
+        limits_, stats_, reports, largest);
     state.MaxHits = std::max(state.MaxHits, static_cast<double>(largest));
   } else {
     const double scale = static_cast<double>(side) / static_cast<double>(PlaneSize);
-    RunSplit(
-        state, generator, plan, threads, grids, grid->Cells(), cellCount,
-        [side, scale](std::int32_t* cells) {
-          return walk::ScaledCells{side, cells, scale};
-        },
-        limits_, stats_, largest);
+    if (side > walk::FarSide) {
+      RunSplit(
+          state, generator, plan, threads, grids, grid->Cells(), cellCount,
+          [side, scale](std::int32_t* cells) {
+            return walk::FarCells{side, cells, scale};
+          },
+          limits_, stats_, reports, largest);
+    } else {
+      RunSplit(
+          state, generator, plan, threads, grids, grid->Cells(), cellCount,
+          [side, scale](std::int32_t* cells) {
+            return walk::ScaledCells{side, cells, scale};
+          },
+          limits_, stats_, reports, largest);
+    }
     grid->MaxHits = std::max(grid->MaxHits, static_cast<double>(largest));
   }
+  // The passes still untold, with the whole sweep in the state.
+  reports.FinalUpTo(plan.movingSteps);
+  reports.Rethrow();
   return true;
 }
 
 std::int32_t ParallelSweep::Run(PlaneState& state, CountGrid* grid, RandomGenerator& generator,
-                                const ProgressSink& progress, const PassSink& passDone) {
+                                const ProgressSink& progress, const PassSink& passDone,
+                                const PassSink& passTold) {
   if (threads_ > 1 && !passDone) {
     const SweepPlan plan = PlanSweep(state);
-    if (Split(state, grid, generator, plan)) {
-      ReportPasses(state, static_cast<std::int32_t>(plan.passes.size()), progress);
+    PassReports reports(state, plan, progress, {}, passTold);
+    if (Split(state, grid, generator, plan, reports)) {
       return static_cast<std::int32_t>(plan.passes.size());
     }
   }
-  return grid != nullptr ? RunSweep(state, *grid, generator, progress, passDone)
-                         : RunSweep(state, generator, progress, passDone);
+  PassSink eachPass = passDone;
+  if (passTold) {
+    eachPass = [&passDone, &passTold](std::int32_t pass, double multiplier) {
+      if (passDone) {
+        passDone(pass, multiplier);
+      }
+      passTold(pass, multiplier);
+    };
+  }
+  return grid != nullptr ? RunSweep(state, *grid, generator, progress, eachPass)
+                         : RunSweep(state, generator, progress, eachPass);
 }
 
 std::int32_t ParallelSweep::Run(PlaneState& state, RandomGenerator& generator,
-                                const ProgressSink& progress, const PassSink& passDone) {
-  return Run(state, nullptr, generator, progress, passDone);
+                                const ProgressSink& progress, const PassSink& passDone,
+                                const PassSink& passTold) {
+  return Run(state, nullptr, generator, progress, passDone, passTold);
 }
 
 std::int32_t ParallelSweep::Run(PlaneState& state, CountGrid& grid, RandomGenerator& generator,
-                                const ProgressSink& progress, const PassSink& passDone) {
-  return Run(state, &grid, generator, progress, passDone);
+                                const ProgressSink& progress, const PassSink& passDone,
+                                const PassSink& passTold) {
+  return Run(state, &grid, generator, progress, passDone, passTold);
 }
 
 std::vector<std::int32_t> ParallelSweep::RunSeveral(PlaneState& state, CountGrid* grid,
-                                                    RandomGenerator& generator, std::int32_t runs) {
+                                                    RandomGenerator& generator, std::int32_t runs,
+                                                    const ProgressSink& progress,
+                                                    const RunSink& runDone,
+                                                    const PassSink& passTold) {
   if (runs <= 0) {
     return {};
   }
   if (threads_ > 1) {
     SweepPlan plan = PlanRuns(state, runs);
-    if (Split(state, grid, generator, plan)) {
+    PassReports reports(state, plan, progress, runDone, passTold);
+    if (Split(state, grid, generator, plan, reports)) {
       return std::move(plan.runPasses);
     }
   }
   std::vector<std::int32_t> passes;
+  bool telling = true;
   for (std::int32_t run = 0; run < runs; ++run) {
-    passes.push_back(grid != nullptr ? RunSweep(state, *grid, generator)
-                                     : RunSweep(state, generator));
+    const ProgressSink& told = telling ? progress : ProgressSink{};
+    const PassSink& eachPass = telling ? passTold : PassSink{};
+    passes.push_back(grid != nullptr ? RunSweep(state, *grid, generator, told, eachPass)
+                                     : RunSweep(state, generator, told, eachPass));
+    telling = telling && (!runDone || runDone(passes.back()));
   }
   return passes;
 }

@@ -7,6 +7,7 @@
 
 #include "core/count_grid.h"
 #include "core/iteration_sweep.h"
+#include "core/pass_reports.h"
 #include "core/plane_state.h"
 #include "core/random_generator.h"
 #include "core/sweep_plan.h"
@@ -41,7 +42,8 @@ struct ParallelStats {
 //
 // Every moving step takes exactly one draw (none without vertices), so each
 // thread takes a share of the steps with the generator jumped to the share's
-// first draw, starts its walker from a guess and counts in a grid of its own.
+// first draw, starts its walker from a guess and counts in a grid of its own;
+// the first share starts truly and counts in the grid itself.
 // Walkers that take the same draws come together, so each share is then
 // mended in order from the true end of the one before: the true and the
 // guessed walker are walked side by side, the true landings counted and the
@@ -50,9 +52,15 @@ struct ParallelStats {
 // not meet is walked again from its true start. The private grids are added
 // to the grid with saturation, which does not depend on the order.
 //
-// Nothing is changed until the whole sweep is done; the progress values are
-// reported after that. A sweep with a PassSink, whose frames must see each
-// pass's counts as it ends, runs serially.
+// Nothing but the first share's counts is changed until the whole sweep is
+// done (the sweep does not fail once it has started). The progress values are
+// reported on the calling thread as the passes become final, in order and
+// once per pass: the first share's as it is walked, each later share's once
+// it is mended; a sink must not read the state meanwhile, which is written
+// when the sweep is whole. A sink that throws is told nothing more and the
+// sweep ends in full before the exception is passed on. A sweep with a
+// PassSink, whose frames must see each pass's counts as it ends, runs
+// serially.
 class ParallelSweep {
  public:
   explicit ParallelSweep(std::int32_t threads, ParallelLimits limits = {});
@@ -60,26 +68,36 @@ class ParallelSweep {
   std::int32_t Threads() const { return threads_; }
   const ParallelStats& Stats() const { return stats_; }
 
+  // passTold, unlike passDone, is told each pass's number and multiplier as
+  // the progress values are, and must not read the counts: it leaves the
+  // sweep split.
   std::int32_t Run(PlaneState& state, RandomGenerator& generator, const ProgressSink& progress = {},
-                   const PassSink& passDone = {});
+                   const PassSink& passDone = {}, const PassSink& passTold = {});
   std::int32_t Run(PlaneState& state, CountGrid& grid, RandomGenerator& generator,
-                   const ProgressSink& progress = {}, const PassSink& passDone = {});
+                   const ProgressSink& progress = {}, const PassSink& passDone = {},
+                   const PassSink& passTold = {});
 
   // That many Runs in a row as one job, counted in grid or, when it is null,
   // in state.Hits: the same results as as many RunSweep calls one after
-  // another. Returns each Run's passes; the progress values of Run i are
-  // those ReportPasses gives for its passes.
+  // another. Returns each Run's passes. Each Run's progress values are
+  // reported as RunSweep reports them, then runDone with its passes; once
+  // runDone returns false nothing more is reported, but every Run is done.
   std::vector<std::int32_t> RunSeveral(PlaneState& state, CountGrid* grid,
-                                       RandomGenerator& generator, std::int32_t runs);
+                                       RandomGenerator& generator, std::int32_t runs,
+                                       const ProgressSink& progress = {},
+                                       const RunSink& runDone = {}, const PassSink& passTold = {});
 
  private:
   std::int32_t Run(PlaneState& state, CountGrid* grid, RandomGenerator& generator,
-                   const ProgressSink& progress, const PassSink& passDone);
+                   const ProgressSink& progress, const PassSink& passDone,
+                   const PassSink& passTold);
   // Walks the plan on several threads and returns true, or returns false
   // having changed nothing when it is not worth splitting.
-  bool Split(PlaneState& state, CountGrid* grid, RandomGenerator& generator, const SweepPlan& plan);
-  // Private grids of the given side for up to wanted threads, all zero;
-  // fewer when they would take more than limits_.privateBytes.
+  bool Split(PlaneState& state, CountGrid* grid, RandomGenerator& generator, const SweepPlan& plan,
+             PassReports& reports);
+  // Private grids of the given side, all zero, for the threads after the
+  // first, which counts in the target: returns the threads, up to wanted,
+  // fewer when their grids would take more than limits_.privateBytes.
   std::int32_t PrepareGrids(std::int32_t wanted, std::int32_t side);
 
   std::int32_t threads_;

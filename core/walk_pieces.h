@@ -25,5 +25,7 @@ void WalkPieces(const PlaneCells& grid, RandomGenerator& generator, const Vertex
                 std::int32_t vertexCount, std::span<const Piece> pieces, Walker& walker);
 void WalkPieces(const ScaledCells& grid, RandomGenerator& generator, const VertexPairs& vertices,
                 std::int32_t vertexCount, std::span<const Piece> pieces, Walker& walker);
+void WalkPieces(const FarCells& grid, RandomGenerator& generator, const VertexPairs& vertices,
+                std::int32_t vertexCount, std::span<const Piece> pieces, Walker& walker);
 
 }  // namespace chaosplane::walk

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -247,9 +248,9 @@ std::int32_t SessionModel::Run(const ProgressSink& progress) {
   Require(!RunRefused(), "the choice rule forbids every vertex");
   // The render at the end covers any render still to be done.
   renderPending_ = false;
-  const std::int32_t passes = grid_ != nullptr
-                                  ? sweep_.Run(*state_, *grid_, generator_, progress, passSink_)
-                                  : sweep_.Run(*state_, generator_, progress, passSink_);
+  const std::int32_t passes =
+      grid_ != nullptr ? sweep_.Run(*state_, *grid_, generator_, progress, passSink_, passTold_)
+                       : sweep_.Run(*state_, generator_, progress, passSink_, passTold_);
   passes_ += passes;
   ++runsSinceReset_;
   countsShown_ = true;
@@ -272,7 +273,41 @@ bool SessionModel::RunSeveral(std::int32_t runs, const ProgressSink& progress,
     return true;
   }
   renderPending_ = false;
-  const std::vector<std::int32_t> performed = sweep_.RunSeveral(*state_, grid_, generator_, runs);
+  // The sinks are told during the job, as the passes become final; what they
+  // throw waits until every Run of the job is done and recorded.
+  std::exception_ptr failure;
+  bool stopped = false;
+  const auto guarded = [&failure](const auto& call) {
+    try {
+      call();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  };
+  ProgressSink told;
+  if (progress) {
+    told = [&](std::int32_t percent) {
+      if (!failure) {
+        guarded([&] { progress(percent); });
+      }
+    };
+  }
+  PassSink passTold;
+  if (passTold_) {
+    passTold = [&](std::int32_t pass, double multiplier) {
+      if (!failure) {
+        guarded([&] { passTold_(pass, multiplier); });
+      }
+    };
+  }
+  const RunSink runDone = [&](std::int32_t passes) {
+    if (!failure && !stopped && afterEach) {
+      guarded([&] { stopped = !afterEach(passes); });
+    }
+    return !stopped && !failure;
+  };
+  const std::vector<std::int32_t> performed =
+      sweep_.RunSeveral(*state_, grid_, generator_, runs, told, runDone, passTold);
   for (const std::int32_t passes : performed) {
     passes_ += passes;
     ++runsSinceReset_;
@@ -283,13 +318,10 @@ bool SessionModel::RunSeveral(std::int32_t runs, const ProgressSink& progress,
     countsShown_ = true;
     undoable_.clear();
   }
-  for (const std::int32_t passes : performed) {
-    ReportPasses(*state_, passes, progress);
-    if (afterEach && !afterEach(passes)) {
-      return false;
-    }
+  if (failure) {
+    std::rethrow_exception(failure);
   }
-  return true;
+  return !stopped;
 }
 
 void SessionModel::Reset() {

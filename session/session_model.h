@@ -96,8 +96,10 @@ class SessionModel {
   std::int32_t Run(const ProgressSink& progress = {});
   // That many Runs in a row, as one job where the threads allow it: the same
   // results as as many Runs. After each Run's progress values, afterEach is
-  // told its passes; a false from it stops the telling (the Runs are all
-  // done by then). Returns false when afterEach stopped.
+  // told its passes. In one job both are told as the passes become final; a
+  // false from afterEach stops the telling and an exception from either is
+  // thrown again once every Run of the job is done and recorded. Returns
+  // false when afterEach stopped.
   bool RunSeveral(std::int32_t runs, const ProgressSink& progress = {},
                   const std::function<bool(std::int32_t passes)>& afterEach = {});
   // Gray plot with the frame, plane and counters back to their start values.
@@ -110,6 +112,11 @@ class SessionModel {
   // Called after each pass of a Run with its number within the Run and its
   // travel multiplier; the pass's counts are in the grid by then.
   void SetPassSink(PassSink sink) { passSink_ = std::move(sink); }
+  // Called after each pass of a Run with its number and multiplier, in
+  // order, as the progress values are; unlike the pass sink it may come
+  // before the pass's counts are in the grid, and it leaves the sweep on
+  // every thread.
+  void SetPassTold(PassSink sink) { passTold_ = std::move(sink); }
 
   // Notes in the history how the Runs are counted (see Recipe): the view and
   // the quality a renderer was asked for.
@@ -170,6 +177,7 @@ class SessionModel {
   std::uint64_t pictureIndex_ = 0;
   CountGrid* grid_ = nullptr;
   PassSink passSink_;
+  PassSink passTold_;
   ParallelSweep sweep_;
   mutable bool renderPending_ = false;
   bool countsShown_ = false;

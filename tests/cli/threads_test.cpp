@@ -84,5 +84,28 @@ INSTANTIATE_TEST_SUITE_P(
                     true}),
     [](const ::testing::TestParamInfo<ThreadsCase>& param) { return param.param.name; });
 
+// The progress bar on a terminal counts the passes without holding the sweep
+// on one thread, and draws the same lines in the same order on any number.
+TEST(ThreadsProgressTest, TheBarDrawsTheOneThreadLines) {
+  const Arguments sweeps[] = {{"--from", "0.3", "--to", "0.6", "--step", "0.01", "--runs", "2"},
+                              {"--runs", "25"}};
+  for (const Arguments& sweep : sweeps) {
+    Arguments arguments = kTriangle;
+    arguments.insert(arguments.end(), sweep.begin(), sweep.end());
+    arguments.emplace_back("--progress");
+    Arguments one = arguments;
+    one.insert(one.end(), {"--threads", "1"});
+    Arguments three = arguments;
+    three.insert(three.end(), {"--threads", "3"});
+    const ProgramResult serial = RunProgramOnTerminal(one);
+    const ProgramResult split = RunProgramOnTerminal(three);
+    ASSERT_EQ(serial.exitCode, 0) << serial.err;
+    ASSERT_EQ(split.exitCode, 0) << split.err;
+    EXPECT_NE(serial.err.find("pass "), std::string::npos) << serial.err;
+    EXPECT_EQ(serial.err, split.err);
+    EXPECT_EQ(serial.out, split.out);
+  }
+}
+
 }  // namespace
 }  // namespace chaosplane::cli::testing

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -275,6 +276,12 @@ INSTANTIATE_TEST_SUITE_P(
                   .step = 0.25,
                   .threads = 3,
                   .side = 2000},
+        SplitCase{.name = "grid_4000_far_from_the_cache",
+                  .vertices = kTriangle,
+                  .from = 0.5,
+                  .to = 1.5,
+                  .step = 0.5,
+                  .side = 4000},
         SplitCase{.name = "grid_1000_far_outside",
                   .vertices = {{-4000, 250}, {250, 90000}, {499, 0}},
                   .from = 0.7,
@@ -354,6 +361,144 @@ TEST(SplitSweepFramesTest, PassSinkSeesEachPassOfTheSerialSweep) {
   ExpectSame(serial, split);
   EXPECT_EQ(serialSeen, splitSeen);
   ASSERT_EQ(splitSeen.size(), 4U);
+}
+
+// The progress values come during the job, as the passes become final, all
+// before the state is written, which is when the sweep is whole. Each value
+// is held to the serial sweep's.
+TEST(SplitSweepProgressTest, ValuesArriveAsThePassesBecomeFinal) {
+  const SplitCase cases[] = {
+      {.name = "two_shares", .vertices = kTriangle, .from = 0.3, .to = 1.5, .step = 0.1},
+      {.name = "five_shares_on_a_grid",
+       .vertices = kTriangle,
+       .from = 0.5,
+       .to = 1.9,
+       .step = 0.2,
+       .threads = 5,
+       .side = 1000},
+      {.name = "several_rounds",
+       .vertices = kTriangle,
+       .from = 0.3,
+       .to = 0.9,
+       .step = 0.2,
+       .threads = 3,
+       .limits = {.shareSteps = 30011, .smallestShare = 1000}},
+  };
+  for (const SplitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome serial = Serial(c);
+    Outcome split = Prepared(c);
+    const std::int32_t before = split.state->Iterations;
+    std::int32_t early = 0;
+    const ProgressSink progress = [&split, before, &early](std::int32_t percent) {
+      split.progress.push_back(percent);
+      early += split.state->Iterations == before ? 1 : 0;
+    };
+    ParallelSweep sweep(c.threads, c.limits);
+    split.passes.push_back(split.grid
+                               ? sweep.Run(*split.state, *split.grid, split.generator, progress)
+                               : sweep.Run(*split.state, split.generator, progress));
+    ExpectSame(serial, split);
+    ASSERT_GT(sweep.Stats().movingSteps, 0);
+    EXPECT_EQ(early, static_cast<std::int32_t>(split.progress.size()));
+  }
+}
+
+// Runs in a row as one job: each Run's values, then the Run, in the order of
+// one thread; a false from the Run's sink ends the telling, not the job.
+TEST(SplitSweepProgressTest, RunsInOneJobAreToldInOrderAndMayStopTheTelling) {
+  const SplitCase c{
+      .vertices = kTriangle, .from = 0.3, .to = 0.34, .step = 0.01, .threads = 3, .runs = 4};
+  std::vector<std::int32_t> serialSeen;
+  Outcome serial = Prepared(c);
+  for (std::int32_t run = 0; run < c.runs; ++run) {
+    serial.passes.push_back(RunSweep(*serial.state, serial.generator,
+                                     [&](std::int32_t percent) { serialSeen.push_back(percent); }));
+    serialSeen.push_back(-serial.passes.back());
+  }
+  for (const std::int32_t stopAfter : {4, 2}) {
+    SCOPED_TRACE(stopAfter);
+    Outcome split = Prepared(c);
+    std::vector<std::int32_t> seen;
+    std::int32_t told = 0;
+    ParallelSweep sweep(c.threads, c.limits);
+    split.passes = sweep.RunSeveral(
+        *split.state, nullptr, split.generator, c.runs,
+        [&seen](std::int32_t percent) { seen.push_back(percent); },
+        [&seen, &told, stopAfter](std::int32_t passes) {
+          seen.push_back(-passes);
+          return ++told < stopAfter;
+        });
+    ASSERT_GT(sweep.Stats().movingSteps, 0);
+    ExpectSame(serial, split);
+    const auto kept = static_cast<std::size_t>(stopAfter) * serialSeen.size() / 4;
+    EXPECT_EQ(seen,
+              std::vector<std::int32_t>(serialSeen.begin(),
+                                        serialSeen.begin() + static_cast<std::ptrdiff_t>(kept)));
+  }
+}
+
+// A sink that throws is told nothing more; the sweep still ends whole, as one
+// thread's would have ended, before the exception is passed on.
+TEST(SplitSweepProgressTest, AThrowingSinkLeavesTheWholeSweep) {
+  const SplitCase c{.vertices = kTriangle, .from = 0.3, .to = 1.5, .step = 0.1, .threads = 3};
+  const Outcome serial = Serial(c);
+  Outcome split = Prepared(c);
+  ParallelSweep sweep(c.threads, c.limits);
+  const ProgressSink progress = [&split](std::int32_t percent) {
+    split.progress.push_back(percent);
+    if (split.progress.size() == 3) {
+      throw std::runtime_error("stop");
+    }
+  };
+  EXPECT_THROW(sweep.Run(*split.state, split.generator, progress), std::runtime_error);
+  ASSERT_GT(sweep.Stats().movingSteps, 0);
+  split.passes = serial.passes;
+  const std::vector<std::int32_t> told = split.progress;
+  split.progress = serial.progress;
+  ExpectSame(serial, split);
+  EXPECT_EQ(told, std::vector<std::int32_t>(serial.progress.begin(), serial.progress.begin() + 3));
+}
+
+// A sink told of each pass, which does not read the counts, sees the passes
+// of one thread's PassSink in order, and the sweep stays split; so do Runs
+// in one job at one multiplier, which give no progress values.
+TEST(SplitSweepProgressTest, PassesAreToldAsOneThreadsPassSinkSeesThem) {
+  using Passes = std::vector<std::pair<std::int32_t, std::uint64_t>>;
+  const auto recording = [](Passes& seen) {
+    return [&seen](std::int32_t pass, double multiplier) {
+      seen.emplace_back(pass, Bits(multiplier));
+    };
+  };
+  const SplitCase sweep{.vertices = kTriangle, .from = 0.3, .to = 1.5, .step = 0.1, .threads = 3};
+  Passes serialSeen;
+  Outcome serial = Prepared(sweep);
+  serial.passes.push_back(RunSweep(*serial.state, serial.generator, {}, recording(serialSeen)));
+  Passes splitSeen;
+  Outcome split = Prepared(sweep);
+  ParallelSweep parallel(sweep.threads, sweep.limits);
+  split.passes.push_back(parallel.Run(*split.state, split.generator, {}, {}, recording(splitSeen)));
+  ExpectSame(serial, split);
+  EXPECT_GT(parallel.Stats().movingSteps, 0);
+  EXPECT_EQ(splitSeen, serialSeen);
+  ASSERT_EQ(splitSeen.size(), 12U);
+
+  const SplitCase runs{.vertices = kTriangle, .threads = 3, .runs = 5};
+  Passes runsSerial;
+  Outcome serialRuns = Prepared(runs);
+  for (std::int32_t run = 0; run < runs.runs; ++run) {
+    serialRuns.passes.push_back(
+        RunSweep(*serialRuns.state, serialRuns.generator, {}, recording(runsSerial)));
+  }
+  Passes runsSplit;
+  Outcome splitRuns = Prepared(runs);
+  ParallelSweep several(runs.threads, runs.limits);
+  splitRuns.passes = several.RunSeveral(*splitRuns.state, nullptr, splitRuns.generator, runs.runs,
+                                        {}, {}, recording(runsSplit));
+  ExpectSame(serialRuns, splitRuns);
+  EXPECT_GT(several.Stats().movingSteps, 0);
+  EXPECT_EQ(runsSplit, runsSerial);
+  ASSERT_EQ(runsSplit.size(), 5U);
 }
 
 TEST(SweepPlanTest, PiecesCoverTheRangeAcrossPasses) {

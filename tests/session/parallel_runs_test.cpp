@@ -89,5 +89,20 @@ TEST(ParallelRunsTest, AStopAfterARunLeavesEveryRunDoneAndRecorded) {
   EXPECT_EQ(split.History().actions.size(), 9U);
 }
 
+// A cancel from a pass's report in the middle of the job: the values stop,
+// and every Run of the job is done and recorded before the replay ends.
+TEST(ParallelRunsTest, ACancelDuringTheJobLeavesEveryRunDoneAndRecorded) {
+  SessionModel split;
+  split.SetThreads(2);
+  ReplayHooks hooks;
+  std::int32_t values = 0;
+  hooks.afterPass = [&values](std::int32_t) { return ++values < 5; };
+  EXPECT_FALSE(ReplayActions(split, RunsInRows(), hooks));
+  EXPECT_EQ(values, 5);
+  EXPECT_EQ(split.RunsSinceReset(), 3);
+  EXPECT_EQ(split.State().Iterations, 3 * 9 * StepsPerPass);
+  EXPECT_EQ(split.History().actions.size(), 9U);
+}
+
 }  // namespace
 }  // namespace chaosplane::session

@@ -146,6 +146,7 @@ files::WriteError ExportPicture(const Recipe& recipe, std::int32_t side, const s
     ++progress.done;
     return !progress.cancelled;
   };
+  hooks.jobSteps = kCancellableJobSteps;
   if (!ReplayActions(model, recipe, hooks)) {
     return kExportCancelled;
   }

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "session/replay.h"
 
+#include <algorithm>
+
+#include "core/iteration_sweep.h"
 #include "session/recipe_file.h"
 
 namespace chaosplane::session {
@@ -23,6 +26,18 @@ std::size_t RunsInARow(const std::vector<Action>& actions, std::size_t first) {
     ++end;
   }
   return end - first;
+}
+
+// How many of that many Runs in a row one job takes: all, or as many as fit
+// in jobSteps moving steps at the session's sweep (at least one).
+std::size_t RunsInAJob(const SessionModel& model, std::size_t runs, std::int64_t jobSteps) {
+  if (jobSteps <= 0) {
+    return runs;
+  }
+  const PlaneState& state = model.State();
+  const std::int64_t passes = PassesOf(state.TravelFrom, state.TravelTo, state.TravelStep);
+  const std::int64_t steps = std::max<std::int64_t>(passes, 1) * StepsPerPass;
+  return std::min(runs, static_cast<std::size_t>(std::max<std::int64_t>(jobSteps / steps, 1)));
 }
 
 // Thrown from inside a sweep to stop it when the replay is cancelled.
@@ -67,7 +82,8 @@ bool ReplayActions(SessionModel& model, const Recipe& recipe, const ReplayHooks&
   try {
     for (std::size_t next = 0; next < actions.size();) {
       // Runs in a row are one job, unless each must be seen before it is done.
-      const std::size_t runs = hooks.beforeAction ? 0 : RunsInARow(actions, next);
+      const std::size_t runs =
+          hooks.beforeAction ? 0 : RunsInAJob(model, RunsInARow(actions, next), hooks.jobSteps);
       if (runs > 1) {
         const auto told = [&hooks, &actions, next](std::int32_t passes) {
           return !hooks.afterAction || hooks.afterAction(actions[next], passes);
@@ -109,6 +125,7 @@ std::optional<SessionModel> Replay(const Recipe& recipe, const ReplayProgress& p
     done += performed + 1;
     return progress(done, total);
   };
+  hooks.jobSteps = kCancellableJobSteps;
   if (!ReplayActions(model, recipe, hooks)) {
     return std::nullopt;
   }

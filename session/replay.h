@@ -25,11 +25,20 @@ std::int64_t ReplayWork(const Recipe& recipe);
 // sweep pass (as RunSweep reports it); afterAction is told each action with
 // the passes it performed (0 for all but a Run). A false from either of the
 // last two cancels the replay there.
+// Runs in a row are swept as one job, which a cancel stops only at its end;
+// jobSteps, when not 0, bounds a job's moving steps (a Run larger than that
+// is a job of its own), so that a cancel is seen soon. The results are the
+// same either way.
 struct ReplayHooks {
   std::function<void(const Action&)> beforeAction;
   std::function<bool(std::int32_t percent)> afterPass;
   std::function<bool(const Action&, std::int32_t passes)> afterAction;
+  std::int64_t jobSteps = 0;
 };
+
+// The bound on a job's steps for a replay that can be cancelled: about a
+// second's walk on one core.
+inline constexpr std::int64_t kCancellableJobSteps = std::int64_t{1} << 28;
 
 // Performs the recipe's actions on model in order, as the window would.
 // Returns false when a hook cancelled the replay; model is then left part way.

@@ -47,6 +47,7 @@ ReplayHooks FilmingHooks(SessionModel& model, CountGrid* grid, FrameRecorder& re
     ++progress.done;
     return !progress.cancelled;
   };
+  hooks.jobSteps = kCancellableJobSteps;
   return hooks;
 }
 

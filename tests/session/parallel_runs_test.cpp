@@ -104,5 +104,35 @@ TEST(ParallelRunsTest, ACancelDuringTheJobLeavesEveryRunDoneAndRecorded) {
   EXPECT_EQ(split.History().actions.size(), 9U);
 }
 
+// A bound on a job's steps: the Runs in a row go as several jobs, the session
+// is the same, and a stop is seen at the end of the smaller job. Each Run
+// here is 900,000 steps, so a job takes two.
+TEST(ParallelRunsTest, ABoundOnAJobsStepsGivesTheSameSessionAndStopsSooner) {
+  SessionModel serial;
+  serial.SetThreads(1);
+  SessionModel bounded;
+  bounded.SetThreads(3);
+  Seen serialSeen;
+  Seen boundedSeen;
+  ReplayHooks hooks = Recording(boundedSeen);
+  hooks.jobSteps = 2 * 9 * StepsPerPass;
+  ASSERT_TRUE(ReplayActions(serial, RunsInRows(), Recording(serialSeen)));
+  ASSERT_TRUE(ReplayActions(bounded, RunsInRows(), hooks));
+  EXPECT_TRUE(testing::SameSession(serial, bounded));
+  EXPECT_EQ(serialSeen, boundedSeen);
+
+  SessionModel stopped;
+  stopped.SetThreads(2);
+  std::int32_t told = 0;
+  hooks = {};
+  hooks.afterAction = [&told](const Action& action, std::int32_t) {
+    return !std::holds_alternative<session::Run>(action) || ++told < 1;
+  };
+  hooks.jobSteps = 2 * 9 * StepsPerPass;
+  EXPECT_FALSE(ReplayActions(stopped, RunsInRows(), hooks));
+  EXPECT_EQ(stopped.RunsSinceReset(), 2);  // one job of two, not the row of three
+  EXPECT_EQ(stopped.State().Iterations, 2 * 9 * StepsPerPass);
+}
+
 }  // namespace
 }  // namespace chaosplane::session

@@ -348,11 +348,16 @@ void WindowFilesTest::BadFileKeepsTheWork() {
 // A replay that runs long shows a progress dialog, with the busy cursor; its
 // Cancel keeps the work from before the open.
 void WindowFilesTest::CancelledReplayKeepsTheWork() {
-  const QByteArray longRecipe = R"({"format": "chaosplane-recipe", "version": 1, "actions": [
+  // Far longer than the dialog's delay on any number of cores; a cancel
+  // stops it after the Run under way.
+  QByteArray longRecipe = R"({"format": "chaosplane-recipe", "version": 1, "actions": [
       {"action": "vertex", "x": 10, "y": 490}, {"action": "vertex", "x": 490, "y": 490},
       {"action": "vertex", "x": 250, "y": 10}, {"action": "from", "value": 0.01},
-      {"action": "to", "value": 2.0}, {"action": "run"}, {"action": "run"}, {"action": "run"},
-      {"action": "run"}, {"action": "run"}, {"action": "run"}]})";
+      {"action": "to", "value": 2.0})";
+  for (int run = 0; run < 100; ++run) {
+    longRecipe += R"(, {"action": "run"})";
+  }
+  longRecipe += "]}";
   WriteAll(Path("long.json"), longRecipe);
   MakeWork(*form_);
   const session::Recipe history = form_->Session().History();

@@ -46,7 +46,6 @@ namespace {
 
 using session::CheckFrameDirectory;
 using session::FrameError;
-using session::FrameLook;
 using session::FrameMode;
 using session::FrameRecorder;
 using session::IsFrameName;
@@ -164,11 +163,7 @@ RecipeHooks HooksFor(SizedOutput& sized, FrameRecorder* recorder, ProgressBar* b
     }
     model.CountInto(sized.grid.get());
     if (recorder != nullptr) {
-      model.SetPassSink([&model, &sized, recorder](std::int32_t, double multiplier) {
-        const PlaneState& state = model.State();
-        recorder->PassDone(CountsOf(model, sized).cells, multiplier,
-                           {state.ColorScheme, state.ColorMultiplier});
-      });
+      recorder->Follow(model, sized.grid.get());
     }
     if (bar != nullptr) {
       // The bar only counts the passes, so the sweep stays on every thread.
@@ -177,9 +172,7 @@ RecipeHooks HooksFor(SizedOutput& sized, FrameRecorder* recorder, ProgressBar* b
   };
   if (recorder != nullptr) {
     hooks.beforeAction = [recorder](const session::Action& action) {
-      if (std::holds_alternative<session::Reset>(action)) {
-        recorder->GridCleared();
-      }
+      recorder->BeforeAction(action);
     };
   }
   return hooks;

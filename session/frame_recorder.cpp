@@ -92,6 +92,20 @@ FrameRecorder::FrameRecorder(Settings settings, std::int32_t side)
 
 void FrameRecorder::GridCleared() { std::fill(before_.begin(), before_.end(), 0); }
 
+void FrameRecorder::Follow(SessionModel& model, const CountGrid* grid) {
+  model.SetPassSink([this, &model, grid](std::int32_t, double multiplier) {
+    const PlaneState& state = model.State();
+    PassDone(grid != nullptr ? grid->Cells() : state.Hits.data(), multiplier,
+             {state.ColorScheme, state.ColorMultiplier});
+  });
+}
+
+void FrameRecorder::BeforeAction(const Action& action) {
+  if (std::holds_alternative<Reset>(action)) {
+    GridCleared();
+  }
+}
+
 CountView FrameRecorder::FrameCounts(const std::int32_t* cells, std::int32_t colorMultiplier) {
   const std::size_t count = CellCount(side_);
   if (settings_.mode == FrameMode::Total) {

@@ -12,6 +12,7 @@
 #include "files/staged_folder.h"
 #include "render/picture_surface.h"
 #include "render/scheme_renderer.h"
+#include "session/recipe.h"
 
 namespace chaosplane::session {
 
@@ -45,6 +46,7 @@ struct FrameLook {
   std::int32_t colorMultiplier = 1;
 };
 
+class SessionModel;
 class VideoEncoder;
 
 // Writes one PNG per kept pass into a directory, and/or sends it to a video,
@@ -72,6 +74,11 @@ class FrameRecorder {
   void PassDone(const std::int32_t* cells, double multiplier, const FrameLook& look);
   // The grid was emptied (a Reset): pass frames count from zero again.
   void GridCleared();
+  // Makes a frame of each pass of model's Runs as the pass ends, from the
+  // counts of grid (the plane's when null), coloured as the session is then.
+  void Follow(SessionModel& model, const CountGrid* grid);
+  // Before each action the session performs: a Reset empties the grid.
+  void BeforeAction(const Action& action);
 
   std::int64_t Written() const { return written_; }
 

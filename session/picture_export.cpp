@@ -137,17 +137,7 @@ files::WriteError ExportPicture(const Recipe& recipe, std::int32_t side, const s
            " hit grid and picture";
   }
   model.CountInto(grid.get());
-  ReplayHooks hooks;
-  hooks.afterPass = [&progress](std::int32_t) {
-    ++progress.done;
-    return !progress.cancelled;
-  };
-  hooks.afterAction = [&progress](const Action&, std::int32_t) {
-    ++progress.done;
-    return !progress.cancelled;
-  };
-  hooks.jobSteps = kCancellableJobSteps;
-  if (!ReplayActions(model, recipe, hooks)) {
+  if (!ReplayActions(model, recipe, ExportHooks(progress))) {
     return kExportCancelled;
   }
   const PictureSurface* shown = &model.Picture();
@@ -161,6 +151,20 @@ files::WriteError ExportPicture(const Recipe& recipe, std::int32_t side, const s
   return WriteExport(
       path, [&](const files::ByteSink& sink) { return files::WritePng(*shown, texts, sink); },
       progress);
+}
+
+ReplayHooks ExportHooks(ExportProgress& progress) {
+  ReplayHooks hooks;
+  hooks.afterPass = [&progress](std::int32_t) {
+    ++progress.done;
+    return !progress.cancelled;
+  };
+  hooks.afterAction = [&progress](const Action&, std::int32_t) {
+    ++progress.done;
+    return !progress.cancelled;
+  };
+  hooks.jobSteps = kCancellableJobSteps;
+  return hooks;
 }
 
 files::WriteError WriteExport(const std::string& path, const files::FileWriter& writer,

@@ -12,6 +12,7 @@
 #include "files/file_writer.h"
 #include "files/png_text.h"
 #include "session/recipe.h"
+#include "session/replay.h"
 #include "session/session_model.h"
 
 namespace chaosplane::session {
@@ -51,6 +52,11 @@ struct ExportProgress {
   std::atomic<std::int64_t> total{0};
   std::atomic<bool> cancelled{false};
 };
+
+// The hooks of an export's replay: each pass and each action is one unit of
+// progress, progress.cancelled stops it, and its jobs are short enough for a
+// cancel to be seen soon.
+ReplayHooks ExportHooks(ExportProgress& progress);
 
 // The last unit of an export: writes the file staged beside path, stopping
 // with kExportCancelled once progress.cancelled is set, renames it into place

@@ -23,34 +23,6 @@ std::unique_ptr<CountGrid> FrameGrid(const Recipe& recipe, std::int32_t side) {
   return grid;
 }
 
-// Each pass's frame goes to the recorder as the pass ends; a Reset starts
-// the pass frames from zero.
-ReplayHooks FilmingHooks(SessionModel& model, CountGrid* grid, FrameRecorder& recorder,
-                         ExportProgress& progress) {
-  model.CountInto(grid);
-  model.SetPassSink([&model, grid, &recorder](std::int32_t, double multiplier) {
-    const PlaneState& state = model.State();
-    recorder.PassDone(grid != nullptr ? grid->Cells() : state.Hits.data(), multiplier,
-                      {state.ColorScheme, state.ColorMultiplier});
-  });
-  ReplayHooks hooks;
-  hooks.beforeAction = [&recorder](const Action& action) {
-    if (std::holds_alternative<Reset>(action)) {
-      recorder.GridCleared();
-    }
-  };
-  hooks.afterPass = [&progress](std::int32_t) {
-    ++progress.done;
-    return !progress.cancelled;
-  };
-  hooks.afterAction = [&progress](const Action&, std::int32_t) {
-    ++progress.done;
-    return !progress.cancelled;
-  };
-  hooks.jobSteps = kCancellableJobSteps;
-  return hooks;
-}
-
 // Replays the recipe into the encoder. Returns why it failed or was stopped.
 files::WriteError Film(const Recipe& recipe, const VideoSettings& settings, VideoEncoder& video,
                        ExportProgress& progress) {
@@ -63,7 +35,11 @@ files::WriteError Film(const Recipe& recipe, const VideoSettings& settings, Vide
     recording.stopped = [&progress] { return progress.cancelled.load(); };
     FrameRecorder recorder(std::move(recording), settings.side);
     SessionModel model;
-    if (!ReplayActions(model, recipe, FilmingHooks(model, grid.get(), recorder, progress))) {
+    model.CountInto(grid.get());
+    recorder.Follow(model, grid.get());
+    ReplayHooks hooks = ExportHooks(progress);
+    hooks.beforeAction = [&recorder](const Action& action) { recorder.BeforeAction(action); };
+    if (!ReplayActions(model, recipe, hooks)) {
       return kExportCancelled;
     }
   } catch (const std::bad_alloc&) {

@@ -408,30 +408,20 @@ bool ParallelSweep::Split(PlaneState& state, CountGrid* grid, RandomGenerator& g
   }
   const auto grids = std::span(grids_).first(static_cast<std::size_t>(threads - 1));
   std::int32_t largest = 0;
+  std::int32_t* target = grid != nullptr ? grid->Cells() : state.Hits.data();
+  const auto split = [&](const auto& makeCells) {
+    RunSplit(state, generator, plan, threads, grids, target, cellCount, makeCells, limits_, stats_,
+             reports, largest);
+  };
+  const double scale = static_cast<double>(side) / static_cast<double>(PlaneSize);
   if (grid == nullptr) {
-    RunSplit(
-        state, generator, plan, threads, grids, state.Hits.data(), cellCount,
-        [](std::int32_t* cells) {
-          return walk::PlaneCells{cells, 1.0};
-        },
-        limits_, stats_, reports, largest);
+    split([](std::int32_t* cells) { return walk::PlaneCells{cells, 1.0}; });
     state.MaxHits = std::max(state.MaxHits, static_cast<double>(largest));
   } else {
-    const double scale = static_cast<double>(side) / static_cast<double>(PlaneSize);
     if (side > walk::FarSide) {
-      RunSplit(
-          state, generator, plan, threads, grids, grid->Cells(), cellCount,
-          [side, scale](std::int32_t* cells) {
-            return walk::FarCells{side, cells, scale};
-          },
-          limits_, stats_, reports, largest);
+      split([side, scale](std::int32_t* cells) { return walk::FarCells{side, cells, scale}; });
     } else {
-      RunSplit(
-          state, generator, plan, threads, grids, grid->Cells(), cellCount,
-          [side, scale](std::int32_t* cells) {
-            return walk::ScaledCells{side, cells, scale};
-          },
-          limits_, stats_, reports, largest);
+      split([side, scale](std::int32_t* cells) { return walk::ScaledCells{side, cells, scale}; });
     }
     grid->MaxHits = std::max(grid->MaxHits, static_cast<double>(largest));
   }

@@ -17,7 +17,10 @@ if [[ $build == build ]]; then
   cmake --build build -j2 --target chaosplane-render >/dev/null
 fi
 python3 - "$build" <<'PY'
-import os, statistics, subprocess, sys, time
+import os, statistics, sys
+
+sys.path.insert(0, "bench")
+from fresh_process import run_timed
 
 render = os.path.join(sys.argv[1], "cli", "chaosplane-render")
 triangle = ["--vertex", "10,490", "--vertex", "490,490", "--vertex", "250,10"]
@@ -28,12 +31,7 @@ rounds = 7
 
 def timed(command):
     """Wall seconds, system seconds and peak memory (MB) of one fresh process."""
-    start = time.perf_counter()
-    process = subprocess.Popen(command, stdout=subprocess.DEVNULL)
-    _, status, usage = os.wait4(process.pid, 0)
-    wall = time.perf_counter() - start
-    if status != 0:
-        sys.exit(f"{command[0]} failed with status {status}")
+    wall, usage = run_timed(command)
     return wall, usage.ru_stime, usage.ru_maxrss / 1024
 
 

@@ -19,7 +19,10 @@ if [[ $build == build ]]; then
   cmake --build build -j2 --target chaosplane-render walker_floor parallel_rewalk >/dev/null
 fi
 python3 - "$build" "$threads" <<'PY'
-import os, statistics, subprocess, sys, time
+import os, statistics, sys
+
+sys.path.insert(0, "bench")
+from fresh_process import wall_and_cpu as timed
 
 build, threads = sys.argv[1], sys.argv[2]
 render = os.path.join(build, "cli", "chaosplane-render")
@@ -31,17 +34,6 @@ workloads = {
 }
 programs = ("floor", "threads 1", f"threads {threads}")
 rounds = 7
-
-
-def timed(command):
-    """Wall and CPU seconds of one fresh process."""
-    start = time.perf_counter()
-    process = subprocess.Popen(command, stdout=subprocess.DEVNULL)
-    _, status, usage = os.wait4(process.pid, 0)
-    wall = time.perf_counter() - start
-    if status != 0:
-        sys.exit(f"{command[0]} failed with status {status}")
-    return wall, usage.ru_utime + usage.ru_stime
 
 
 load_before = os.getloadavg()[0]

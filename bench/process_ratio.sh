@@ -15,7 +15,10 @@ build=${1:-build}
 [[ $build == build ]] && script/build >/dev/null
 shift || true
 exec python3 - "$build" "$@" <<'PY'
-import os, statistics, subprocess, sys, time
+import os, statistics, sys
+
+sys.path.insert(0, "bench")
+from fresh_process import wall_and_cpu as timed
 
 build, extra = sys.argv[1], sys.argv[2:]
 render = os.path.join(build, "cli", "chaosplane-render")
@@ -26,17 +29,6 @@ workloads = {
     "1991 Runs at 0.50": ("runs", ["--runs", "1991"]),
 }
 rounds = 7
-
-
-def timed(command):
-    """Wall and CPU seconds of one fresh process."""
-    start = time.perf_counter()
-    process = subprocess.Popen(command, stdout=subprocess.DEVNULL)
-    _, status, usage = os.wait4(process.pid, 0)
-    wall = time.perf_counter() - start
-    if status != 0:
-        sys.exit(f"{command[0]} failed with status {status}")
-    return wall, usage.ru_utime + usage.ru_stime
 
 
 times = {name: {"render": [], "floor": []} for name in workloads}

@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "counting_tone.h"
+#include "export_test_window.h"
 #include "files/png_reader.h"
 #include "session/picture_export.h"
 #include "session/recipe.h"
@@ -61,30 +61,14 @@ class WindowExportTest final : public QObject {
   void DialogStartsFromTheWork();
 
  private:
-  QString Path(const QString& name) const { return directory_->filePath(name); }
+  QString Path(const QString& name) const { return window_.Path(name); }
 
-  std::unique_ptr<QTemporaryDir> directory_;
-  std::unique_ptr<CountingTone> tone_;
-  ScriptedDialogs dialogs_;
-  std::unique_ptr<MainWindow> form_;
+  ExportTestWindow window_;
 };
 
-void WindowExportTest::init() {
-  directory_ = std::make_unique<QTemporaryDir>();
-  QVERIFY(directory_->isValid());
-  tone_ = std::make_unique<CountingTone>();
-  dialogs_ = ScriptedDialogs();
-  form_ = std::make_unique<MainWindow>(*tone_);
-  form_->SetDialogs(dialogs_);
-  form_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-}
+void WindowExportTest::init() { window_.Open(); }
 
-void WindowExportTest::cleanup() {
-  form_.reset();
-  tone_.reset();
-  directory_.reset();
-}
+void WindowExportTest::cleanup() { window_.Close(); }
 
 void WindowExportTest::FinishedExportEqualsTheRenderer_data() {
   QTest::addColumn<int>("side");
@@ -107,16 +91,14 @@ void WindowExportTest::FinishedExportEqualsTheRenderer() {
   QFETCH(int, runs);
   QFETCH(double, viewSide);
   QFETCH(double, quality);
-  form_->PlotMouseDown(Qt::LeftButton, {}, 250, 20);
-  form_->PlotMouseDown(Qt::LeftButton, {}, 20, 480);
-  form_->PlotMouseDown(Qt::LeftButton, {}, 480, 480);
-  form_->TrackBarTo->setValue(52);
-  form_->TrackBarStep->setValue(10);
-  form_->ButtonRun->click();
-  form_->RadioGroupColorItems->button(3)->click();
-  form_->TrackBarColorMultiplier->setValue(9);
-  form_->RedrawTimerTimer();
-  form_->PlotMouseDown(Qt::LeftButton, {}, 100, 100);  // a dot after the render
+  window_.PlaceTriangle();
+  window_.form->TrackBarTo->setValue(52);
+  window_.form->TrackBarStep->setValue(10);
+  window_.form->ButtonRun->click();
+  window_.form->RadioGroupColorItems->button(3)->click();
+  window_.form->TrackBarColorMultiplier->setValue(9);
+  window_.form->RedrawTimerTimer();
+  window_.form->PlotMouseDown(Qt::LeftButton, {}, 100, 100);  // a dot after the render
 
   session::ExportSettings settings{side, static_cast<std::uint8_t>(scheme), multiplier, runs};
   if (viewSide > 0.0) {
@@ -125,7 +107,8 @@ void WindowExportTest::FinishedExportEqualsTheRenderer() {
   if (quality > 0.0) {
     settings.quality = quality;
   }
-  const session::Recipe expected = session::ExportRecipe(form_->Session().History(), settings);
+  const session::Recipe expected =
+      session::ExportRecipe(window_.form->Session().History(), settings);
   QCOMPARE(expected.view, settings.view);
   const auto runsIn = [](const session::Recipe& recipe) {
     return std::count_if(recipe.actions.begin(), recipe.actions.end(), [](const auto& action) {
@@ -133,22 +116,22 @@ void WindowExportTest::FinishedExportEqualsTheRenderer() {
     });
   };
   if (quality > 0.0) {  // the quality chose the further Runs
-    QVERIFY(runsIn(expected) > runsIn(form_->Session().History()) + 1);
+    QVERIFY(runsIn(expected) > runsIn(window_.form->Session().History()) + 1);
   }
-  QSignalSpy finished(form_.get(), &MainWindow::ExportFinished);
-  dialogs_.exportRequest = ExportRequest{settings, Path("large")};
-  form_->ActionExportPicture->trigger();
+  QSignalSpy finished(window_.form.get(), &MainWindow::ExportFinished);
+  window_.dialogs.exportRequest = ExportRequest{settings, Path("large")};
+  window_.form->ActionExportPicture->trigger();
   QVERIFY(finished.wait(60000));
   QCOMPARE(finished.front().at(0).toString(), QString());
   QCOMPARE(finished.front().at(1).toBool(), false);
-  QCOMPARE(QDir(directory_->path()).entryList(QDir::Files | QDir::Hidden),
+  QCOMPARE(QDir(window_.folder->path()).entryList(QDir::Files | QDir::Hidden),
            QStringList{"large.png"});
 
   // The renderer replays the same recipe at that side.
   QFile recipe(Path("recipe.json"));
   QVERIFY(recipe.open(QIODevice::WriteOnly));
-  recipe.write(QByteArray::fromStdString(
-      session::SerializeRecipe(session::ExportRecipe(form_->Session().History(), settings))));
+  recipe.write(QByteArray::fromStdString(session::SerializeRecipe(
+      session::ExportRecipe(window_.form->Session().History(), settings))));
   recipe.close();
   QProcess renderer;
   renderer.start(QStringLiteral(CHAOSPLANE_RENDER_PROGRAM),
@@ -174,41 +157,37 @@ void WindowExportTest::FinishedExportEqualsTheRenderer() {
 // A long export: the window keeps working while it runs, and Cancel in its
 // progress dialog leaves the folder as it was.
 void WindowExportTest::CancelledExportLeavesNothing() {
-  form_->PlotMouseDown(Qt::LeftButton, {}, 250, 20);
-  form_->PlotMouseDown(Qt::LeftButton, {}, 20, 480);
-  form_->PlotMouseDown(Qt::LeftButton, {}, 480, 480);
-  form_->TrackBarFrom->setValue(1);
-  form_->TrackBarTo->setValue(200);
-  QSignalSpy finished(form_.get(), &MainWindow::ExportFinished);
-  QVERIFY(form_->ExportPicture({4000, 0, 1, 1}, Path("cancelled.png")));
-  QVERIFY(form_->RunningExport() != nullptr);
-  QVERIFY(!form_->ExportPicture({600, 0, 1, 0}, Path("second.png")));
+  window_.PlaceTriangle();
+  window_.form->TrackBarFrom->setValue(1);
+  window_.form->TrackBarTo->setValue(200);
+  QSignalSpy finished(window_.form.get(), &MainWindow::ExportFinished);
+  QVERIFY(window_.form->ExportPicture({4000, 0, 1, 1}, Path("cancelled.png")));
+  QVERIFY(window_.form->RunningExport() != nullptr);
+  QVERIFY(!window_.form->ExportPicture({600, 0, 1, 0}, Path("second.png")));
   QTest::qWait(300);
   QVERIFY(finished.isEmpty());
-  QVERIFY(form_->RunningExport()->Dialog().isVisible());
-  QVERIFY(!PlotPicture(*form_).isNull());  // the window paints meanwhile
-  QPushButton* cancel = form_->RunningExport()->Dialog().findChild<QPushButton*>();
-  QVERIFY(cancel != nullptr);
-  cancel->click();
+  QVERIFY(window_.form->RunningExport()->Dialog().isVisible());
+  QVERIFY(!PlotPicture(*window_.form).isNull());  // the window paints meanwhile
+  window_.CancelExport();
   QVERIFY(finished.wait(60000));
   QCOMPARE(finished.front().at(1).toBool(), true);
-  QVERIFY(dialogs_.errors.isEmpty());
-  QCOMPARE(
-      QDir(directory_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-      QStringList());
-  QTRY_VERIFY(form_->RunningExport() == nullptr);
+  QVERIFY(window_.dialogs.errors.isEmpty());
+  QCOMPARE(QDir(window_.folder->path())
+               .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+           QStringList());
+  QTRY_VERIFY(window_.form->RunningExport() == nullptr);
 }
 
 void WindowExportTest::DialogStartsFromTheWork() {
-  form_->RadioGroupColorItems->button(5)->click();
-  form_->TrackBarColorMultiplier->setValue(12);
-  form_->ActionExportPicture->trigger();  // answered with nothing: no export
-  QVERIFY(dialogs_.exportStart.has_value());
-  QCOMPARE(dialogs_.exportStart->scheme, 5);
-  QCOMPARE(dialogs_.exportStart->colorMultiplier, 12);
-  QCOMPARE(dialogs_.exportStart->runs, 0);
-  QVERIFY(dialogs_.exportStart->side >= 500);
-  QVERIFY(form_->RunningExport() == nullptr);
+  window_.form->RadioGroupColorItems->button(5)->click();
+  window_.form->TrackBarColorMultiplier->setValue(12);
+  window_.form->ActionExportPicture->trigger();  // answered with nothing: no export
+  QVERIFY(window_.dialogs.exportStart.has_value());
+  QCOMPARE(window_.dialogs.exportStart->scheme, 5);
+  QCOMPARE(window_.dialogs.exportStart->colorMultiplier, 12);
+  QCOMPARE(window_.dialogs.exportStart->runs, 0);
+  QVERIFY(window_.dialogs.exportStart->side >= 500);
+  QVERIFY(window_.form->RunningExport() == nullptr);
 }
 
 }  // namespace chaosplane

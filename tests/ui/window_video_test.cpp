@@ -21,7 +21,7 @@
 #include <memory>
 #include <string>
 
-#include "counting_tone.h"
+#include "export_test_window.h"
 #include "session/recipe.h"
 #include "session/sweep_video.h"
 #include "ui/export_job.h"
@@ -89,45 +89,27 @@ class WindowVideoTest final : public QObject {
   void NamesGetTheFormatsEnding();
 
  private:
-  QString Path(const QString& name) const { return directory_->filePath(name); }
+  QString Path(const QString& name) const { return window_.Path(name); }
   // Three vertices and a Run of three passes, a scheme and a multiplier set.
   void MakeWork();
 
-  std::unique_ptr<QTemporaryDir> directory_;
   std::unique_ptr<QTemporaryDir> outputs_;
-  std::unique_ptr<CountingTone> tone_;
-  ScriptedDialogs dialogs_;
-  std::unique_ptr<MainWindow> form_;
+  ExportTestWindow window_;
 };
 
-void WindowVideoTest::init() {
-  directory_ = std::make_unique<QTemporaryDir>();
-  QVERIFY(directory_->isValid());
-  tone_ = std::make_unique<CountingTone>();
-  dialogs_ = ScriptedDialogs();
-  form_ = std::make_unique<MainWindow>(*tone_);
-  form_->SetDialogs(dialogs_);
-  form_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-}
+void WindowVideoTest::init() { window_.Open(); }
 
-void WindowVideoTest::cleanup() {
-  form_.reset();
-  tone_.reset();
-  directory_.reset();
-}
+void WindowVideoTest::cleanup() { window_.Close(); }
 
 void WindowVideoTest::MakeWork() {
-  form_->PlotMouseDown(Qt::LeftButton, {}, 250, 20);
-  form_->PlotMouseDown(Qt::LeftButton, {}, 20, 480);
-  form_->PlotMouseDown(Qt::LeftButton, {}, 480, 480);
-  form_->TrackBarTo->setValue(55);
-  form_->TrackBarStep->setValue(10);
-  form_->RadioGroupColorItems->button(3)->click();
-  form_->ButtonRun->click();
-  form_->TrackBarColorMultiplier->setValue(9);
-  form_->RedrawTimerTimer();
-  form_->ButtonRun->click();
+  window_.PlaceTriangle();
+  window_.form->TrackBarTo->setValue(55);
+  window_.form->TrackBarStep->setValue(10);
+  window_.form->RadioGroupColorItems->button(3)->click();
+  window_.form->ButtonRun->click();
+  window_.form->TrackBarColorMultiplier->setValue(9);
+  window_.form->RedrawTimerTimer();
+  window_.form->ButtonRun->click();
 }
 
 void WindowVideoTest::FinishedVideoEqualsTheRenderer_data() {
@@ -164,19 +146,20 @@ void WindowVideoTest::FinishedVideoEqualsTheRenderer() {
   settings.mode = totals ? session::FrameMode::Total : session::FrameMode::Pass;
   settings.every = every;
   settings.loop = loop;
-  QSignalSpy finished(form_.get(), &MainWindow::ExportFinished);
-  dialogs_.videoRequest = VideoRequest{settings, Path(name)};
-  form_->ActionExportVideo->trigger();
+  QSignalSpy finished(window_.form.get(), &MainWindow::ExportFinished);
+  window_.dialogs.videoRequest = VideoRequest{settings, Path(name)};
+  window_.form->ActionExportVideo->trigger();
   QVERIFY(finished.wait(60000));
   QCOMPARE(finished.front().at(0).toString(), QString());
   QCOMPARE(finished.front().at(1).toBool(), false);
-  QCOMPARE(Everything(directory_->path()), QStringList{name});
+  QCOMPARE(Everything(window_.folder->path()), QStringList{name});
 
   // The renderer replays the work's recipe into a video with the same settings.
   outputs_ = std::make_unique<QTemporaryDir>();
   QFile recipe(outputs_->filePath("recipe.json"));
   QVERIFY(recipe.open(QIODevice::WriteOnly));
-  recipe.write(QByteArray::fromStdString(session::SerializeRecipe(form_->Session().History())));
+  recipe.write(
+      QByteArray::fromStdString(session::SerializeRecipe(window_.form->Session().History())));
   recipe.close();
   QStringList arguments = {
       "--replay",     recipe.fileName(),         "--video",       outputs_->filePath(name),
@@ -198,90 +181,86 @@ void WindowVideoTest::FinishedVideoEqualsTheRenderer() {
 // A long video: the window keeps working while it is filmed, and Cancel in
 // its progress dialog leaves the folder as it was.
 void WindowVideoTest::CancelledVideoLeavesNothing() {
-  form_->PlotMouseDown(Qt::LeftButton, {}, 250, 20);
-  form_->PlotMouseDown(Qt::LeftButton, {}, 20, 480);
-  form_->PlotMouseDown(Qt::LeftButton, {}, 480, 480);
-  form_->TrackBarFrom->setValue(1);
-  form_->TrackBarTo->setValue(200);
-  form_->ButtonRun->click();
+  window_.PlaceTriangle();
+  window_.form->TrackBarFrom->setValue(1);
+  window_.form->TrackBarTo->setValue(200);
+  window_.form->ButtonRun->click();
   session::VideoSettings settings;
   settings.loop = true;
-  QSignalSpy finished(form_.get(), &MainWindow::ExportFinished);
-  QVERIFY(form_->ExportVideo(settings, Path("cancelled.mp4")));
-  QVERIFY(form_->RunningExport() != nullptr);
-  QVERIFY(!form_->ExportVideo(settings, Path("second.mp4")));
-  QVERIFY(!form_->ExportPicture({600, 0, 1, 0}, Path("second.png")));
+  QSignalSpy finished(window_.form.get(), &MainWindow::ExportFinished);
+  QVERIFY(window_.form->ExportVideo(settings, Path("cancelled.mp4")));
+  QVERIFY(window_.form->RunningExport() != nullptr);
+  QVERIFY(!window_.form->ExportVideo(settings, Path("second.mp4")));
+  QVERIFY(!window_.form->ExportPicture({600, 0, 1, 0}, Path("second.png")));
   QTest::qWait(500);
   QVERIFY(finished.isEmpty());
-  QVERIFY(form_->RunningExport()->Dialog().isVisible());
-  QVERIFY(!PlotPicture(*form_).isNull());  // the window paints meanwhile
-  QPushButton* cancel = form_->RunningExport()->Dialog().findChild<QPushButton*>();
-  QVERIFY(cancel != nullptr);
-  cancel->click();
+  QVERIFY(window_.form->RunningExport()->Dialog().isVisible());
+  QVERIFY(!PlotPicture(*window_.form).isNull());  // the window paints meanwhile
+  window_.CancelExport();
   QVERIFY(finished.wait(60000));
   QCOMPARE(finished.front().at(1).toBool(), true);
-  QVERIFY(dialogs_.errors.isEmpty());
-  QCOMPARE(Everything(directory_->path()), QStringList());
-  QTRY_VERIFY(form_->RunningExport() == nullptr);
+  QVERIFY(window_.dialogs.errors.isEmpty());
+  QCOMPARE(Everything(window_.folder->path()), QStringList());
+  QTRY_VERIFY(window_.form->RunningExport() == nullptr);
 }
 
 void WindowVideoTest::MissingFfmpegIsNamedAndLeavesNothing() {
   MakeWork();
-  QSignalSpy finished(form_.get(), &MainWindow::ExportFinished);
+  QSignalSpy finished(window_.form.get(), &MainWindow::ExportFinished);
   {
     const NoFfmpeg path(Path("bin"));
-    QVERIFY(form_->ExportVideo({}, Path("v.gif")));
+    QVERIFY(window_.form->ExportVideo({}, Path("v.gif")));
     QVERIFY(finished.wait(60000));
   }
   QCOMPARE(finished.front().at(1).toBool(), false);
   QVERIFY(finished.front().at(0).toString().contains("cannot start ffmpeg"));
-  QCOMPARE(dialogs_.errors.size(), 1);
-  QVERIFY2(dialogs_.errors.front().contains("install it or put it on the PATH"),
-           qPrintable(dialogs_.errors.front()));
-  QCOMPARE(Everything(directory_->path()), QStringList());
+  QCOMPARE(window_.dialogs.errors.size(), 1);
+  QVERIFY2(window_.dialogs.errors.front().contains("install it or put it on the PATH"),
+           qPrintable(window_.dialogs.errors.front()));
+  QCOMPARE(Everything(window_.folder->path()), QStringList());
 }
 
 // No Run, or Runs without a pass: refused with a message before any work.
 void WindowVideoTest::WorkWithoutAPassIsRefused() {
-  form_->PlotMouseDown(Qt::LeftButton, {}, 250, 20);
-  QVERIFY(!form_->ExportVideo({}, Path("none.gif")));
-  form_->TrackBarFrom->setValue(60);  // From above To: a Run makes no pass
-  form_->ButtonRun->click();
-  QVERIFY(!form_->ExportVideo({}, Path("none.gif")));
-  QCOMPARE(dialogs_.errors.size(), 2);
-  QVERIFY(dialogs_.errors.front().contains("no frame to film"));
-  QVERIFY(form_->RunningExport() == nullptr);
-  QCOMPARE(Everything(directory_->path()), QStringList());
+  window_.form->PlotMouseDown(Qt::LeftButton, {}, 250, 20);
+  QVERIFY(!window_.form->ExportVideo({}, Path("none.gif")));
+  window_.form->TrackBarFrom->setValue(60);  // From above To: a Run makes no pass
+  window_.form->ButtonRun->click();
+  QVERIFY(!window_.form->ExportVideo({}, Path("none.gif")));
+  QCOMPARE(window_.dialogs.errors.size(), 2);
+  QVERIFY(window_.dialogs.errors.front().contains("no frame to film"));
+  QVERIFY(window_.form->RunningExport() == nullptr);
+  QCOMPARE(Everything(window_.folder->path()), QStringList());
 }
 
 // The dialog starts from the settings of the last video, at the document's
 // name without an ending.
 void WindowVideoTest::DialogStartsFromTheLastChoice() {
   MakeWork();
-  form_->SetLastFolder(directory_->path());
-  form_->ActionExportVideo->trigger();  // answered with nothing: no export
-  QVERIFY(dialogs_.videoStart.has_value());
-  QCOMPARE(dialogs_.videoStart->side, 500);
-  QCOMPARE(dialogs_.videoStart->loop, false);
-  QCOMPARE(dialogs_.suggested.back(), Path("fractal"));
+  window_.form->SetLastFolder(window_.folder->path());
+  window_.form->ActionExportVideo->trigger();  // answered with nothing: no export
+  QVERIFY(window_.dialogs.videoStart.has_value());
+  QCOMPARE(window_.dialogs.videoStart->side, 500);
+  QCOMPARE(window_.dialogs.videoStart->loop, false);
+  QCOMPARE(window_.dialogs.suggested.back(), Path("fractal"));
   session::VideoSettings settings;
   settings.side = 600;
   settings.every = 3;
   settings.loop = true;
-  dialogs_.videoRequest = VideoRequest{settings, Path("v.gif")};
-  QSignalSpy finished(form_.get(), &MainWindow::ExportFinished);
-  form_->ActionExportVideo->trigger();
+  window_.dialogs.videoRequest = VideoRequest{settings, Path("v.gif")};
+  QSignalSpy finished(window_.form.get(), &MainWindow::ExportFinished);
+  window_.form->ActionExportVideo->trigger();
   QVERIFY(finished.wait(60000));
-  dialogs_.videoRequest.reset();
-  form_->ActionExportVideo->trigger();
-  QCOMPARE(dialogs_.videoStart->side, 600);
-  QCOMPARE(dialogs_.videoStart->every, 3);
-  QCOMPARE(dialogs_.videoStart->loop, true);
+  window_.dialogs.videoRequest.reset();
+  window_.form->ActionExportVideo->trigger();
+  QCOMPARE(window_.dialogs.videoStart->side, 600);
+  QCOMPARE(window_.dialogs.videoStart->every, 3);
+  QCOMPARE(window_.dialogs.videoStart->loop, true);
 }
 
 // Each field of the dialog reaches the settings, and the format the ending.
 void WindowVideoTest::DialogReadsItsFields() {
-  ExportVideoDialog dialog(*form_, {});
+  ExportVideoDialog dialog(*window_.form, {});
   const auto spins = dialog.findChildren<QSpinBox*>();
   const auto combos = dialog.findChildren<QComboBox*>();
   QCOMPARE(spins.size(), 2);   // the side, every K

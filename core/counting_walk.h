@@ -112,6 +112,19 @@ struct ViewCells {
 template <typename Cells>
 inline constexpr bool kViewed = std::is_same_v<Cells, ViewCells>;
 
+// The same cells, walked to take a walk's counts back: each landing takes one
+// from its cell where the same walk added one. Only for a split sweep's
+// private grids, whose counts stay far from either limit.
+template <typename Cells>
+struct TakeBack : Cells {
+  static constexpr bool takesBack = true;
+};
+
+template <typename Cells>
+inline constexpr bool kTakesBack = requires {
+  Cells::takesBack;
+};
+
 // Adds one to a count unless it has reached CounterLimit; returns the count.
 // Counts are never negative, so "below the limit" is one unsigned compare,
 // and the carry of that compare is the one to add: on x86-64 it is written as
@@ -135,6 +148,20 @@ inline std::int32_t CountOne(std::int32_t* cell) {
 // Where landings outside the plane count: a cell that nobody reads. It starts
 // below zero, so CountOne leaves it there, out of the way of the largest count.
 inline constexpr std::int32_t kSinkStart = -2147483647 - 1;
+
+// Counts one landing at target and raises largest to its count, or, for
+// TakeBack cells, takes the landing back (their sink starts at zero).
+template <typename Cells>
+inline void CountAt(std::int32_t* target, std::int32_t& largest) {
+  if constexpr (kTakesBack<Cells>) {
+    --*target;
+  } else {
+    largest = std::max(largest, CountOne(target));
+  }
+}
+
+template <typename Cells>
+inline constexpr std::int32_t kSinkStartFor = kTakesBack<Cells> ? 0 : kSinkStart;
 
 // Whether every step of a pass is sure to land in the plane, so that the
 // landing test can be left out: the multiplier lies in [0, 1], the walker
@@ -242,7 +269,7 @@ void MoveWalker(const Cells& grid, RandomGenerator& generator, const VertexPairs
   // A copy the counts cannot alias, so that its side and scale stay in
   // registers instead of being read again after every count.
   const Cells cells = grid;
-  std::int32_t sink = kSinkStart;
+  std::int32_t sink = kSinkStartFor<Cells>;
   const auto sinkAddress = reinterpret_cast<std::uintptr_t>(&sink);
   constexpr std::size_t kDelay = Cells::delay;
   // The landings still to count, in a ring of kDelay slots in memory.
@@ -265,7 +292,7 @@ void MoveWalker(const Cells& grid, RandomGenerator& generator, const VertexPairs
   const auto land = [&](__m128d landing, std::size_t slot) {
     const std::uintptr_t target = TargetOf<kInside>(cells, landing, sinkAddress);
     _mm_prefetch(reinterpret_cast<const char*>(target), _MM_HINT_T0);
-    largest = std::max(largest, CountOne(reinterpret_cast<std::int32_t*>(pending[slot])));
+    CountAt<Cells>(reinterpret_cast<std::int32_t*>(pending[slot]), largest);
     pending[slot] = target;
   };
   // Each landing is tested one step late, after the next move. The move's
@@ -304,7 +331,7 @@ void MoveWalker(const Cells& grid, RandomGenerator& generator, const VertexPairs
     next = (next + 1) % kDelay;
     for (std::size_t i = 0; i < kDelay; ++i) {
       const std::uintptr_t target = pending[(next + i) % kDelay];
-      largest = std::max(largest, CountOne(reinterpret_cast<std::int32_t*>(target)));
+      CountAt<Cells>(reinterpret_cast<std::int32_t*>(target), largest);
     }
   }
 
@@ -326,14 +353,14 @@ void MoveWalker(const Cells& grid, RandomGenerator& generator, const VertexPairs
   std::uint32_t chosen = walker.chosen;
   std::int32_t largest = walker.largest;
   RandomGenerator local = generator;
-  std::int32_t sink = kSinkStart;
+  std::int32_t sink = kSinkStartFor<Cells>;
   for (std::int32_t i = 0; i < steps; ++i) {
     if constexpr (kHasVertices) {
       chosen = remainder.Of(static_cast<std::uint32_t>(local.Next()));
     }
     x = (vertices[chosen].x - x) * multiplier + x;
     y = (vertices[chosen].y - y) * multiplier + y;
-    largest = std::max(largest, CountOne(PortableTargetOf(grid, x, y, &sink)));
+    CountAt<Cells>(PortableTargetOf(grid, x, y, &sink), largest);
   }
   generator = local;
   walker = {x, y, chosen, largest};

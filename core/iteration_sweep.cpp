@@ -27,9 +27,32 @@ std::int32_t CountSteps(std::int32_t iterations, std::int32_t steps) {
       std::min<std::int64_t>(std::int64_t{iterations} + steps, CounterLimit));
 }
 
+// The walk's inner loop for one kind of pass and grid, out of line: the
+// serial sweep and the split sweep's shares call the same code, which the
+// compiler would otherwise lay out anew in each and run at different speeds.
+// kAvx2 compiles it for processors with AVX2 and BMI2 (see SweepWithAvx2).
+template <bool kAvx2, bool kHasVertices, bool kInside, typename Cells>
+[[gnu::noinline]] void MoveWalkerOutOfLine(const Cells& grid, RandomGenerator& generator,
+                                           const walk::VertexPairs& vertices,
+                                           FastRemainder remainder, double multiplier,
+                                           std::int32_t steps, walk::Walker& walker) {
+  walk::MoveWalker<kHasVertices, kInside>(grid, generator, vertices, remainder, multiplier, steps,
+                                          walker);
+}
+
+#if defined(CHAOSPLANE_AVX2_BUILD)
+template <bool kAvx2, bool kHasVertices, bool kInside, typename Cells>
+requires kAvx2 [[gnu::noinline, gnu::target("avx2,bmi2"), gnu::flatten]] void MoveWalkerOutOfLine(
+    const Cells& grid, RandomGenerator& generator, const walk::VertexPairs& vertices,
+    FastRemainder remainder, double multiplier, std::int32_t steps, walk::Walker& walker) {
+  walk::MoveWalker<kHasVertices, kInside>(grid, generator, vertices, remainder, multiplier, steps,
+                                          walker);
+}
+#endif
+
 // One pass's moving steps, through the variant of the walk that fits: with or
 // without a vertex draw, with or without the landing test.
-template <typename Cells>
+template <bool kAvx2, typename Cells>
 void MovePass(const Cells& grid, RandomGenerator& generator, const walk::VertexPairs& vertices,
               std::int32_t vertexCount, FastRemainder remainder, double multiplier,
               std::int32_t steps, walk::Walker& walker) {
@@ -39,16 +62,18 @@ void MovePass(const Cells& grid, RandomGenerator& generator, const walk::VertexP
   if (vertexCount == 0) {
     walker.chosen = 0;
     if (inside) {
-      walk::MoveWalker<false, true>(grid, generator, vertices, remainder, multiplier, steps,
-                                    walker);
+      MoveWalkerOutOfLine<kAvx2, false, true>(grid, generator, vertices, remainder, multiplier,
+                                              steps, walker);
     } else {
-      walk::MoveWalker<false, false>(grid, generator, vertices, remainder, multiplier, steps,
-                                     walker);
+      MoveWalkerOutOfLine<kAvx2, false, false>(grid, generator, vertices, remainder, multiplier,
+                                               steps, walker);
     }
   } else if (inside) {
-    walk::MoveWalker<true, true>(grid, generator, vertices, remainder, multiplier, steps, walker);
+    MoveWalkerOutOfLine<kAvx2, true, true>(grid, generator, vertices, remainder, multiplier, steps,
+                                           walker);
   } else {
-    walk::MoveWalker<true, false>(grid, generator, vertices, remainder, multiplier, steps, walker);
+    MoveWalkerOutOfLine<kAvx2, true, false>(grid, generator, vertices, remainder, multiplier, steps,
+                                            walker);
   }
 }
 
@@ -69,7 +94,7 @@ std::optional<walk::ChoiceTables> ChoiceTablesFor(const PlaneState& state,
 // The sweep over any grid; Cells says where a landing counts. Raises
 // largestCount to the largest count that a step leaves in a cell (counts only
 // grow, so that is the grid's largest count whenever it exceeds the old one).
-template <typename Cells>
+template <bool kAvx2, typename Cells>
 std::int32_t Sweep(PlaneState& state, const Cells& grid, RandomGenerator& generator,
                    const ProgressSink& progress, const PassSink& passDone,
                    std::int32_t& largestCount) {
@@ -98,8 +123,8 @@ std::int32_t Sweep(PlaneState& state, const Cells& grid, RandomGenerator& genera
                                state.TravelMultiplier, moving, walker, p1, p2);
       moved = true;
     } else if (moving > 0) {
-      MovePass(grid, generator, vertices, vertexCount, remainder, state.TravelMultiplier, moving,
-               walker);
+      MovePass<kAvx2>(grid, generator, vertices, vertexCount, remainder, state.TravelMultiplier,
+                      moving, walker);
       walk::RememberPlainChoices(generator, vertexCount, moving, walker.chosen, p1, p2);
       moved = true;
     }
@@ -142,7 +167,7 @@ template <typename Cells>
 [[gnu::target("avx2,bmi2"), gnu::flatten]] std::int32_t SweepWithAvx2(
     PlaneState& state, const Cells& grid, RandomGenerator& generator, const ProgressSink& progress,
     const PassSink& passDone, std::int32_t& largestCount) {
-  return Sweep(state, grid, generator, progress, passDone, largestCount);
+  return Sweep<true>(state, grid, generator, progress, passDone, largestCount);
 }
 #endif
 
@@ -162,7 +187,7 @@ std::int32_t SweepIn(WalkBuild build, PlaneState& state, const Cells& grid,
 #else
   static_cast<void>(build);
 #endif
-  return Sweep(state, grid, generator, progress, passDone, largestCount);
+  return Sweep<false>(state, grid, generator, progress, passDone, largestCount);
 }
 
 std::int32_t PlaneSweep(WalkBuild build, PlaneState& state, RandomGenerator& generator,
@@ -240,15 +265,15 @@ std::int32_t RunBaselineSweep(PlaneState& state, CountGrid& grid, RandomGenerato
 // pieces through MovePass, in the build that SweepIn takes.
 namespace {
 
-template <typename Cells>
+template <bool kAvx2, typename Cells>
 void WalkEachPiece(const Cells& grid, RandomGenerator& generator, const walk::VertexPairs& vertices,
                    std::int32_t vertexCount, std::span<const walk::Piece> pieces,
                    walk::Walker& walker) {
   const FastRemainder remainder(static_cast<std::uint32_t>(std::max(vertexCount, 1)));
   for (const walk::Piece& piece : pieces) {
     if (piece.steps > 0) {
-      MovePass(grid, generator, vertices, vertexCount, remainder, piece.multiplier, piece.steps,
-               walker);
+      MovePass<kAvx2>(grid, generator, vertices, vertexCount, remainder, piece.multiplier,
+                      piece.steps, walker);
     }
   }
 }
@@ -258,7 +283,7 @@ template <typename Cells>
 [[gnu::target("avx2,bmi2"), gnu::flatten]] void WalkEachPieceWithAvx2(
     const Cells& grid, RandomGenerator& generator, const walk::VertexPairs& vertices,
     std::int32_t vertexCount, std::span<const walk::Piece> pieces, walk::Walker& walker) {
-  WalkEachPiece(grid, generator, vertices, vertexCount, pieces, walker);
+  WalkEachPiece<true>(grid, generator, vertices, vertexCount, pieces, walker);
 }
 #endif
 
@@ -272,7 +297,7 @@ void WalkPiecesIn(const Cells& grid, RandomGenerator& generator, const walk::Ver
     return;
   }
 #endif
-  WalkEachPiece(grid, generator, vertices, vertexCount, pieces, walker);
+  WalkEachPiece<false>(grid, generator, vertices, vertexCount, pieces, walker);
 }
 
 }  // namespace
@@ -291,6 +316,24 @@ void WalkPieces(const ScaledCells& grid, RandomGenerator& generator, const Verte
 
 void WalkPieces(const FarCells& grid, RandomGenerator& generator, const VertexPairs& vertices,
                 std::int32_t vertexCount, std::span<const Piece> pieces, Walker& walker) {
+  WalkPiecesIn(grid, generator, vertices, vertexCount, pieces, walker);
+}
+
+void WalkPieces(const TakeBack<PlaneCells>& grid, RandomGenerator& generator,
+                const VertexPairs& vertices, std::int32_t vertexCount,
+                std::span<const Piece> pieces, Walker& walker) {
+  WalkPiecesIn(grid, generator, vertices, vertexCount, pieces, walker);
+}
+
+void WalkPieces(const TakeBack<ScaledCells>& grid, RandomGenerator& generator,
+                const VertexPairs& vertices, std::int32_t vertexCount,
+                std::span<const Piece> pieces, Walker& walker) {
+  WalkPiecesIn(grid, generator, vertices, vertexCount, pieces, walker);
+}
+
+void WalkPieces(const TakeBack<FarCells>& grid, RandomGenerator& generator,
+                const VertexPairs& vertices, std::int32_t vertexCount,
+                std::span<const Piece> pieces, Walker& walker) {
   WalkPiecesIn(grid, generator, vertices, vertexCount, pieces, walker);
 }
 

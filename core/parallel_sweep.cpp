@@ -3,15 +3,18 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <new>
+#include <numeric>
 #include <span>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 
 #include "core/huge_pages.h"
 #include "core/pass_reports.h"
+#include "core/private_grids.h"
 #include "core/share_cuts.h"
+#include "core/side_by_side_walk.h"
 #include "core/sweep_plan.h"
 #include "core/trunc_to_int.h"
 #include "core/walk_pieces.h"
@@ -20,176 +23,59 @@ namespace chaosplane {
 namespace {
 
 // Runs work(0) here and work(1) .. work(count - 1) on threads of their own,
-// and returns when all are done. Where a thread cannot be started, its work
-// is done here first, so the work is always done in full, and work(0) may
-// wait for the others.
+// and returns when all are done. A thread that cannot be started is left
+// out: the work is taken piece by piece, so the others do its part.
 template <typename Work>
 void OnThreads(std::int32_t count, const Work& work) {
   std::vector<std::jthread> helpers;
   try {
     helpers.reserve(static_cast<std::size_t>(count));
-  } catch (const std::bad_alloc&) {
-    for (std::int32_t i = count - 1; i >= 0; --i) {
-      work(i);
-    }
-    return;
-  }
-  for (std::int32_t i = 1; i < count; ++i) {
-    try {
+    for (std::int32_t i = 1; i < count; ++i) {
       helpers.emplace_back([&work, i] { work(i); });
-    } catch (const std::system_error&) {
-      work(i);
     }
+  } catch (const std::bad_alloc&) {
+  } catch (const std::system_error&) {
   }
   work(0);
 }
 
-bool SameBits(double a, double b) {
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
-
-bool LandsInPlane(double x, double y) { return x < 500.0 && y < 500.0 && x >= 0.0 && y >= 0.0; }
-
-// The cell of a landing in the plane, as the walk finds it.
-template <typename Cells>
-std::size_t CellOf(const Cells& cells, double x, double y) {
-  if constexpr (Cells::scaled) {
-    const auto last = static_cast<double>(cells.side - 1);
-    const auto cellX = static_cast<std::size_t>(std::min(x * cells.scale, last));
-    const auto cellY = static_cast<std::size_t>(std::min(y * cells.scale, last));
-    return cellX * static_cast<std::size_t>(cells.side) + cellY;
-  } else {
-    return static_cast<std::size_t>(x) * static_cast<std::size_t>(PlaneSize) +
-           static_cast<std::size_t>(y);
-  }
-}
-
-enum class Mending {
-  Met,            // the walkers met: the share's own walk is the true one from there
-  WalkedThrough,  // they never met, but the whole share was walked side by side
-  GaveUp,         // they had not met after the limit
-};
-
-// Walks the share's true and guessed walkers side by side with the share's
-// draws: each true landing is counted in the share's grid and each guessed one
-// taken back, until both walkers stand at the same position to the bit (the
-// landing of that step is the same for both and stays counted). truth ends
-// where the true walker stopped.
-template <typename Cells>
-Mending WalkSideBySide(const Cells& cells, RandomGenerator generator,
-                       const walk::VertexPairs& vertices, std::int32_t vertexCount,
-                       std::span<const walk::Piece> pieces, walk::Walker guess, std::int64_t limit,
-                       walk::Walker& truth, std::int64_t& walked) {
-  const FastRemainder remainder(static_cast<std::uint32_t>(std::max(vertexCount, 1)));
-  double trueX = truth.x;
-  double trueY = truth.y;
-  double guessX = guess.x;
-  double guessY = guess.y;
-  std::uint64_t chosen = vertexCount > 0 ? truth.chosen : 0;
-  walked = 0;
-  Mending outcome = Mending::WalkedThrough;
-  for (const walk::Piece& piece : pieces) {
-    const double m = piece.multiplier;
-    for (std::int32_t i = 0; i < piece.steps && outcome == Mending::WalkedThrough; ++i) {
-      if (walked == limit) {
-        outcome = Mending::GaveUp;
-        break;
-      }
-      if (vertexCount > 0) {
-        chosen = remainder.WideOf(static_cast<std::uint32_t>(generator.Next()));
-      }
-      const walk::VertexPair& vertex = vertices[chosen];
-      trueX = (vertex.x - trueX) * m + trueX;
-      trueY = (vertex.y - trueY) * m + trueY;
-      guessX = (vertex.x - guessX) * m + guessX;
-      guessY = (vertex.y - guessY) * m + guessY;
-      ++walked;
-      if (SameBits(trueX, guessX) && SameBits(trueY, guessY)) {
-        outcome = Mending::Met;
-        break;
-      }
-      if (LandsInPlane(trueX, trueY)) {
-        ++cells.cells[CellOf(cells, trueX, trueY)];
-      }
-      if (LandsInPlane(guessX, guessY)) {
-        --cells.cells[CellOf(cells, guessX, guessY)];
-      }
-    }
-    if (outcome != Mending::WalkedThrough) {
-      break;
-    }
-  }
-  truth = {trueX, trueY, static_cast<std::uint32_t>(chosen), 0};
-  return outcome;
-}
-
-// Adds one private grid's counts of cells begin .. end into target with
-// saturation and empties it. Returns the largest count left in a cell that
-// it counted in, 0 if none. Private counts are never negative (a guessed
-// landing is taken back only where it was counted), so adding the grids one
-// after another with saturation gives min(limit, the sum). A big grid is
-// mostly empty: a cache line's worth of cells is read first and left alone
-// when all are zero.
-std::int32_t AddGrid(std::int32_t* target, std::int32_t* cells, std::size_t begin,
-                     std::size_t end) {
-  constexpr std::size_t kLine = 16;
-  std::int32_t largest = 0;
-  for (std::size_t block = begin; block < end; block += kLine) {
-    const std::size_t stop = std::min(end, block + kLine);
-    std::int32_t any = 0;
-    for (std::size_t cell = block; cell < stop; ++cell) {
-      any |= cells[cell];
-    }
-    if (any == 0) {
-      continue;
-    }
-    for (std::size_t cell = block; cell < stop; ++cell) {
-      const std::int32_t count = cells[cell];
-      if (count > 0) {
-        const auto total = static_cast<std::int32_t>(
-            std::min<std::int64_t>(std::int64_t{target[cell]} + count, CounterLimit));
-        target[cell] = total;
-        largest = std::max(largest, total);
-      }
-      cells[cell] = 0;
-    }
-  }
-  return largest;
-}
-
-// The private grids' counts of cells begin .. end added into target, as
-// AddGrid; the largest count left in a cell that they counted in.
-std::int32_t MergeCells(std::int32_t* target, std::span<std::unique_ptr<CountGrid>> grids,
-                        std::size_t begin, std::size_t end) {
-  std::int32_t largest = 0;
-  for (const std::unique_ptr<CountGrid>& grid : grids) {
-    largest = std::max(largest, AddGrid(target, grid->Cells(), begin, end));
-  }
-  return largest;
-}
-
-// One round of a sweep split among threads: the steps first .. last of the
-// plan, each thread's share given as pieces, with its first draw.
+// One round of a sweep split among threads: steps of the plan cut into
+// shares, each given as pieces with its first draw.
 struct Round {
-  std::int64_t first = 0;  // the round's first step in the plan
   std::vector<std::vector<walk::Piece>> pieces{};
   std::vector<RandomGenerator> generators{};
   std::vector<std::int64_t> steps{};
+  std::vector<std::int64_t> finalAt{};  // steps of the plan before each share, and the end
 };
 
-// The rounds of the plan: each at most threads * shareSteps / LeavingStepCost
-// steps, so that no share, cut by cost, passes shareSteps.
+// How the rounds are cut: into a share per thread of equal cost, or into
+// more and shrinking shares, which the threads take as they come free.
+struct Cutting {
+  bool taking;
+  std::int32_t threads;
+  std::int64_t shareSteps;
+  std::int64_t smallestShare;
+};
+
+// The rounds of the plan. No share and no grid counts more than shareSteps
+// steps in a round: where the threads take shares, one grid may count all of
+// a round's, so the round is no longer; else each thread counts one share.
 std::vector<Round> PlanRounds(const SweepPlan& plan, const PlanCosts& costs,
-                              const RandomGenerator& generator, bool draws, std::int32_t threads,
-                              std::int64_t shareSteps) {
+                              const RandomGenerator& generator, bool draws,
+                              const Cutting& cutting) {
   std::vector<Round> rounds;
   const std::int64_t total = plan.movingSteps;
-  const auto roundSteps = std::max<std::int64_t>(
-      1, static_cast<std::int64_t>(static_cast<double>(shareSteps * threads) / LeavingStepCost));
+  const double perRound =
+      static_cast<double>(cutting.shareSteps) * (cutting.taking ? 1 : cutting.threads);
+  const auto roundSteps =
+      std::max<std::int64_t>(1, static_cast<std::int64_t>(perRound / LeavingStepCost));
   for (std::int64_t first = 0; first < total; first += roundSteps) {
     const std::int64_t last = first + std::min(total - first, roundSteps);
-    const std::vector<std::int64_t> cuts = CutByCost(plan, costs, first, last, threads, shareSteps);
-    Round round{.first = first};
+    const std::vector<std::int64_t> cuts =
+        cutting.taking ? CutForTaking(plan, costs, first, last, cutting.threads, cutting.shareSteps,
+                                      cutting.smallestShare)
+                       : CutByCost(plan, costs, first, last, cutting.threads, cutting.shareSteps);
+    Round round;
     for (std::size_t share = 0; share + 1 < cuts.size(); ++share) {
       const std::int64_t begin = cuts[share];
       const std::int64_t end = cuts[share + 1];
@@ -200,7 +86,9 @@ std::vector<Round> PlanRounds(const SweepPlan& plan, const PlanCosts& costs,
       }
       round.generators.push_back(start);
       round.steps.push_back(end - begin);
+      round.finalAt.push_back(begin);
     }
+    round.finalAt.push_back(last);
     rounds.push_back(std::move(round));
   }
   return rounds;
@@ -211,114 +99,235 @@ template <typename MakeCells>
 struct SplitSweep {
   const walk::VertexPairs& vertices;
   std::int32_t vertexCount;
+  bool draws;
+  std::int32_t threads;
+  // The threads' private grids: thread k > 0 counts in grids[k - 1], and
+  // thread 0 in the last where there is one grid more.
   std::span<std::unique_ptr<CountGrid>> grids;
   std::int32_t* target;
   std::size_t cellCount;
   MakeCells makeCells;
   const ParallelLimits& limits;
-  ParallelStats& stats;
   PassReports& reports;
+
+  CountGrid* GridOf(std::int32_t thread) const {
+    const auto index = thread > 0 ? static_cast<std::size_t>(thread - 1) : grids.size() - 1;
+    return thread > 0 || grids.size() == static_cast<std::size_t>(threads) ? grids[index].get()
+                                                                           : nullptr;
+  }
 };
 
-// Mends share k of the round from the true end of the share before it.
+// What the threads of a round share. Sized for the most shares of a round
+// before the first, so that nothing allocates while the rounds run and a
+// later round cannot fail after an earlier one is added.
+struct RoundWork {
+  RoundWork(std::size_t threads, std::size_t shares) : taken(threads) {
+    ends.reserve(shares);
+    rewalked.reserve(shares);
+    redone.reserve(shares);
+    for (std::vector<std::size_t>& mine : taken) {
+      mine.reserve(shares);
+    }
+  }
+
+  void Begin(std::size_t shares, const walk::Walker& start) {
+    ends.assign(shares, start);
+    rewalked.assign(shares, 0);
+    redone.assign(shares, 0);
+    for (std::vector<std::size_t>& mine : taken) {
+      mine.clear();
+    }
+    next.store(1, std::memory_order_relaxed);  // thread 0 walks the first
+    final.store(0, std::memory_order_relaxed);
+  }
+
+  // Share k and all before it are final.
+  void Publish(std::size_t share) {
+    final.store(share + 1, std::memory_order_release);
+    final.notify_all();
+  }
+
+  std::vector<walk::Walker> ends;               // each share's end, true once final
+  std::vector<std::int64_t> rewalked;           // steps walked again to make each true
+  std::vector<std::uint8_t> redone;             // whether its rest was walked again
+  std::vector<std::vector<std::size_t>> taken;  // the shares each thread walked from a guess
+  std::atomic<std::size_t> next{1};             // the next share nobody has taken
+  std::atomic<std::size_t> final{0};            // how many shares are final, from the first
+};
+
+// Walks share k from the round's start, as a guess, into grid.
+template <typename MakeCells>
+void WalkGuess(const SplitSweep<MakeCells>& sweep, const Round& round, std::size_t share,
+               CountGrid& grid, RoundWork& work) {
+  RandomGenerator generator = round.generators[share];
+  walk::WalkPieces(sweep.makeCells(grid.Cells()), generator, sweep.vertices, sweep.vertexCount,
+                   round.pieces[share], work.ends[share]);
+}
+
+// Mends share k, which this thread walked as a guess from start into grid,
+// from the true end of the share before it.
 template <typename MakeCells>
 void MendShare(const SplitSweep<MakeCells>& sweep, const Round& round, std::size_t share,
-               const walk::Walker& guess, std::vector<walk::Walker>& ends) {
-  CountGrid& grid = *sweep.grids[share - 1];
+               CountGrid& grid, const walk::Walker& start, RoundWork& work) {
   const auto cells = sweep.makeCells(grid.Cells());
-  walk::Walker truth = ends[share - 1];
+  walk::Walker truth = work.ends[share - 1];
+  walk::Walker guess = start;
   std::int64_t walked = 0;
-  const Mending outcome =
-      WalkSideBySide(cells, round.generators[share], sweep.vertices, sweep.vertexCount,
-                     round.pieces[share], guess, sweep.limits.lockstepLimit, truth, walked);
-  sweep.stats.rewalkedSteps += walked;
-  if (outcome == Mending::WalkedThrough) {
-    ends[share] = truth;
-  } else if (outcome == Mending::GaveUp) {
-    std::fill(grid.Cells(), grid.Cells() + grid.CellCount(), 0);
-    ends[share] = ends[share - 1];
-    RandomGenerator generator = round.generators[share];
-    walk::WalkPieces(cells, generator, sweep.vertices, sweep.vertexCount, round.pieces[share],
-                     ends[share]);
-    sweep.stats.rewalkedSteps += round.steps[share];
-    ++sweep.stats.redoneShares;
+  const walk::Mending outcome =
+      walk::WalkSideBySide(cells, round.generators[share], sweep.vertices, sweep.vertexCount,
+                           round.pieces[share], sweep.limits.lockstepLimit, truth, guess, walked);
+  work.rewalked[share] = walked;
+  if (outcome == walk::Mending::WalkedThrough) {
+    work.ends[share] = truth;
+  } else if (outcome == walk::Mending::GaveUp) {
+    // The rest of the guessed walk is taken back and the true one walked.
+    const walk::TakeBack<std::remove_cvref_t<decltype(cells)>> takeBack{cells};
+    walk::WalkPiecesFrom(takeBack, round.generators[share], sweep.draws, sweep.vertices,
+                         sweep.vertexCount, round.pieces[share], walked, guess);
+    walk::WalkPiecesFrom(cells, round.generators[share], sweep.draws, sweep.vertices,
+                         sweep.vertexCount, round.pieces[share], walked, truth);
+    work.ends[share] = truth;
+    work.rewalked[share] += 2 * (round.steps[share] - walked);
+    work.redone[share] = 1;
   }
 }
 
-// Walks the first share of a round, which starts truly, pass by pass,
-// reporting each pass as it ends. Its counts are the true ones from the true
-// counts before, so they go into the target at once, saturating as one
-// thread's do; the later shares are added to them with saturation, which
-// gives the same sums.
+// Walks share k truly into the target from the true end of the share before
+// it (the round's start for the first), pass by pass, reporting each pass as
+// it ends. Its counts are the true ones after the true counts before, so they
+// go into the target at once, saturating as one thread's do; the private
+// grids are added to them with saturation, which gives the same sums. Returns
+// the largest count its steps left.
 template <typename MakeCells>
-void WalkFirstShare(const SplitSweep<MakeCells>& sweep, const Round& round, walk::Walker& walker) {
-  RandomGenerator generator = round.generators.front();
+std::int32_t WalkTruly(const SplitSweep<MakeCells>& sweep, const Round& round, std::size_t share,
+                       RoundWork& work) {
+  walk::Walker walker = work.ends[share == 0 ? 0 : share - 1];
+  walker.largest = 0;
+  RandomGenerator generator = round.generators[share];
   const auto cells = sweep.makeCells(sweep.target);
-  std::int64_t walked = round.first;
-  for (const walk::Piece& piece : round.pieces.front()) {
+  std::int64_t walked = round.finalAt[share];
+  for (const walk::Piece& piece : round.pieces[share]) {
     walk::WalkPieces(cells, generator, sweep.vertices, sweep.vertexCount, std::span(&piece, 1),
                      walker);
     walked += piece.steps;
     sweep.reports.FinalUpTo(walked);
   }
+  work.ends[share] = walker;
+  return walker.largest;
+}
+
+// Waits until shares 0 .. k - 1 are final, reporting the passes as they
+// become final.
+void WaitForFinal(PassReports& reports, const Round& round, std::size_t share, RoundWork& work);
+
+// One thread's part of a round, walked from start. The thread takes shares
+// in turn while any are left and walks each as a guess into its grid; thread
+// 0, which alone writes the target until the round is whole, walks the first
+// truly, and any other once all before it are final (as it must when it has
+// no grid). Each thread mends its own shares in order, each once the one
+// before is final. Thread 0 reports the passes as they become final and
+// returns when all are. Returns the largest count thread 0 left in the target.
+template <typename MakeCells>
+std::int32_t WalkPart(const SplitSweep<MakeCells>& sweep, const Round& round, std::int32_t thread,
+                      const walk::Walker& start, RoundWork& work) {
+  const std::size_t shares = round.pieces.size();
+  CountGrid* grid = sweep.GridOf(thread);
+  std::vector<std::size_t>& mine = work.taken[static_cast<std::size_t>(thread)];
+  const bool first = thread == 0;
+  std::int32_t largest = 0;
+  if (first) {
+    largest = WalkTruly(sweep, round, 0, work);
+    work.Publish(0);
+  }
+  std::size_t mended = 0;
+  bool taking = true;
+  for (;;) {
+    while (mended < mine.size() && work.final.load(std::memory_order_acquire) == mine[mended]) {
+      MendShare(sweep, round, mine[mended], *grid, start, work);
+      work.Publish(mine[mended]);
+      ++mended;
+    }
+    if (first) {
+      sweep.reports.FinalUpTo(round.finalAt[work.final.load(std::memory_order_acquire)]);
+    }
+    if (taking) {
+      const std::size_t share = work.next.fetch_add(1, std::memory_order_relaxed);
+      taking = share < shares;
+      if (taking && first &&
+          (grid == nullptr || work.final.load(std::memory_order_acquire) == share)) {
+        WaitForFinal(sweep.reports, round, share, work);
+        largest = std::max(largest, WalkTruly(sweep, round, share, work));
+        work.Publish(share);
+      } else if (taking) {
+        WalkGuess(sweep, round, share, *grid, work);
+        mine.push_back(share);
+      }
+      if (taking) {
+        continue;
+      }
+    }
+    const std::size_t seen = work.final.load(std::memory_order_acquire);
+    if (mended == mine.size() && (!first || seen == shares)) {
+      return largest;
+    }
+    if (mended == mine.size() || seen != mine[mended]) {
+      work.final.wait(seen, std::memory_order_acquire);
+    }
+  }
+}
+
+void WaitForFinal(PassReports& reports, const Round& round, std::size_t share, RoundWork& work) {
+  for (;;) {
+    const std::size_t seen = work.final.load(std::memory_order_acquire);
+    reports.FinalUpTo(round.finalAt[seen]);
+    if (seen >= share) {
+      return;
+    }
+    work.final.wait(seen, std::memory_order_acquire);
+  }
 }
 
 // Walks one round from walker, which it leaves at the round's true end, and
-// adds its counts into the target. Returns the largest count it left. ends,
-// walked and largest hold a value per share; nothing here allocates, so a
-// later round cannot fail after an earlier one is added. The passes are
-// reported here, on the calling thread, as they become final: those of the
-// first share as it walks them, those of each later share once it is mended.
+// adds its counts into the target. Returns the largest count it left.
 template <typename MakeCells>
 std::int32_t WalkRound(const SplitSweep<MakeCells>& sweep, const Round& round, walk::Walker& walker,
-                       std::vector<walk::Walker>& ends, std::span<std::atomic<bool>> walked,
-                       std::vector<std::int32_t>& largest) {
-  const auto threads = static_cast<std::int32_t>(round.pieces.size());
-  // Every share starts from the round's start: the first share truly, the
-  // others as a guess.
-  const walk::Walker guess = walker;
-  std::fill(ends.begin(), ends.end(), guess);
-  for (std::atomic<bool>& done : walked) {
-    done.store(false, std::memory_order_relaxed);
-  }
-  OnThreads(threads, [&](std::int32_t share) {
-    const auto index = static_cast<std::size_t>(share);
-    if (index > 0) {
-      RandomGenerator generator = round.generators[index];
-      walk::WalkPieces(sweep.makeCells(sweep.grids[index - 1]->Cells()), generator, sweep.vertices,
-                       sweep.vertexCount, round.pieces[index], ends[index]);
-      walked[index].store(true, std::memory_order_release);
-      walked[index].notify_one();
-      return;
-    }
-    ends.front().largest = 0;
-    WalkFirstShare(sweep, round, ends.front());
-    largest.front() = ends.front().largest;
-    std::int64_t final = round.first + round.steps.front();
-    for (std::size_t later = 1; later < ends.size(); ++later) {
-      walked[later].wait(false, std::memory_order_acquire);
-      MendShare(sweep, round, later, guess, ends);
-      final += round.steps[later];
-      sweep.reports.FinalUpTo(final);
+                       RoundWork& work, std::vector<std::int32_t>& largest, ParallelStats& stats) {
+  // Every share starts from the round's start: the first truly, the others
+  // as a guess.
+  const walk::Walker start = walker;
+  work.Begin(round.pieces.size(), start);
+  std::fill(largest.begin(), largest.end(), 0);
+  OnThreads(sweep.threads, [&](std::int32_t thread) {
+    const std::int32_t left = WalkPart(sweep, round, thread, start, work);
+    if (thread == 0) {
+      largest.front() = left;
     }
   });
-  walker = ends.back();
+  walker = work.ends.back();
+  stats.rewalkedSteps +=
+      std::accumulate(work.rewalked.begin(), work.rewalked.end(), std::int64_t{0});
+  stats.redoneShares += std::accumulate(work.redone.begin(), work.redone.end(), std::int64_t{0});
 
-  const std::int32_t firstLargest = largest.front();
-  const auto used = sweep.grids.first(ends.size() - 1);
-  OnThreads(threads, [&](std::int32_t slice) {
-    const auto index = static_cast<std::size_t>(slice);
-    const std::size_t begin = sweep.cellCount * index / ends.size();
-    const std::size_t end = sweep.cellCount * (index + 1) / ends.size();
-    largest[index] = MergeCells(sweep.target, used, begin, end);
+  // The grids are added slice by slice, each slice taken by a free thread.
+  constexpr std::size_t kSlicesPerThread = 4;
+  const std::size_t slices = static_cast<std::size_t>(sweep.threads) * kSlicesPerThread;
+  std::atomic<std::size_t> nextSlice{0};
+  OnThreads(sweep.threads, [&](std::int32_t thread) {
+    std::int32_t& most = largest[static_cast<std::size_t>(thread)];
+    for (std::size_t slice = nextSlice.fetch_add(1); slice < slices;
+         slice = nextSlice.fetch_add(1)) {
+      const std::size_t begin = sweep.cellCount * slice / slices;
+      const std::size_t end = sweep.cellCount * (slice + 1) / slices;
+      most = std::max(most, MergeCells(sweep.target, sweep.grids, begin, end));
+    }
   });
-  return std::max(firstLargest, *std::max_element(largest.begin(), largest.end()));
+  return *std::max_element(largest.begin(), largest.end());
 }
 
 // The split sweep into the target's cells; largestCount as in RunSweep.
 template <typename MakeCells>
 void RunSplit(PlaneState& state, RandomGenerator& generator, const SweepPlan& plan,
-              std::int32_t threads, std::span<std::unique_ptr<CountGrid>> grids,
+              const Cutting& cutting, std::span<std::unique_ptr<CountGrid>> grids,
               std::int32_t* target, std::size_t cellCount, MakeCells makeCells,
               const ParallelLimits& limits, ParallelStats& stats, PassReports& reports,
               std::int32_t& largestCount) {
@@ -329,18 +338,21 @@ void RunSplit(PlaneState& state, RandomGenerator& generator, const SweepPlan& pl
       std::all_of(vertices.begin(), vertices.begin() + vertexCount, [](const walk::VertexPair& v) {
         return v.x >= 0.0 && v.x <= 499.0 && v.y >= 0.0 && v.y <= 499.0;
       });
-  const std::vector<Round> rounds = PlanRounds(plan, CostsOf(plan, verticesInPlane), generator,
-                                               draws, threads, limits.shareSteps);
-  const SplitSweep<MakeCells> sweep{vertices,  vertexCount, grids, target, cellCount,
-                                    makeCells, limits,      stats, reports};
+  const std::vector<Round> rounds =
+      PlanRounds(plan, CostsOf(plan, verticesInPlane), generator, draws, cutting);
+  const SplitSweep<MakeCells> sweep{vertices, vertexCount, draws,     cutting.threads, grids,
+                                    target,   cellCount,   makeCells, limits,          reports};
 
   walk::Walker walker{state.WalkerX, state.WalkerY, static_cast<std::uint32_t>(state.ChosenVertex),
                       0};
-  std::vector<walk::Walker> ends(static_cast<std::size_t>(threads));
-  std::vector<std::int32_t> largest(static_cast<std::size_t>(threads));
-  std::vector<std::atomic<bool>> walked(static_cast<std::size_t>(threads));
+  std::size_t mostShares = 0;
   for (const Round& round : rounds) {
-    largestCount = std::max(largestCount, WalkRound(sweep, round, walker, ends, walked, largest));
+    mostShares = std::max(mostShares, round.pieces.size());
+  }
+  RoundWork work(static_cast<std::size_t>(cutting.threads), mostShares);
+  std::vector<std::int32_t> largest(static_cast<std::size_t>(cutting.threads));
+  for (const Round& round : rounds) {
+    largestCount = std::max(largestCount, WalkRound(sweep, round, walker, work, largest, stats));
   }
 
   state.Iterations = plan.iterations;
@@ -368,9 +380,9 @@ ParallelSweep::ParallelSweep(std::int32_t threads, ParallelLimits limits)
 std::int32_t ParallelSweep::PrepareGrids(std::int32_t wanted, std::int32_t side) {
   const auto bytes = static_cast<std::int64_t>(CountGrid::BytesFor(side));
   const auto fitting =
-      static_cast<std::int32_t>(std::min<std::int64_t>(wanted - 1, limits_.privateBytes / bytes));
+      static_cast<std::int32_t>(std::min<std::int64_t>(wanted, limits_.privateBytes / bytes));
   if (fitting < 1) {
-    return 1;
+    return 0;
   }
   if (!grids_.empty() && grids_.front()->Side() != side) {
     grids_.clear();
@@ -383,9 +395,9 @@ std::int32_t ParallelSweep::PrepareGrids(std::int32_t wanted, std::int32_t side)
       grids_.push_back(MakeCountGridOnHugePages(side));
     }
   } catch (const std::bad_alloc&) {
-    // As many threads as there are grids, and the first.
+    // As many as there are.
   }
-  return static_cast<std::int32_t>(grids_.size()) + 1;
+  return static_cast<std::int32_t>(grids_.size());
 }
 
 bool ParallelSweep::Split(PlaneState& state, CountGrid* grid, RandomGenerator& generator,
@@ -396,21 +408,36 @@ bool ParallelSweep::Split(PlaneState& state, CountGrid* grid, RandomGenerator& g
   // counts other cells: those sweeps run serially.
   const bool ruled = state.VertexCount > 0 && HasChoiceRule(state);
   const bool viewed = grid != nullptr && !grid->View.IsWholePlot();
-  if (ruled || viewed) {
+  if (ruled || viewed || !plan.complete) {
     return false;
   }
-  const std::int64_t wanted =
-      std::min<std::int64_t>(threads_, plan.movingSteps / std::max(limits_.smallestShare, 1));
-  const std::int32_t threads =
-      plan.complete && wanted > 1 ? PrepareGrids(static_cast<std::int32_t>(wanted), side) : 1;
+  const auto wanted = static_cast<std::int32_t>(
+      std::min<std::int64_t>(threads_, plan.movingSteps / std::max(limits_.smallestShare, 1)));
+  if (wanted <= 1) {
+    return false;
+  }
+  // Grids up to FarSide are cut into many shares, taken by the threads as they
+  // come free, so that they end together whatever each step costs; every
+  // thread then needs a grid of its own. A bigger grid is cut into a share a
+  // thread, of equal estimated cost, and the first counts in the target.
+  bool taking = side <= walk::FarSide;
+  std::int32_t made = PrepareGrids(taking ? wanted : wanted - 1, side);
+  if (taking && made < 2) {
+    taking = false;
+    made = std::min(made, wanted - 1);
+  }
+  const std::int32_t threads = taking ? made : made + 1;
   if (threads <= 1) {
     return false;
   }
-  const auto grids = std::span(grids_).first(static_cast<std::size_t>(threads - 1));
+  // A taken share may be shorter than a thread's least, down to a quarter.
+  const Cutting cutting{taking, threads, limits_.shareSteps,
+                        std::max(limits_.smallestShare / 4, 1)};
+  const auto grids = std::span(grids_).first(static_cast<std::size_t>(made));
   std::int32_t largest = 0;
   std::int32_t* target = grid != nullptr ? grid->Cells() : state.Hits.data();
   const auto split = [&](const auto& makeCells) {
-    RunSplit(state, generator, plan, threads, grids, target, cellCount, makeCells, limits_, stats_,
+    RunSplit(state, generator, plan, cutting, grids, target, cellCount, makeCells, limits_, stats_,
              reports, largest);
   };
   const double scale = static_cast<double>(side) / static_cast<double>(PlaneSize);

@@ -19,13 +19,14 @@ struct ParallelLimits {
   // Bytes that the threads' private grids may take together; fewer threads
   // count a big grid.
   std::int64_t privateBytes = std::int64_t{1} << 30;
-  // Most steps of one thread's share in a round, so that no private count can
-  // pass 2^31 - 1; a longer sweep takes several rounds.
+  // Most steps that one private grid counts in a round, so that no private
+  // count can pass 2^31 - 1; a longer sweep takes several rounds.
   std::int32_t shareSteps = std::int32_t{1} << 30;
-  // Fewest steps worth a thread of their own.
+  // Fewest steps worth a thread of their own; a share that a thread takes
+  // may have a quarter of them.
   std::int32_t smallestShare = std::int32_t{1} << 20;
   // Steps the true and the guessed walker are walked side by side at most
-  // before the share is walked again from its true start instead.
+  // before the rest of the share is taken back and walked truly instead.
   std::int32_t lockstepLimit = std::int32_t{1} << 17;
 };
 
@@ -33,33 +34,39 @@ struct ParallelLimits {
 struct ParallelStats {
   std::int64_t movingSteps = 0;    // moving steps of all sweeps
   std::int64_t rewalkedSteps = 0;  // steps walked a second time to make a share exact
-  std::int64_t redoneShares = 0;   // shares walked again in full
+  std::int64_t redoneShares = 0;   // shares whose walkers did not meet within the limit
 };
 
 // RunSweep on several threads with the same results to the bit: the grid,
 // the walker, the counters, ChosenVertex, MaxHits, the generator and the
 // progress values, in the same order. With one thread it is RunSweep.
 //
-// Every moving step takes exactly one draw (none without vertices), so each
-// thread takes a share of the steps with the generator jumped to the share's
-// first draw, starts its walker from a guess and counts in a grid of its own;
-// the first share starts truly and counts in the grid itself.
-// Walkers that take the same draws come together, so each share is then
-// mended in order from the true end of the one before: the true and the
-// guessed walker are walked side by side, the true landings counted and the
-// guessed ones taken back, until both are at the same position to the bit;
-// from there the share's own walk was the true one. A share whose walkers do
-// not meet is walked again from its true start. The private grids are added
-// to the grid with saturation, which does not depend on the order.
+// Every moving step takes exactly one draw (none without vertices), so a
+// share of the steps can be walked with the generator jumped to its first
+// draw, its walker started from a guess and its landings counted in a
+// thread's private grid. The sweep is cut into many shares, which shrink
+// towards the end and which the threads take in turn as they come free, so
+// that they end together whatever each step costs; a grid bigger than
+// walk::FarSide is cut into one share a thread instead, of equal estimated
+// cost. The first share starts truly and counts in the grid itself, and so
+// does any share the calling thread takes once all before it are final.
+// Walkers that take the same draws come together, so each guessed share is
+// then mended, by the thread that walked it, from the true end of the one
+// before: the true and the guessed walker are walked side by side, the true
+// landings counted and the guessed ones taken back, until both are at the
+// same position to the bit; from there the share's own walk was the true one.
+// Where they do not meet within the limit, the rest of the guessed walk is
+// taken back and the true one walked. The private grids are added to the
+// grid with saturation, which does not depend on the order.
 //
-// Nothing but the first share's counts is changed until the whole sweep is
-// done (the sweep does not fail once it has started). The progress values are
-// reported on the calling thread as the passes become final, in order and
-// once per pass: the first share's as it is walked, each later share's once
-// it is mended; a sink must not read the state meanwhile, which is written
-// when the sweep is whole. A sink that throws is told nothing more and the
-// sweep ends in full before the exception is passed on. A sweep with a
-// PassSink, whose frames must see each pass's counts as it ends, runs
+// Nothing but the truly walked shares' counts is changed until the whole
+// sweep is done (the sweep does not fail once it has started). The progress
+// values are reported on the calling thread as the passes become final, in
+// order and once per pass: a truly walked share's as it is walked, the others
+// once they are mended; a sink must not read the state meanwhile, which is
+// written when the sweep is whole. A sink that throws is told nothing more
+// and the sweep ends in full before the exception is passed on. A sweep with
+// a PassSink, whose frames must see each pass's counts as it ends, runs
 // serially.
 class ParallelSweep {
  public:
@@ -95,9 +102,8 @@ class ParallelSweep {
   // having changed nothing when it is not worth splitting.
   bool Split(PlaneState& state, CountGrid* grid, RandomGenerator& generator, const SweepPlan& plan,
              PassReports& reports);
-  // Private grids of the given side, all zero, for the threads after the
-  // first, which counts in the target: returns the threads, up to wanted,
-  // fewer when their grids would take more than limits_.privateBytes.
+  // Private grids of the given side, all zero: returns how many, up to
+  // wanted, fewer when they would take more than limits_.privateBytes.
   std::int32_t PrepareGrids(std::int32_t wanted, std::int32_t side);
 
   std::int32_t threads_;

@@ -72,4 +72,27 @@ std::vector<std::int64_t> CutByCost(const SweepPlan& plan, const PlanCosts& cost
   return cuts;
 }
 
+std::vector<std::int64_t> CutForTaking(const SweepPlan& plan, const PlanCosts& costs,
+                                       std::int64_t first, std::int64_t last, std::int32_t threads,
+                                       std::int64_t longest, std::int64_t shortest) {
+  std::vector<std::int64_t> cuts{first};
+  const double end = CostBefore(plan, costs, last);
+  const double span = end - CostBefore(plan, costs, first);
+  const double most = span / (4.0 * threads);
+  const double least = span / (256.0 * threads);
+  const std::int64_t step = std::max<std::int64_t>(shortest, 1);
+  while (cuts.back() < last) {
+    const std::int64_t previous = cuts.back();
+    const double before = CostBefore(plan, costs, previous);
+    const double share = std::clamp((end - before) / (2.0 * threads), least, most);
+    std::int64_t cut = plan.passes.empty() ? last : StepAtCost(plan, costs, before + share);
+    cut = std::min(std::max(cut, previous + step), std::min(last, previous + longest));
+    if (last - cut < step && last - previous <= longest) {
+      cut = last;
+    }
+    cuts.push_back(cut);
+  }
+  return cuts;
+}
+
 }  // namespace chaosplane

@@ -27,5 +27,15 @@ void WalkPieces(const ScaledCells& grid, RandomGenerator& generator, const Verte
                 std::int32_t vertexCount, std::span<const Piece> pieces, Walker& walker);
 void WalkPieces(const FarCells& grid, RandomGenerator& generator, const VertexPairs& vertices,
                 std::int32_t vertexCount, std::span<const Piece> pieces, Walker& walker);
+// The same walks taking their landings back.
+void WalkPieces(const TakeBack<PlaneCells>& grid, RandomGenerator& generator,
+                const VertexPairs& vertices, std::int32_t vertexCount,
+                std::span<const Piece> pieces, Walker& walker);
+void WalkPieces(const TakeBack<ScaledCells>& grid, RandomGenerator& generator,
+                const VertexPairs& vertices, std::int32_t vertexCount,
+                std::span<const Piece> pieces, Walker& walker);
+void WalkPieces(const TakeBack<FarCells>& grid, RandomGenerator& generator,
+                const VertexPairs& vertices, std::int32_t vertexCount,
+                std::span<const Piece> pieces, Walker& walker);
 
 }  // namespace chaosplane::walk

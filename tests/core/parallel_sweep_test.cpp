@@ -282,6 +282,13 @@ INSTANTIATE_TEST_SUITE_P(
                   .to = 1.5,
                   .step = 0.5,
                   .side = 4000},
+        SplitCase{.name = "grid_3000_given_up",
+                  .vertices = kTriangle,
+                  .from = 2.0,
+                  .to = 2.0,
+                  .threads = 3,
+                  .side = 3000,
+                  .limits = {.smallestShare = 1000, .lockstepLimit = 500}},
         SplitCase{.name = "grid_1000_far_outside",
                   .vertices = {{-4000, 250}, {250, 90000}, {499, 0}},
                   .from = 0.7,
@@ -330,13 +337,19 @@ TEST(SplitSweepStatsTest, CountsTheStepsWalkedAgain) {
   EXPECT_LT(sweep.Stats().rewalkedSteps, 3000);
   EXPECT_EQ(sweep.Stats().redoneShares, 0);
 
+  // At 2.00 the walkers never meet: every share but the first gives up after
+  // 500 steps, and the rest of its guessed walk is taken back and the true
+  // one walked, twice the steps it has left.
   const SplitCase reflecting{.vertices = kTriangle,
                              .from = 2.0,
                              .to = 2.0,
                              .limits = {.smallestShare = 1000, .lockstepLimit = 500}};
   ParallelSweep given(2, reflecting.limits);
   Split(reflecting, given);
-  EXPECT_EQ(given.Stats().redoneShares, 1);
+  const ParallelStats& stats = given.Stats();
+  EXPECT_GT(stats.redoneShares, 1);
+  EXPECT_LT(stats.rewalkedSteps, 2 * stats.movingSteps);
+  EXPECT_GT(stats.rewalkedSteps, stats.movingSteps);
 }
 
 TEST(SplitSweepFramesTest, PassSinkSeesEachPassOfTheSerialSweep) {

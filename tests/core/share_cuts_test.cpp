@@ -79,5 +79,60 @@ TEST(ShareCutsTest, NoSharePassesTheLongest) {
   }
 }
 
+// Shares for threads that take them as they come free: they cover the steps
+// in order, each within the longest and (but for the last) the shortest, and
+// none but the last costs more than a quarter of a thread's part.
+TEST(ShareCutsTest, SharesToTakeShrinkTowardsTheEnd) {
+  struct TakeCase {
+    const char* name;
+    double from;
+    double to;
+    std::int32_t threads;
+    std::int64_t longest;
+    std::int64_t shortest;
+  };
+  const TakeCase cases[] = {
+      {"full_sweep_two", 0.01, 2.0, 2, 1 << 30, 1 << 18},
+      {"full_sweep_eight", 0.01, 2.0, 8, 1 << 30, 1 << 18},
+      {"longest_binds", 0.3, 0.7, 2, 700000, 1000},
+      {"shortest_binds", 0.3, 0.7, 3, 1 << 30, 2000000},
+  };
+  for (const TakeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SweepPlan plan = Planned(c.from, c.to, 0.001);
+    const PlanCosts costs = CostsOf(plan, true);
+    const std::vector<std::int64_t> cuts =
+        CutForTaking(plan, costs, 0, plan.movingSteps, c.threads, c.longest, c.shortest);
+    ASSERT_GE(cuts.size(), 2U);
+    EXPECT_EQ(cuts.front(), 0);
+    EXPECT_EQ(cuts.back(), plan.movingSteps);
+    const double whole = costs.before.back();
+    double largest = 0.0;
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+      const std::int64_t steps = cuts[i + 1] - cuts[i];
+      EXPECT_GT(steps, 0) << "share " << i;
+      EXPECT_LE(steps, c.longest) << "share " << i;
+      // The last share may also hold a rest shorter than the shortest.
+      if (i + 2 < cuts.size()) {
+        EXPECT_GE(steps, c.shortest) << "share " << i;
+        const double cost = CostBefore(plan, costs, cuts[i + 1]) - CostBefore(plan, costs, cuts[i]);
+        largest = std::max(largest, cost);
+      }
+    }
+    EXPECT_LE(largest, whole / (4.0 * c.threads) + 2 * LeavingStepCost);
+  }
+  // Without the bounds binding, the last share is at most a 256th of a
+  // thread's part and the first is a quarter of it.
+  const SweepPlan plan = Planned(0.01, 2.0, 0.001);
+  const PlanCosts costs = CostsOf(plan, true);
+  const std::vector<std::int64_t> cuts =
+      CutForTaking(plan, costs, 0, plan.movingSteps, 2, 1 << 30, 1 << 16);
+  const double part = costs.before.back() / 2.0;
+  EXPECT_NEAR(CostBefore(plan, costs, cuts[1]), part / 4.0, 2 * LeavingStepCost);
+  const double last = costs.before.back() - CostBefore(plan, costs, cuts[cuts.size() - 2]);
+  EXPECT_LE(last, part / 256.0 * 2.0);
+  EXPECT_GT(cuts.size(), 20U);
+}
+
 }  // namespace
 }  // namespace chaosplane

@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The mending walk of a split sweep: a share's true and guessed walkers
+// walked side by side until they meet. Internal to the sweeps.
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <span>
+
+#include "core/counting_walk.h"
+#include "core/random_generator.h"
+#include "core/walk_pieces.h"
+
+namespace chaosplane::walk {
+
+inline bool SameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+inline bool LandsInPlane(double x, double y) {
+  return x < 500.0 && y < 500.0 && x >= 0.0 && y >= 0.0;
+}
+
+// The cell of a landing in the plane, as the walk finds it.
+template <typename Cells>
+std::size_t CellOf(const Cells& cells, double x, double y) {
+  if constexpr (Cells::scaled) {
+    const auto last = static_cast<double>(cells.side - 1);
+    const auto cellX = static_cast<std::size_t>(std::min(x * cells.scale, last));
+    const auto cellY = static_cast<std::size_t>(std::min(y * cells.scale, last));
+    return cellX * static_cast<std::size_t>(cells.side) + cellY;
+  } else {
+    return static_cast<std::size_t>(x) * static_cast<std::size_t>(PlaneSize) +
+           static_cast<std::size_t>(y);
+  }
+}
+
+enum class Mending {
+  Met,            // the walkers met: the share's own walk is the true one from there
+  WalkedThrough,  // they never met, but the whole share was walked side by side
+  GaveUp,         // they had not met after the limit
+};
+
+// Walks a share's true and guessed walkers side by side with the share's
+// draws: each true landing is counted in the share's grid and each guessed one
+// taken back, until both walkers stand at the same position to the bit (the
+// landing of that step is the same for both and stays counted), or for limit
+// steps. truth and guess end where the walkers stopped, walked steps into
+// the share.
+template <typename Cells>
+Mending WalkSideBySide(const Cells& cells, RandomGenerator generator, const VertexPairs& vertices,
+                       std::int32_t vertexCount, std::span<const Piece> pieces, std::int64_t limit,
+                       Walker& truth, Walker& guess, std::int64_t& walked) {
+  const FastRemainder remainder(static_cast<std::uint32_t>(std::max(vertexCount, 1)));
+  double trueX = truth.x;
+  double trueY = truth.y;
+  double guessX = guess.x;
+  double guessY = guess.y;
+  std::uint64_t chosen = vertexCount > 0 ? truth.chosen : 0;
+  walked = 0;
+  Mending outcome = Mending::WalkedThrough;
+  for (const Piece& piece : pieces) {
+    const double m = piece.multiplier;
+    for (std::int32_t i = 0; i < piece.steps && outcome == Mending::WalkedThrough; ++i) {
+      if (walked == limit) {
+        outcome = Mending::GaveUp;
+        break;
+      }
+      if (vertexCount > 0) {
+        chosen = remainder.WideOf(static_cast<std::uint32_t>(generator.Next()));
+      }
+      const VertexPair& vertex = vertices[chosen];
+      trueX = (vertex.x - trueX) * m + trueX;
+      trueY = (vertex.y - trueY) * m + trueY;
+      guessX = (vertex.x - guessX) * m + guessX;
+      guessY = (vertex.y - guessY) * m + guessY;
+      ++walked;
+      if (SameBits(trueX, guessX) && SameBits(trueY, guessY)) {
+        outcome = Mending::Met;
+        break;
+      }
+      if (LandsInPlane(trueX, trueY)) {
+        ++cells.cells[CellOf(cells, trueX, trueY)];
+      }
+      if (LandsInPlane(guessX, guessY)) {
+        --cells.cells[CellOf(cells, guessX, guessY)];
+      }
+    }
+    if (outcome != Mending::WalkedThrough) {
+      break;
+    }
+  }
+  truth = {trueX, trueY, static_cast<std::uint32_t>(chosen), 0};
+  guess = {guessX, guessY, static_cast<std::uint32_t>(chosen), 0};
+  return outcome;
+}
+
+// Walks the pieces from their step `skip` on; generator is at the pieces'
+// first draw, and is moved on by skip when the walk draws.
+template <typename Cells>
+void WalkPiecesFrom(const Cells& cells, RandomGenerator generator, bool draws,
+                    const VertexPairs& vertices, std::int32_t vertexCount,
+                    std::span<const Piece> pieces, std::int64_t skip, Walker& walker) {
+  if (draws) {
+    generator.Discard(static_cast<std::uint64_t>(skip));
+  }
+  while (!pieces.empty() && skip >= pieces.front().steps) {
+    skip -= pieces.front().steps;
+    pieces = pieces.subspan(1);
+  }
+  if (pieces.empty()) {
+    return;
+  }
+  const Piece rest{pieces.front().multiplier,
+                   pieces.front().steps - static_cast<std::int32_t>(skip)};
+  WalkPieces(cells, generator, vertices, vertexCount, std::span(&rest, 1), walker);
+  WalkPieces(cells, generator, vertices, vertexCount, pieces.subspan(1), walker);
+}
+
+}  // namespace chaosplane::walk

@@ -25,6 +25,16 @@ void* AllocateOnHugePages(std::size_t size) {
   return memory;
 }
 
+void ClaimPages(std::int32_t* cells, std::size_t count) {
+  constexpr std::size_t kCellsPerPage = 4096 / sizeof(std::int32_t);
+  // Through a volatile pointer: the store must happen though it writes what
+  // is there.
+  volatile std::int32_t* const page = cells;
+  for (std::size_t cell = 0; cell < count; cell += kCellsPerPage) {
+    page[cell] = 0;
+  }
+}
+
 std::unique_ptr<CountGrid> MakeCountGridOnHugePages(std::int32_t side) {
   const std::size_t bytes = CountGrid::BytesFor(side);
   // Zeroed by calloc, which for a big grid takes fresh pages that the system

@@ -23,6 +23,13 @@ void* AllocateOnHugePages(std::size_t size);
 // std::bad_alloc when there is no memory.
 std::unique_ptr<CountGrid> MakeCountGridOnHugePages(std::int32_t side);
 
+// Writes a zero to each page of the cells, which must all be zero. A fresh
+// page that is read first is the system's shared page of zeros, and the
+// first count written to it then replaces it; while other threads of the
+// process run, that replacement stops them all to flush their address
+// caches. Written first, the page is the thread's own at once.
+void ClaimPages(std::int32_t* cells, std::size_t count);
+
 template <typename T>
 struct HugePageDelete {
   void operator()(T* object) const {

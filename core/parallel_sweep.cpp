@@ -235,6 +235,9 @@ std::int32_t WalkPart(const SplitSweep<MakeCells>& sweep, const Round& round, st
   std::vector<std::size_t>& mine = work.taken[static_cast<std::size_t>(thread)];
   const bool first = thread == 0;
   std::int32_t largest = 0;
+  if (grid != nullptr) {
+    ClaimPages(grid->Cells(), grid->CellCount());
+  }
   if (first) {
     largest = WalkTruly(sweep, round, 0, work);
     work.Publish(0);

@@ -125,6 +125,19 @@ inline constexpr bool kTakesBack = requires {
   Cells::takesBack;
 };
 
+// The same cells in a split sweep's private grid, whose counts cannot reach
+// the limit in a round: each landing adds one with no limit, and no largest
+// count is kept (adding the grid to the target finds that).
+template <typename Cells>
+struct Private : Cells {
+  static constexpr bool privateCount = true;
+};
+
+template <typename Cells>
+inline constexpr bool kPrivate = requires {
+  Cells::privateCount;
+};
+
 // Adds one to a count unless it has reached CounterLimit; returns the count.
 // Counts are never negative, so "below the limit" is one unsigned compare,
 // and the carry of that compare is the one to add: on x86-64 it is written as
@@ -150,18 +163,21 @@ inline std::int32_t CountOne(std::int32_t* cell) {
 inline constexpr std::int32_t kSinkStart = -2147483647 - 1;
 
 // Counts one landing at target and raises largest to its count, or, for
-// TakeBack cells, takes the landing back (their sink starts at zero).
+// TakeBack cells, takes the landing back, and for Private ones only counts
+// (the sink of both starts at zero).
 template <typename Cells>
 inline void CountAt(std::int32_t* target, std::int32_t& largest) {
   if constexpr (kTakesBack<Cells>) {
     --*target;
+  } else if constexpr (kPrivate<Cells>) {
+    ++*target;
   } else {
     largest = std::max(largest, CountOne(target));
   }
 }
 
 template <typename Cells>
-inline constexpr std::int32_t kSinkStartFor = kTakesBack<Cells> ? 0 : kSinkStart;
+inline constexpr std::int32_t kSinkStartFor = kTakesBack<Cells> || kPrivate<Cells> ? 0 : kSinkStart;
 
 // Whether every step of a pass is sure to land in the plane, so that the
 // landing test can be left out: the multiplier lies in [0, 1], the walker

@@ -319,6 +319,24 @@ void WalkPieces(const FarCells& grid, RandomGenerator& generator, const VertexPa
   WalkPiecesIn(grid, generator, vertices, vertexCount, pieces, walker);
 }
 
+void WalkPieces(const Private<PlaneCells>& grid, RandomGenerator& generator,
+                const VertexPairs& vertices, std::int32_t vertexCount,
+                std::span<const Piece> pieces, Walker& walker) {
+  WalkPiecesIn(grid, generator, vertices, vertexCount, pieces, walker);
+}
+
+void WalkPieces(const Private<ScaledCells>& grid, RandomGenerator& generator,
+                const VertexPairs& vertices, std::int32_t vertexCount,
+                std::span<const Piece> pieces, Walker& walker) {
+  WalkPiecesIn(grid, generator, vertices, vertexCount, pieces, walker);
+}
+
+void WalkPieces(const Private<FarCells>& grid, RandomGenerator& generator,
+                const VertexPairs& vertices, std::int32_t vertexCount,
+                std::span<const Piece> pieces, Walker& walker) {
+  WalkPiecesIn(grid, generator, vertices, vertexCount, pieces, walker);
+}
+
 void WalkPieces(const TakeBack<PlaneCells>& grid, RandomGenerator& generator,
                 const VertexPairs& vertices, std::int32_t vertexCount,
                 std::span<const Piece> pieces, Walker& walker) {

@@ -22,21 +22,22 @@
 namespace chaosplane {
 namespace {
 
-// Runs work(0) here and work(1) .. work(count - 1) on threads of their own,
-// and returns when all are done. A thread that cannot be started is left
-// out: the work is taken piece by piece, so the others do its part.
+// Runs work(1, count) .. work(count - 1, count) on threads of their own and
+// work(0, started) here, started being 1 and the threads that started, and
+// returns when all are done. A thread that cannot be started is left out:
+// the work is taken piece by piece, or thread 0 does its part.
 template <typename Work>
 void OnThreads(std::int32_t count, const Work& work) {
   std::vector<std::jthread> helpers;
   try {
     helpers.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 1; i < count; ++i) {
-      helpers.emplace_back([&work, i] { work(i); });
+      helpers.emplace_back([&work, i, count] { work(i, count); });
     }
   } catch (const std::bad_alloc&) {
   } catch (const std::system_error&) {
   }
-  work(0);
+  work(0, static_cast<std::int32_t>(helpers.size()) + 1);
 }
 
 // One round of a sweep split among threads: steps of the plan cut into
@@ -100,6 +101,7 @@ struct SplitSweep {
   const walk::VertexPairs& vertices;
   std::int32_t vertexCount;
   bool draws;
+  bool taking;  // the threads take shares in turn, else one each
   std::int32_t threads;
   // The threads' private grids: thread k > 0 counts in grids[k - 1], and
   // thread 0 in the last where there is one grid more.
@@ -160,8 +162,10 @@ template <typename MakeCells>
 void WalkGuess(const SplitSweep<MakeCells>& sweep, const Round& round, std::size_t share,
                CountGrid& grid, RoundWork& work) {
   RandomGenerator generator = round.generators[share];
-  walk::WalkPieces(sweep.makeCells(grid.Cells()), generator, sweep.vertices, sweep.vertexCount,
-                   round.pieces[share], work.ends[share]);
+  const auto cells = sweep.makeCells(grid.Cells());
+  const walk::Private<std::remove_cvref_t<decltype(cells)>> counting{cells};
+  walk::WalkPieces(counting, generator, sweep.vertices, sweep.vertexCount, round.pieces[share],
+                   work.ends[share]);
 }
 
 // Mends share k, which this thread walked as a guess from start into grid,
@@ -181,11 +185,11 @@ void MendShare(const SplitSweep<MakeCells>& sweep, const Round& round, std::size
     work.ends[share] = truth;
   } else if (outcome == walk::Mending::GaveUp) {
     // The rest of the guessed walk is taken back and the true one walked.
-    const walk::TakeBack<std::remove_cvref_t<decltype(cells)>> takeBack{cells};
-    walk::WalkPiecesFrom(takeBack, round.generators[share], sweep.draws, sweep.vertices,
-                         sweep.vertexCount, round.pieces[share], walked, guess);
-    walk::WalkPiecesFrom(cells, round.generators[share], sweep.draws, sweep.vertices,
-                         sweep.vertexCount, round.pieces[share], walked, truth);
+    using Cells = std::remove_cvref_t<decltype(cells)>;
+    walk::WalkPiecesFrom(walk::TakeBack<Cells>{cells}, round.generators[share], sweep.draws,
+                         sweep.vertices, sweep.vertexCount, round.pieces[share], walked, guess);
+    walk::WalkPiecesFrom(walk::Private<Cells>{cells}, round.generators[share], sweep.draws,
+                         sweep.vertices, sweep.vertexCount, round.pieces[share], walked, truth);
     work.ends[share] = truth;
     work.rewalked[share] += 2 * (round.steps[share] - walked);
     work.redone[share] = 1;
@@ -216,73 +220,88 @@ std::int32_t WalkTruly(const SplitSweep<MakeCells>& sweep, const Round& round, s
   return walker.largest;
 }
 
-// Waits until shares 0 .. k - 1 are final, reporting the passes as they
-// become final.
-void WaitForFinal(PassReports& reports, const Round& round, std::size_t share, RoundWork& work);
+// Waits until shares 0 .. k - 1 are final, reporting the passes to reports,
+// where there are any, as they become final.
+void WaitForFinal(PassReports* reports, const Round& round, std::size_t share, RoundWork& work);
 
-// One thread's part of a round, walked from start. The thread takes shares
-// in turn while any are left and walks each as a guess into its grid; thread
-// 0, which alone writes the target until the round is whole, walks the first
-// truly, and any other once all before it are final (as it must when it has
-// no grid). Each thread mends its own shares in order, each once the one
-// before is final. Thread 0 reports the passes as they become final and
-// returns when all are. Returns the largest count thread 0 left in the target.
+// The shares of the threads that did not start, where each thread has one
+// share of its own (thread 0, with no grid): walked truly, in order, each
+// once all before it are final. Returns the largest count they left.
+template <typename MakeCells>
+std::int32_t WalkLeftShares(const SplitSweep<MakeCells>& sweep, const Round& round,
+                            std::size_t started, RoundWork& work) {
+  std::int32_t largest = 0;
+  for (std::size_t share = started; share < round.pieces.size(); ++share) {
+    WaitForFinal(&sweep.reports, round, share, work);
+    largest = std::max(largest, WalkTruly(sweep, round, share, work));
+    work.Publish(share);
+  }
+  WaitForFinal(&sweep.reports, round, round.pieces.size(), work);
+  return largest;
+}
+
+// One thread's part of a round, walked from start. Thread 0, which alone
+// writes the target until the round is whole, walks the first share truly.
+// Each thread with a grid walks shares as a guess into it: where the threads
+// take shares, in turn while any are left; else its own one. It mends them in
+// order, each once the one before is final. Thread 0 reports the passes as
+// they become final and returns when all are; with no grid, it walks the
+// shares of the threads that did not start (started counts those that did).
+// Returns the largest count thread 0 left in the target, else 0.
 template <typename MakeCells>
 std::int32_t WalkPart(const SplitSweep<MakeCells>& sweep, const Round& round, std::int32_t thread,
-                      const walk::Walker& start, RoundWork& work) {
+                      std::int32_t started, const walk::Walker& start, RoundWork& work) {
   const std::size_t shares = round.pieces.size();
   CountGrid* grid = sweep.GridOf(thread);
   std::vector<std::size_t>& mine = work.taken[static_cast<std::size_t>(thread)];
   const bool first = thread == 0;
   std::int32_t largest = 0;
-  if (grid != nullptr) {
-    ClaimPages(grid->Cells(), grid->CellCount());
-  }
   if (first) {
     largest = WalkTruly(sweep, round, 0, work);
     work.Publish(0);
+    if (grid == nullptr) {
+      return std::max(largest,
+                      WalkLeftShares(sweep, round, static_cast<std::size_t>(started), work));
+    }
   }
+  ClaimPages(grid->Cells(), grid->CellCount());
+  const auto take = [&]() -> std::size_t {
+    if (sweep.taking) {
+      return work.next.fetch_add(1, std::memory_order_relaxed);
+    }
+    return mine.empty() ? static_cast<std::size_t>(thread) : shares;
+  };
   std::size_t mended = 0;
-  bool taking = true;
-  for (;;) {
-    while (mended < mine.size() && work.final.load(std::memory_order_acquire) == mine[mended]) {
+  for (std::size_t share = take(); share < shares; share = take()) {
+    WalkGuess(sweep, round, share, *grid, work);
+    mine.push_back(share);
+    for (; mended < mine.size() && work.final.load(std::memory_order_acquire) == mine[mended];
+         ++mended) {
       MendShare(sweep, round, mine[mended], *grid, start, work);
       work.Publish(mine[mended]);
-      ++mended;
     }
     if (first) {
       sweep.reports.FinalUpTo(round.finalAt[work.final.load(std::memory_order_acquire)]);
     }
-    if (taking) {
-      const std::size_t share = work.next.fetch_add(1, std::memory_order_relaxed);
-      taking = share < shares;
-      if (taking && first &&
-          (grid == nullptr || work.final.load(std::memory_order_acquire) == share)) {
-        WaitForFinal(sweep.reports, round, share, work);
-        largest = std::max(largest, WalkTruly(sweep, round, share, work));
-        work.Publish(share);
-      } else if (taking) {
-        WalkGuess(sweep, round, share, *grid, work);
-        mine.push_back(share);
-      }
-      if (taking) {
-        continue;
-      }
-    }
-    const std::size_t seen = work.final.load(std::memory_order_acquire);
-    if (mended == mine.size() && (!first || seen == shares)) {
-      return largest;
-    }
-    if (mended == mine.size() || seen != mine[mended]) {
-      work.final.wait(seen, std::memory_order_acquire);
-    }
   }
+  // The rest of this thread's shares, each as the one before becomes final.
+  for (; mended < mine.size(); ++mended) {
+    WaitForFinal(first ? &sweep.reports : nullptr, round, mine[mended], work);
+    MendShare(sweep, round, mine[mended], *grid, start, work);
+    work.Publish(mine[mended]);
+  }
+  if (first) {
+    WaitForFinal(&sweep.reports, round, shares, work);
+  }
+  return largest;
 }
 
-void WaitForFinal(PassReports& reports, const Round& round, std::size_t share, RoundWork& work) {
+void WaitForFinal(PassReports* reports, const Round& round, std::size_t share, RoundWork& work) {
   for (;;) {
     const std::size_t seen = work.final.load(std::memory_order_acquire);
-    reports.FinalUpTo(round.finalAt[seen]);
+    if (reports != nullptr) {
+      reports->FinalUpTo(round.finalAt[seen]);
+    }
     if (seen >= share) {
       return;
     }
@@ -300,8 +319,8 @@ std::int32_t WalkRound(const SplitSweep<MakeCells>& sweep, const Round& round, w
   const walk::Walker start = walker;
   work.Begin(round.pieces.size(), start);
   std::fill(largest.begin(), largest.end(), 0);
-  OnThreads(sweep.threads, [&](std::int32_t thread) {
-    const std::int32_t left = WalkPart(sweep, round, thread, start, work);
+  OnThreads(sweep.threads, [&](std::int32_t thread, std::int32_t started) {
+    const std::int32_t left = WalkPart(sweep, round, thread, started, start, work);
     if (thread == 0) {
       largest.front() = left;
     }
@@ -310,12 +329,15 @@ std::int32_t WalkRound(const SplitSweep<MakeCells>& sweep, const Round& round, w
   stats.rewalkedSteps +=
       std::accumulate(work.rewalked.begin(), work.rewalked.end(), std::int64_t{0});
   stats.redoneShares += std::accumulate(work.redone.begin(), work.redone.end(), std::int64_t{0});
+  for (const std::vector<std::size_t>& mine : work.taken) {
+    stats.guessedShares += static_cast<std::int64_t>(mine.size());
+  }
 
   // The grids are added slice by slice, each slice taken by a free thread.
   constexpr std::size_t kSlicesPerThread = 4;
   const std::size_t slices = static_cast<std::size_t>(sweep.threads) * kSlicesPerThread;
   std::atomic<std::size_t> nextSlice{0};
-  OnThreads(sweep.threads, [&](std::int32_t thread) {
+  OnThreads(sweep.threads, [&](std::int32_t thread, std::int32_t) {
     std::int32_t& most = largest[static_cast<std::size_t>(thread)];
     for (std::size_t slice = nextSlice.fetch_add(1); slice < slices;
          slice = nextSlice.fetch_add(1)) {
@@ -343,8 +365,9 @@ void RunSplit(PlaneState& state, RandomGenerator& generator, const SweepPlan& pl
       });
   const std::vector<Round> rounds =
       PlanRounds(plan, CostsOf(plan, verticesInPlane), generator, draws, cutting);
-  const SplitSweep<MakeCells> sweep{vertices, vertexCount, draws,     cutting.threads, grids,
-                                    target,   cellCount,   makeCells, limits,          reports};
+  const SplitSweep<MakeCells> sweep{vertices,        vertexCount, draws,  cutting.taking,
+                                    cutting.threads, grids,       target, cellCount,
+                                    makeCells,       limits,      reports};
 
   walk::Walker walker{state.WalkerX, state.WalkerY, static_cast<std::uint32_t>(state.ChosenVertex),
                       0};

@@ -33,6 +33,7 @@ struct ParallelLimits {
 // What the parallel sweeps have walked so far.
 struct ParallelStats {
   std::int64_t movingSteps = 0;    // moving steps of all sweeps
+  std::int64_t guessedShares = 0;  // shares walked from a guess, then mended
   std::int64_t rewalkedSteps = 0;  // steps walked a second time to make a share exact
   std::int64_t redoneShares = 0;   // shares whose walkers did not meet within the limit
 };

@@ -27,6 +27,16 @@ void WalkPieces(const ScaledCells& grid, RandomGenerator& generator, const Verte
                 std::int32_t vertexCount, std::span<const Piece> pieces, Walker& walker);
 void WalkPieces(const FarCells& grid, RandomGenerator& generator, const VertexPairs& vertices,
                 std::int32_t vertexCount, std::span<const Piece> pieces, Walker& walker);
+// The same walks into a private grid.
+void WalkPieces(const Private<PlaneCells>& grid, RandomGenerator& generator,
+                const VertexPairs& vertices, std::int32_t vertexCount,
+                std::span<const Piece> pieces, Walker& walker);
+void WalkPieces(const Private<ScaledCells>& grid, RandomGenerator& generator,
+                const VertexPairs& vertices, std::int32_t vertexCount,
+                std::span<const Piece> pieces, Walker& walker);
+void WalkPieces(const Private<FarCells>& grid, RandomGenerator& generator,
+                const VertexPairs& vertices, std::int32_t vertexCount,
+                std::span<const Piece> pieces, Walker& walker);
 // The same walks taking their landings back.
 void WalkPieces(const TakeBack<PlaneCells>& grid, RandomGenerator& generator,
                 const VertexPairs& vertices, std::int32_t vertexCount,

@@ -328,28 +328,36 @@ INSTANTIATE_TEST_SUITE_P(
                   .oneJob = true}),
     [](const ::testing::TestParamInfo<SplitCase>& param) { return param.param.name; });
 
+// 100 Runs in one job, long enough that the threads surely take shares from
+// a guess (the calling thread walks a share truly when it finds all before
+// it final, which a sweep shorter than a thread's start may be).
 TEST(SplitSweepStatsTest, CountsTheStepsWalkedAgain) {
-  const SplitCase half{.vertices = kTriangle, .threads = 4};
+  const SplitCase half{.vertices = kTriangle, .threads = 4, .runs = 100, .oneJob = true};
   ParallelSweep sweep(half.threads, half.limits);
   Split(half, sweep);
-  // Three shares mended, each within a few hundred steps at 0.50.
-  EXPECT_GT(sweep.Stats().rewalkedSteps, 0);
-  EXPECT_LT(sweep.Stats().rewalkedSteps, 3000);
-  EXPECT_EQ(sweep.Stats().redoneShares, 0);
+  // Each guessed share mended within a few hundred steps at 0.50.
+  const ParallelStats& mended = sweep.Stats();
+  ASSERT_GT(mended.guessedShares, 0);
+  EXPECT_GT(mended.rewalkedSteps, 0);
+  EXPECT_LT(mended.rewalkedSteps, 1000 * mended.guessedShares);
+  EXPECT_EQ(mended.redoneShares, 0);
 
-  // At 2.00 the walkers never meet: every share but the first gives up after
-  // 500 steps, and the rest of its guessed walk is taken back and the true
-  // one walked, twice the steps it has left.
+  // At 2.00 the walkers never meet: every guessed share gives up after 500
+  // steps, and the rest of its guessed walk is taken back and the true one
+  // walked, twice the steps it has left.
   const SplitCase reflecting{.vertices = kTriangle,
                              .from = 2.0,
                              .to = 2.0,
+                             .runs = 100,
+                             .oneJob = true,
                              .limits = {.smallestShare = 1000, .lockstepLimit = 500}};
   ParallelSweep given(2, reflecting.limits);
   Split(reflecting, given);
-  const ParallelStats& stats = given.Stats();
-  EXPECT_GT(stats.redoneShares, 1);
-  EXPECT_LT(stats.rewalkedSteps, 2 * stats.movingSteps);
-  EXPECT_GT(stats.rewalkedSteps, stats.movingSteps);
+  const ParallelStats& redone = given.Stats();
+  ASSERT_GT(redone.guessedShares, 0);
+  EXPECT_EQ(redone.redoneShares, redone.guessedShares);
+  EXPECT_GT(redone.rewalkedSteps, 500 * redone.guessedShares);
+  EXPECT_LT(redone.rewalkedSteps, 2 * redone.movingSteps);
 }
 
 TEST(SplitSweepFramesTest, PassSinkSeesEachPassOfTheSerialSweep) {

@@ -157,15 +157,26 @@ struct RoundWork {
   std::atomic<std::size_t> final{0};            // how many shares are final, from the first
 };
 
-// Walks share k from the round's start, as a guess, into grid.
+// Walks share k from the round's start, as a guess, into grid. Given
+// reports (on the calling thread), it walks pass by pass and reports between
+// the passes what the other threads have made final meanwhile.
 template <typename MakeCells>
 void WalkGuess(const SplitSweep<MakeCells>& sweep, const Round& round, std::size_t share,
-               CountGrid& grid, RoundWork& work) {
+               CountGrid& grid, RoundWork& work, PassReports* reports) {
   RandomGenerator generator = round.generators[share];
   const auto cells = sweep.makeCells(grid.Cells());
   const walk::Private<std::remove_cvref_t<decltype(cells)>> counting{cells};
-  walk::WalkPieces(counting, generator, sweep.vertices, sweep.vertexCount, round.pieces[share],
-                   work.ends[share]);
+  const std::span<const walk::Piece> pieces = round.pieces[share];
+  if (reports == nullptr) {
+    walk::WalkPieces(counting, generator, sweep.vertices, sweep.vertexCount, pieces,
+                     work.ends[share]);
+    return;
+  }
+  for (const walk::Piece& piece : pieces) {
+    walk::WalkPieces(counting, generator, sweep.vertices, sweep.vertexCount, std::span(&piece, 1),
+                     work.ends[share]);
+    reports->FinalUpTo(round.finalAt[work.final.load(std::memory_order_acquire)]);
+  }
 }
 
 // Mends share k, which this thread walked as a guess from start into grid,
@@ -273,7 +284,7 @@ std::int32_t WalkPart(const SplitSweep<MakeCells>& sweep, const Round& round, st
   };
   std::size_t mended = 0;
   for (std::size_t share = take(); share < shares; share = take()) {
-    WalkGuess(sweep, round, share, *grid, work);
+    WalkGuess(sweep, round, share, *grid, work, first ? &sweep.reports : nullptr);
     mine.push_back(share);
     for (; mended < mine.size() && work.final.load(std::memory_order_acquire) == mine[mended];
          ++mended) {

@@ -78,7 +78,7 @@ std::vector<std::int64_t> CutForTaking(const SweepPlan& plan, const PlanCosts& c
   std::vector<std::int64_t> cuts{first};
   const double end = CostBefore(plan, costs, last);
   const double span = end - CostBefore(plan, costs, first);
-  const double most = span / (4.0 * threads);
+  const double most = span / (16.0 * threads);
   const double least = span / (256.0 * threads);
   const std::int64_t step = std::max<std::int64_t>(shortest, 1);
   while (cuts.back() < last) {

@@ -39,9 +39,10 @@ std::vector<std::int64_t> CutByCost(const SweepPlan& plan, const PlanCosts& cost
 
 // The moving steps first .. last - 1 cut into shares for threads that take
 // them one after another as they come free: each costs half of what is left
-// divided among the threads, at most a quarter of the whole divided among
-// them and at least a 256th, so that the shares shrink towards the end and the
-// threads end together. None is longer than longest steps or, but for the
+// divided among the threads, at most a 16th of the whole divided among them
+// and at least a 256th, so that the shares shrink towards the end and the
+// threads end together, and small enough that the shares' passes become final
+// in steps of a few percent. None is longer than longest steps or, but for the
 // last, shorter than shortest. Boundaries from first to last, increasing.
 std::vector<std::int64_t> CutForTaking(const SweepPlan& plan, const PlanCosts& costs,
                                        std::int64_t first, std::int64_t last, std::int32_t threads,

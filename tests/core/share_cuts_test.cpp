@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -81,7 +82,8 @@ TEST(ShareCutsTest, NoSharePassesTheLongest) {
 
 // Shares for threads that take them as they come free: they cover the steps
 // in order, each within the longest and (but for the last) the shortest, and
-// none but the last costs more than a quarter of a thread's part.
+// none but the last costs more than a 16th of a thread's part or the
+// shortest.
 TEST(ShareCutsTest, SharesToTakeShrinkTowardsTheEnd) {
   struct TakeCase {
     const char* name;
@@ -119,16 +121,18 @@ TEST(ShareCutsTest, SharesToTakeShrinkTowardsTheEnd) {
         largest = std::max(largest, cost);
       }
     }
-    EXPECT_LE(largest, whole / (4.0 * c.threads) + 2 * LeavingStepCost);
+    const double bound =
+        std::max(whole / (16.0 * c.threads), static_cast<double>(c.shortest) * LeavingStepCost);
+    EXPECT_LE(largest, bound + 2 * LeavingStepCost);
   }
   // Without the bounds binding, the last share is at most a 256th of a
-  // thread's part and the first is a quarter of it.
+  // thread's part and the first is a 16th of it.
   const SweepPlan plan = Planned(0.01, 2.0, 0.001);
   const PlanCosts costs = CostsOf(plan, true);
   const std::vector<std::int64_t> cuts =
       CutForTaking(plan, costs, 0, plan.movingSteps, 2, 1 << 30, 1 << 16);
   const double part = costs.before.back() / 2.0;
-  EXPECT_NEAR(CostBefore(plan, costs, cuts[1]), part / 4.0, 2 * LeavingStepCost);
+  EXPECT_NEAR(CostBefore(plan, costs, cuts[1]), part / 16.0, 2 * LeavingStepCost);
   const double last = costs.before.back() - CostBefore(plan, costs, cuts[cuts.size() - 2]);
   EXPECT_LE(last, part / 256.0 * 2.0);
   EXPECT_GT(cuts.size(), 20U);

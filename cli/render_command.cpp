@@ -358,7 +358,11 @@ WriteError PrepareOutputs(const RenderOptions& options, RunOutputs& outputs) {
     if (options.size != PlaneSize || options.view) {
       outputs.sized.grid = MakeCountGridOnHugePages(options.size);
       outputs.sized.grid->View = options.view.value_or(PlotView{});
-      outputs.sized.picture = AllocatePicture(options.size);
+      // The picture only for a picture file: an 8192 picture is 256 MB
+      // written all over.
+      if (options.output) {
+        outputs.sized.picture = AllocatePicture(options.size);
+      }
     }
     outputs.recorder = MakeRecorder(options, outputs.video.get(), outputs.frames.get());
   } catch (const std::bad_alloc&) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "core/count_grid.h"
 #include "core/landing.h"
 #include "core/plane_state.h"
 #include "core/random_generator.h"
@@ -109,8 +110,20 @@ struct ViewCells {
   double y1;
 };
 
+// The cells of a grid of that side that counts only the view's square.
+inline ViewCells ViewCellsOf(std::int32_t side, std::int32_t* cells, const PlotView& view) {
+  return {side,
+          cells,
+          static_cast<double>(side) / view.Side,
+          view.X,
+          view.Y,
+          view.X + view.Side,
+          view.Y + view.Side};
+}
+
+// ViewCells, also as the Private or TakeBack cells of a split sweep.
 template <typename Cells>
-inline constexpr bool kViewed = std::is_same_v<Cells, ViewCells>;
+inline constexpr bool kViewed = std::is_base_of_v<ViewCells, Cells>;
 
 // The same cells, walked to take a walk's counts back: each landing takes one
 // from its cell where the same walk added one. Only for a split sweep's

@@ -212,14 +212,7 @@ std::int32_t GridSweep(WalkBuild build, PlaneState& state, CountGrid& grid,
     const walk::ScaledCells cells{grid.Side(), grid.Cells(), scale};
     passes = SweepIn(build, state, cells, generator, progress, passDone, largest);
   } else {
-    const PlotView& view = grid.View;
-    const walk::ViewCells cells{grid.Side(),
-                                grid.Cells(),
-                                static_cast<double>(grid.Side()) / view.Side,
-                                view.X,
-                                view.Y,
-                                view.X + view.Side,
-                                view.Y + view.Side};
+    const walk::ViewCells cells = walk::ViewCellsOf(grid.Side(), grid.Cells(), grid.View);
     passes = SweepIn(build, state, cells, generator, progress, passDone, largest);
   }
   grid.MaxHits = std::max(grid.MaxHits, static_cast<double>(largest));
@@ -304,56 +297,25 @@ void WalkPiecesIn(const Cells& grid, RandomGenerator& generator, const walk::Ver
 
 namespace walk {
 
-void WalkPieces(const PlaneCells& grid, RandomGenerator& generator, const VertexPairs& vertices,
+template <typename Cells>
+void WalkPieces(const Cells& grid, RandomGenerator& generator, const VertexPairs& vertices,
                 std::int32_t vertexCount, std::span<const Piece> pieces, Walker& walker) {
   WalkPiecesIn(grid, generator, vertices, vertexCount, pieces, walker);
 }
 
-void WalkPieces(const ScaledCells& grid, RandomGenerator& generator, const VertexPairs& vertices,
-                std::int32_t vertexCount, std::span<const Piece> pieces, Walker& walker) {
-  WalkPiecesIn(grid, generator, vertices, vertexCount, pieces, walker);
-}
+#define CHAOSPLANE_WALK_PIECES(CELLS)                                                        \
+  template void WalkPieces(const CELLS&, RandomGenerator&, const VertexPairs&, std::int32_t, \
+                           std::span<const Piece>, Walker&);                                 \
+  template void WalkPieces(const Private<CELLS>&, RandomGenerator&, const VertexPairs&,      \
+                           std::int32_t, std::span<const Piece>, Walker&);                   \
+  template void WalkPieces(const TakeBack<CELLS>&, RandomGenerator&, const VertexPairs&,     \
+                           std::int32_t, std::span<const Piece>, Walker&);
 
-void WalkPieces(const FarCells& grid, RandomGenerator& generator, const VertexPairs& vertices,
-                std::int32_t vertexCount, std::span<const Piece> pieces, Walker& walker) {
-  WalkPiecesIn(grid, generator, vertices, vertexCount, pieces, walker);
-}
-
-void WalkPieces(const Private<PlaneCells>& grid, RandomGenerator& generator,
-                const VertexPairs& vertices, std::int32_t vertexCount,
-                std::span<const Piece> pieces, Walker& walker) {
-  WalkPiecesIn(grid, generator, vertices, vertexCount, pieces, walker);
-}
-
-void WalkPieces(const Private<ScaledCells>& grid, RandomGenerator& generator,
-                const VertexPairs& vertices, std::int32_t vertexCount,
-                std::span<const Piece> pieces, Walker& walker) {
-  WalkPiecesIn(grid, generator, vertices, vertexCount, pieces, walker);
-}
-
-void WalkPieces(const Private<FarCells>& grid, RandomGenerator& generator,
-                const VertexPairs& vertices, std::int32_t vertexCount,
-                std::span<const Piece> pieces, Walker& walker) {
-  WalkPiecesIn(grid, generator, vertices, vertexCount, pieces, walker);
-}
-
-void WalkPieces(const TakeBack<PlaneCells>& grid, RandomGenerator& generator,
-                const VertexPairs& vertices, std::int32_t vertexCount,
-                std::span<const Piece> pieces, Walker& walker) {
-  WalkPiecesIn(grid, generator, vertices, vertexCount, pieces, walker);
-}
-
-void WalkPieces(const TakeBack<ScaledCells>& grid, RandomGenerator& generator,
-                const VertexPairs& vertices, std::int32_t vertexCount,
-                std::span<const Piece> pieces, Walker& walker) {
-  WalkPiecesIn(grid, generator, vertices, vertexCount, pieces, walker);
-}
-
-void WalkPieces(const TakeBack<FarCells>& grid, RandomGenerator& generator,
-                const VertexPairs& vertices, std::int32_t vertexCount,
-                std::span<const Piece> pieces, Walker& walker) {
-  WalkPiecesIn(grid, generator, vertices, vertexCount, pieces, walker);
-}
+CHAOSPLANE_WALK_PIECES(PlaneCells)
+CHAOSPLANE_WALK_PIECES(ScaledCells)
+CHAOSPLANE_WALK_PIECES(FarCells)
+CHAOSPLANE_WALK_PIECES(ViewCells)
+#undef CHAOSPLANE_WALK_PIECES
 
 }  // namespace walk
 

@@ -441,11 +441,10 @@ bool ParallelSweep::Split(PlaneState& state, CountGrid* grid, RandomGenerator& g
                           const SweepPlan& plan, PassReports& reports) {
   const std::int32_t side = grid != nullptr ? grid->Side() : PlaneSize;
   const std::size_t cellCount = grid != nullptr ? grid->CellCount() : HitGrid::CellCount;
-  // A choice rule makes each step's vertex wait on the last ones, and a view
-  // counts other cells: those sweeps run serially.
+  // A choice rule makes each step's vertex wait on the last ones: those
+  // sweeps run serially.
   const bool ruled = state.VertexCount > 0 && HasChoiceRule(state);
-  const bool viewed = grid != nullptr && !grid->View.IsWholePlot();
-  if (ruled || viewed || !plan.complete) {
+  if (ruled || !plan.complete) {
     return false;
   }
   const auto wanted = static_cast<std::int32_t>(
@@ -482,7 +481,10 @@ bool ParallelSweep::Split(PlaneState& state, CountGrid* grid, RandomGenerator& g
     split([](std::int32_t* cells) { return walk::PlaneCells{cells, 1.0}; });
     state.MaxHits = std::max(state.MaxHits, static_cast<double>(largest));
   } else {
-    if (side > walk::FarSide) {
+    if (!grid->View.IsWholePlot()) {
+      const PlotView view = grid->View;
+      split([side, view](std::int32_t* cells) { return walk::ViewCellsOf(side, cells, view); });
+    } else if (side > walk::FarSide) {
       split([side, scale](std::int32_t* cells) { return walk::FarCells{side, cells, scale}; });
     } else {
       split([side, scale](std::int32_t* cells) { return walk::ScaledCells{side, cells, scale}; });

@@ -19,18 +19,32 @@ inline bool SameBits(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
-inline bool LandsInPlane(double x, double y) {
-  return x < 500.0 && y < 500.0 && x >= 0.0 && y >= 0.0;
+// Whether a landing counts in the cells: it lies in the plane or, for a
+// view, in the view's square, as the walk finds it.
+template <typename Cells>
+bool LandsIn(const Cells& cells, double x, double y) {
+  if constexpr (kViewed<Cells>) {
+    return x >= cells.x0 && x < cells.x1 && y >= cells.y0 && y < cells.y1;
+  } else {
+    static_cast<void>(cells);
+    return x < 500.0 && y < 500.0 && x >= 0.0 && y >= 0.0;
+  }
 }
 
-// The cell of a landing in the plane, as the walk finds it.
+// The cell of a landing that counts, as the walk finds it.
 template <typename Cells>
 std::size_t CellOf(const Cells& cells, double x, double y) {
   if constexpr (Cells::scaled) {
+    double cellX = x;
+    double cellY = y;
+    if constexpr (kViewed<Cells>) {
+      cellX = x - cells.x0;
+      cellY = y - cells.y0;
+    }
     const auto last = static_cast<double>(cells.side - 1);
-    const auto cellX = static_cast<std::size_t>(std::min(x * cells.scale, last));
-    const auto cellY = static_cast<std::size_t>(std::min(y * cells.scale, last));
-    return cellX * static_cast<std::size_t>(cells.side) + cellY;
+    const auto indexX = static_cast<std::size_t>(std::min(cellX * cells.scale, last));
+    const auto indexY = static_cast<std::size_t>(std::min(cellY * cells.scale, last));
+    return indexX * static_cast<std::size_t>(cells.side) + indexY;
   } else {
     return static_cast<std::size_t>(x) * static_cast<std::size_t>(PlaneSize) +
            static_cast<std::size_t>(y);
@@ -81,10 +95,10 @@ Mending WalkSideBySide(const Cells& cells, RandomGenerator generator, const Vert
         outcome = Mending::Met;
         break;
       }
-      if (LandsInPlane(trueX, trueY)) {
+      if (LandsIn(cells, trueX, trueY)) {
         ++cells.cells[CellOf(cells, trueX, trueY)];
       }
-      if (LandsInPlane(guessX, guessY)) {
+      if (LandsIn(cells, guessX, guessY)) {
         --cells.cells[CellOf(cells, guessX, guessY)];
       }
     }

@@ -21,31 +21,11 @@ struct Piece {
 // Walks the pieces in order from walker with the draws of generator, counting
 // the landings in grid, through the build of the walk that the serial sweep
 // takes on this processor. The steps are those of the serial sweep to the bit.
-void WalkPieces(const PlaneCells& grid, RandomGenerator& generator, const VertexPairs& vertices,
+// Cells is PlaneCells, ScaledCells, FarCells or ViewCells, each also as
+// Private (a private grid's counts) and TakeBack (taking a walk's landings
+// back); the walk is built for those in core/iteration_sweep.cpp.
+template <typename Cells>
+void WalkPieces(const Cells& grid, RandomGenerator& generator, const VertexPairs& vertices,
                 std::int32_t vertexCount, std::span<const Piece> pieces, Walker& walker);
-void WalkPieces(const ScaledCells& grid, RandomGenerator& generator, const VertexPairs& vertices,
-                std::int32_t vertexCount, std::span<const Piece> pieces, Walker& walker);
-void WalkPieces(const FarCells& grid, RandomGenerator& generator, const VertexPairs& vertices,
-                std::int32_t vertexCount, std::span<const Piece> pieces, Walker& walker);
-// The same walks into a private grid.
-void WalkPieces(const Private<PlaneCells>& grid, RandomGenerator& generator,
-                const VertexPairs& vertices, std::int32_t vertexCount,
-                std::span<const Piece> pieces, Walker& walker);
-void WalkPieces(const Private<ScaledCells>& grid, RandomGenerator& generator,
-                const VertexPairs& vertices, std::int32_t vertexCount,
-                std::span<const Piece> pieces, Walker& walker);
-void WalkPieces(const Private<FarCells>& grid, RandomGenerator& generator,
-                const VertexPairs& vertices, std::int32_t vertexCount,
-                std::span<const Piece> pieces, Walker& walker);
-// The same walks taking their landings back.
-void WalkPieces(const TakeBack<PlaneCells>& grid, RandomGenerator& generator,
-                const VertexPairs& vertices, std::int32_t vertexCount,
-                std::span<const Piece> pieces, Walker& walker);
-void WalkPieces(const TakeBack<ScaledCells>& grid, RandomGenerator& generator,
-                const VertexPairs& vertices, std::int32_t vertexCount,
-                std::span<const Piece> pieces, Walker& walker);
-void WalkPieces(const TakeBack<FarCells>& grid, RandomGenerator& generator,
-                const VertexPairs& vertices, std::int32_t vertexCount,
-                std::span<const Piece> pieces, Walker& walker);
 
 }  // namespace chaosplane::walk

@@ -167,14 +167,12 @@ void ExactPentagon(PlaneState& state) {
   }
 }
 
-// A choice rule or weights make each step's vertex wait on the last ones, and
-// a view counts other cells: those sweeps stay on one thread, with the same
-// results as RunSweep.
-TEST(SplitSweepFallbackTest, RulesWeightsAndViewsGiveTheOneThreadResult) {
+// A choice rule or weights make each step's vertex wait on the last ones:
+// those sweeps stay on one thread, with the same results as RunSweep.
+TEST(SplitSweepFallbackTest, RulesAndWeightsGiveTheOneThreadResult) {
   const SplitCase cases[] = {
       {.name = "rule", .vertices = kTriangle, .threads = 3, .prepare = NotTheSameTwice},
       {.name = "weights", .vertices = kTriangle, .runs = 2, .prepare = Weighted, .oneJob = true},
-      {.name = "view", .vertices = kTriangle, .side = 600, .view = {100.0, 50.5, 300.0}},
   };
   for (const SplitCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -295,6 +293,32 @@ INSTANTIATE_TEST_SUITE_P(
                   .to = 1.9,
                   .step = 0.6,
                   .side = 1000},
+        // A view counts only its square, at its own scale; at 2.00 its
+        // shares give up and are taken back.
+        SplitCase{.name = "view",
+                  .vertices = kTriangle,
+                  .from = 0.4,
+                  .to = 1.6,
+                  .step = 0.3,
+                  .threads = 3,
+                  .side = 600,
+                  .view = {100.0, 50.5, 300.0}},
+        SplitCase{.name = "view_given_up",
+                  .vertices = kTriangle,
+                  .from = 2.0,
+                  .to = 2.0,
+                  .side = 900,
+                  .limits = {.smallestShare = 1000, .lockstepLimit = 500},
+                  .view = {0.0, 0.0, 12.25}},
+        SplitCase{.name = "view_far_from_the_cache",
+                  .vertices = {{-4000, 250}, {250, 90000}, {499, 0}},
+                  .from = 0.7,
+                  .to = 1.3,
+                  .step = 0.3,
+                  .threads = 3,
+                  .side = 3000,
+                  .prepare = ParkedOffPlane,
+                  .view = {240.0, 10.0, 255.0}},
         SplitCase{.name = "grid_over_the_memory_cap",
                   .vertices = kTriangle,
                   .threads = 8,

@@ -441,8 +441,8 @@ bool ParallelSweep::Split(PlaneState& state, CountGrid* grid, RandomGenerator& g
                           const SweepPlan& plan, PassReports& reports) {
   const std::int32_t side = grid != nullptr ? grid->Side() : PlaneSize;
   const std::size_t cellCount = grid != nullptr ? grid->CellCount() : HitGrid::CellCount;
-  // A choice rule makes each step's vertex wait on the last ones: those
-  // sweeps run serially.
+  // A choice rule makes each step's vertex wait on the last ones, and weights
+  // walk through its loop: those sweeps run serially.
   const bool ruled = state.VertexCount > 0 && HasChoiceRule(state);
   if (ruled || !plan.complete) {
     return false;

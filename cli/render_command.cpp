@@ -141,6 +141,8 @@ std::unique_ptr<FrameRecorder> MakeRecorder(const RenderOptions& options, VideoE
   settings.every = options.frameEvery;
   settings.software = std::string("chaosplane-render ") + CHAOSPLANE_VERSION;
   settings.stopped = [] { return SignalNotice::Arrived() != 0; };
+  // The sweep runs on one thread while it makes frames; the others make them.
+  settings.workers = options.threads - 1;
   return std::make_unique<FrameRecorder>(std::move(settings), options.size);
 }
 
@@ -377,6 +379,9 @@ WriteError RunRecipe(const session::Recipe& recipe, const RenderOptions& options
                      RunOutputs& outputs, std::optional<session::SessionModel>& model) {
   try {
     model.emplace(RunWithProgress(recipe, options, err, outputs.sized, outputs.recorder.get()));
+    if (outputs.recorder) {
+      outputs.recorder->Finish();
+    }
   } catch (const std::bad_alloc&) {
     return kNoMemoryForPlane;
   } catch (const VideoError& error) {

@@ -88,7 +88,16 @@ FrameRecorder::FrameRecorder(Settings settings, std::int32_t side)
       before_(settings_.mode == FrameMode::Pass ? CellCount(side) : 0, 0),
       pass_(before_.size(), 0),
       picture_(side, session::WindowGray),
-      rgb_(settings_.video != nullptr ? CellCount(side) * 3 : 0) {}
+      rgb_(settings_.video != nullptr ? CellCount(side) * 3 : 0) {
+  if (settings_.workers > 0) {
+    // Each frame being made holds its counts, picture, RGB bytes and file:
+    // about 12 bytes a cell, at most 512 MB of them together.
+    constexpr std::size_t kFramesBytes = std::size_t{512} << 20;
+    const std::size_t fitting = std::max<std::size_t>(1, kFramesBytes / (12 * CellCount(side)));
+    pipeline_ = std::make_unique<FramePipeline>(
+        std::min(fitting, static_cast<std::size_t>(settings_.workers)));
+  }
+}
 
 void FrameRecorder::GridCleared() { std::fill(before_.begin(), before_.end(), 0); }
 
@@ -129,7 +138,9 @@ void FrameRecorder::PassDone(const std::int32_t* cells, double multiplier, const
   }
   ++passes_;
   const bool kept = (passes_ - 1) % settings_.every == 0;
-  if (kept) {
+  if (kept && pipeline_) {
+    StartFrame(FrameCounts(cells, look.colorMultiplier), multiplier, look.scheme);
+  } else if (kept) {
     WriteFrame(FrameCounts(cells, look.colorMultiplier), multiplier, look.scheme);
   } else if (settings_.mode == FrameMode::Pass) {
     std::copy(cells, cells + before_.size(), before_.begin());
@@ -149,12 +160,7 @@ void FrameRecorder::WriteFrame(const CountView& counts, double multiplier,
     ++written_;
     return;
   }
-  const std::vector<files::PngText> texts = {
-      {"pass", std::to_string(passes_)},
-      {"multiplier", session::FormatShortest(multiplier)},
-      {"scheme", scheme},
-      {"Software", settings_.software},
-  };
+  const std::vector<files::PngText> texts = TextsOf(multiplier, scheme);
   const auto width = static_cast<std::size_t>(side_);
   const auto rows = [this, width](std::int32_t y, std::span<std::uint8_t> row) {
     if (rgb_.empty()) {
@@ -171,6 +177,58 @@ void FrameRecorder::WriteFrame(const CountView& counts, double multiplier,
     throw FrameError("--frames: " + *error);
   }
   ++written_;
+}
+
+std::vector<files::PngText> FrameRecorder::TextsOf(double multiplier,
+                                                   const std::string& scheme) const {
+  return {
+      {"pass", std::to_string(passes_)},
+      {"multiplier", session::FormatShortest(multiplier)},
+      {"scheme", scheme},
+      {"Software", settings_.software},
+  };
+}
+
+void FrameRecorder::StartFrame(const CountView& counts, double multiplier,
+                               const std::string& scheme) {
+  FrameJob job;
+  job.cells.assign(counts.cells, counts.cells + CellCount(side_));
+  job.side = side_;
+  job.maxHits = counts.maxHits;
+  job.colorMultiplier = counts.colorMultiplier;
+  job.scheme = scheme;
+  job.texts = TextsOf(multiplier, scheme);
+  job.rgb = settings_.video != nullptr;
+  job.png = settings_.folder != nullptr;
+  pipeline_->Push(std::move(job), [this](EncodedFrame frame) { CommitFrame(std::move(frame)); });
+}
+
+// The frame made off the sweep's thread, in the order of its pass: to the
+// video and the folder, as WriteFrame sends it.
+void FrameRecorder::CommitFrame(EncodedFrame frame) {
+  if (settings_.video != nullptr) {
+    settings_.video->AddFrame(frame.rgb);
+  }
+  if (settings_.folder != nullptr) {
+    if (!frame.error.empty()) {
+      throw FrameError("--frames: " + frame.error);
+    }
+    // A refused write is the staged file's own error.
+    const files::WriteError error = settings_.folder->Stage([&frame](const files::ByteSink& sink) {
+      sink(frame.png);
+      return std::string();
+    });
+    if (error) {
+      throw FrameError("--frames: " + *error);
+    }
+  }
+  ++written_;
+}
+
+void FrameRecorder::Finish() {
+  if (pipeline_) {
+    pipeline_->Drain([this](EncodedFrame frame) { CommitFrame(std::move(frame)); });
+  }
 }
 
 }  // namespace chaosplane::session

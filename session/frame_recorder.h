@@ -12,6 +12,7 @@
 #include "files/staged_folder.h"
 #include "render/picture_surface.h"
 #include "render/scheme_renderer.h"
+#include "session/frame_pipeline.h"
 #include "session/recipe.h"
 
 namespace chaosplane::session {
@@ -63,6 +64,10 @@ class FrameRecorder {
     std::int32_t every = 1;  // keeps passes 1, 1 + every, 1 + 2 * every, ...
     std::string software;
     files::CancelCheck stopped;  // asked after each pass; true ends the sweep
+    // Threads that render and encode the frames while the sweep goes on, at
+    // most one frame each; 0 makes each frame on the sweep's thread as its
+    // pass ends. The frames are the same either way.
+    std::int32_t workers = 0;
   };
 
   // Allocates the frame's counts and picture for grids of this side once.
@@ -80,12 +85,19 @@ class FrameRecorder {
   // Before each action the session performs: a Reset empties the grid.
   void BeforeAction(const Action& action);
 
+  // Writes the frames still being made; the frames are whole after it.
+  // Throws FrameError as PassDone does.
+  void Finish();
+
   std::int64_t Written() const { return written_; }
 
  private:
   // The counts this frame shows, with their largest.
   CountView FrameCounts(const std::int32_t* cells, std::int32_t colorMultiplier);
   void WriteFrame(const CountView& counts, double multiplier, const std::string& scheme);
+  std::vector<files::PngText> TextsOf(double multiplier, const std::string& scheme) const;
+  void StartFrame(const CountView& counts, double multiplier, const std::string& scheme);
+  void CommitFrame(EncodedFrame frame);
 
   Settings settings_;
   std::int32_t side_;
@@ -95,6 +107,7 @@ class FrameRecorder {
   std::vector<std::uint8_t> rgb_;  // the frame as RGB bytes, with a video only
   std::int64_t passes_ = 0;
   std::int64_t written_ = 0;
+  std::unique_ptr<FramePipeline> pipeline_;  // with workers only
 };
 
 }  // namespace chaosplane::session

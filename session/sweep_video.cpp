@@ -6,6 +6,7 @@
 
 #include "core/count_grid.h"
 #include "files/write_checks.h"
+#include "session/available_threads.h"
 #include "session/replay.h"
 #include "session/session_model.h"
 #include "session/video_encoder.h"
@@ -33,6 +34,7 @@ files::WriteError Film(const Recipe& recipe, const VideoSettings& settings, Vide
     recording.mode = settings.mode;
     recording.every = settings.every;
     recording.stopped = [&progress] { return progress.cancelled.load(); };
+    recording.workers = AvailableThreads() - 1;
     FrameRecorder recorder(std::move(recording), settings.side);
     SessionModel model;
     model.CountInto(grid.get());
@@ -42,6 +44,7 @@ files::WriteError Film(const Recipe& recipe, const VideoSettings& settings, Vide
     if (!ReplayActions(model, recipe, hooks)) {
       return kExportCancelled;
     }
+    recorder.Finish();
   } catch (const std::bad_alloc&) {
     return "out of memory: no room for the " + std::to_string(settings.side) + " x " +
            std::to_string(settings.side) + " hit grid and frames";

@@ -15,6 +15,7 @@
 #include "core/iteration_sweep.h"
 #include "png_reader.h"
 #include "program_runner.h"
+#include "raw_ffmpeg.h"
 #include "render/picture_surface.h"
 #include "render/scheme_renderer.h"
 #include "scratch_directory.h"
@@ -278,30 +279,6 @@ TEST(VideoTest, FramesAndVideoTogetherComputeTheSameFrames) {
   EXPECT_EQ(Probe(scratch.File("s.mp4")), "h264,500,500,5");
   EXPECT_TRUE(std::filesystem::exists(scratch.File("f/frame-00005.png")));
 }
-
-// An ffmpeg stand-in first on the PATH while the object lives: it keeps its
-// raw input in a file and writes a stand-in video, since an empty one counts
-// as a failure.
-class RawFfmpeg {
- public:
-  explicit RawFfmpeg(const ScratchDirectory& scratch)
-      : raw_(scratch.File("raw")),
-        path_(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "") {
-    WriteFile(scratch.File("ffmpeg"), "#!/bin/sh\ncase \" $* \" in *\" pipe:0 \"*) cat >'" + raw_ +
-                                          "'; echo video >&3;; esac\nexit 0\n");
-    std::filesystem::permissions(scratch.File("ffmpeg"), std::filesystem::perms::owner_all);
-    ::setenv("PATH", (scratch.Path() + ":" + path_).c_str(), 1);
-  }
-  ~RawFfmpeg() { ::setenv("PATH", path_.c_str(), 1); }
-  RawFfmpeg(const RawFfmpeg&) = delete;
-  RawFfmpeg& operator=(const RawFfmpeg&) = delete;
-
-  std::string Raw() const { return ReadFile(raw_); }
-
- private:
-  std::string raw_;
-  std::string path_;
-};
 
 // The pixels of the frame files, one after another, in the order given (from 1).
 std::string FramePixels(const ScratchDirectory& scratch, const std::vector<int>& order) {

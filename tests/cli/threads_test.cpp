@@ -3,10 +3,13 @@
 // the byte, and the recipe does not record the threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "program_runner.h"
+#include "raw_ffmpeg.h"
 #include "scratch_directory.h"
 
 namespace chaosplane::cli::testing {
@@ -20,6 +23,7 @@ struct ThreadsCase {
   std::string name;
   Arguments arguments;
   bool frames = false;  // also writes frames into the directory "fr"
+  bool video = false;   // also sends a video to an ffmpeg stand-in
 };
 
 void PrintTo(const ThreadsCase& c, std::ostream* out) { *out << c.name; }
@@ -30,8 +34,22 @@ struct Written {
   std::string picture;
   std::string grid;
   std::string recipe;
-  std::string lastFrame;
+  std::string frames;  // every frame file's name and bytes, in name order
+  std::string video;   // the frames sent down the video's pipe
 };
+
+std::string FramesIn(const ScratchDirectory& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory.File("fr"))) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  std::string frames;
+  for (const std::string& name : names) {
+    frames += name + "\n" + ReadFile(directory.File("fr/" + name));
+  }
+  return frames;
+}
 
 Written RunWith(const ThreadsCase& c, const std::string& threads) {
   ScratchDirectory directory;
@@ -43,14 +61,21 @@ Written RunWith(const ThreadsCase& c, const std::string& threads) {
   if (c.frames) {
     arguments.insert(arguments.end(), {"--frames", directory.File("fr")});
   }
+  if (c.video) {
+    arguments.insert(arguments.end(), {"--video", directory.File("v.mp4")});
+  }
   Written written;
-  written.result = RunProgram(arguments);
+  {
+    const RawFfmpeg ffmpeg(directory);
+    written.result = RunProgram(arguments);
+    written.video = c.video ? ffmpeg.Raw() : std::string();
+  }
   if (written.result.exitCode == 0) {
     written.picture = ReadFile(directory.File("p.png"));
     written.grid = ReadFile(directory.File("g.npy"));
     written.recipe = ReadFile(directory.File("r.json"));
     if (c.frames) {
-      written.lastFrame = ReadFile(directory.File("fr/frame-00004.png"));
+      written.frames = FramesIn(directory);
     }
   }
   return written;
@@ -69,7 +94,10 @@ TEST_P(ThreadsTest, EveryOutputIsTheOneThreadOutput) {
   EXPECT_TRUE(one.grid == three.grid) << "grid";
   EXPECT_EQ(one.recipe, three.recipe);
   EXPECT_EQ(one.recipe.find("thread"), std::string::npos);
-  EXPECT_TRUE(one.lastFrame == three.lastFrame) << "frame";
+  EXPECT_EQ(one.frames.empty(), !GetParam().frames);
+  EXPECT_TRUE(one.frames == three.frames) << "frames";
+  EXPECT_EQ(one.video.empty(), !GetParam().video);
+  EXPECT_TRUE(one.video == three.video) << "video";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,6 +109,17 @@ INSTANTIATE_TEST_SUITE_P(
         ThreadsCase{"pass_frames", {"--from", "0.5", "--to", "0.535", "--step", "0.01"}, true},
         ThreadsCase{"total_frames",
                     {"--from", "0.5", "--to", "0.535", "--step", "0.01", "--frame-mode", "total"},
+                    true},
+        // Frames made beside the sweep reach the files and the video in
+        // pass order, every kept one, whatever thread finishes first.
+        ThreadsCase{"frames_and_video",
+                    {"--from", "0.3", "--to", "0.5", "--step", "0.01", "--frame-every", "3"},
+                    true,
+                    true},
+        ThreadsCase{"total_frames_and_video_on_a_finer_grid",
+                    {"--from", "0.5", "--to", "0.58", "--step", "0.01", "--frame-mode", "total",
+                     "--size", "700"},
+                    true,
                     true}),
     [](const ::testing::TestParamInfo<ThreadsCase>& param) { return param.param.name; });
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "session/frame_pipeline.h"
 
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "files/png_writer.h"
@@ -31,22 +33,40 @@ EncodedFrame EncodeFrame(const FrameJob& job) {
 }
 
 void FramePipeline::Push(FrameJob job, const Commit& commit) {
-  while (running_.size() >= inFlight_) {
+  while (!frames_.empty() && Done(frames_.front())) {
     CommitOldest(commit);
   }
-  running_.push_back(
-      std::async(std::launch::async, [job = std::move(job)] { return EncodeFrame(job); }));
+  while (frames_.size() >= held_) {
+    CommitOldest(commit);
+  }
+  const auto busy =
+      static_cast<std::size_t>(std::count_if(frames_.begin(), frames_.end(), [](const Held& held) {
+        return held.onThread && !Done(held);
+      }));
+  if (busy + 1 < held_) {
+    frames_.push_back(
+        {std::async(std::launch::async, [job = std::move(job)] { return EncodeFrame(job); }),
+         true});
+    return;
+  }
+  std::promise<EncodedFrame> here;
+  here.set_value(EncodeFrame(job));
+  frames_.push_back({here.get_future(), false});
 }
 
 void FramePipeline::Drain(const Commit& commit) {
-  while (!running_.empty()) {
+  while (!frames_.empty()) {
     CommitOldest(commit);
   }
 }
 
+bool FramePipeline::Done(const Held& held) {
+  return held.frame.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
 void FramePipeline::CommitOldest(const Commit& commit) {
-  std::future<EncodedFrame> oldest = std::move(running_.front());
-  running_.pop_front();
+  std::future<EncodedFrame> oldest = std::move(frames_.front().frame);
+  frames_.pop_front();
   commit(oldest.get());
 }
 

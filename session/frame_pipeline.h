@@ -40,24 +40,33 @@ struct EncodedFrame {
 // recorder does, and encodes what it asks for.
 EncodedFrame EncodeFrame(const FrameJob& job);
 
-// Encodes up to inFlight frames at once, each on a thread of its own.
+// Holds up to `held` frames at once, encoded or being encoded: up to
+// held - 1 on threads of their own, and, while those are busy, the next one
+// here, so that the calling thread encodes too. Frames are handed back in
+// the order they were pushed.
 class FramePipeline {
  public:
   using Commit = std::function<void(EncodedFrame)>;
 
-  explicit FramePipeline(std::size_t inFlight) : inFlight_(inFlight < 1 ? 1 : inFlight) {}
+  explicit FramePipeline(std::size_t held) : held_(held < 1 ? 1 : held) {}
 
-  // Starts the job; while inFlight are running, waits for the oldest and
-  // hands it to commit.
+  // Hands the frames that are done, oldest first, to commit, then starts the
+  // job, waiting for the oldest while `held` are held.
   void Push(FrameJob job, const Commit& commit);
-  // Hands every frame still running to commit, oldest first.
+  // Hands every frame still held to commit, oldest first.
   void Drain(const Commit& commit);
 
  private:
+  struct Held {
+    std::future<EncodedFrame> frame;
+    bool onThread;  // encoded on a thread of its own, else here
+  };
+
+  static bool Done(const Held& held);
   void CommitOldest(const Commit& commit);
 
-  std::size_t inFlight_;
-  std::deque<std::future<EncodedFrame>> running_;
+  std::size_t held_;
+  std::deque<Held> frames_;
 };
 
 }  // namespace chaosplane::session

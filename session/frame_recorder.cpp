@@ -95,7 +95,7 @@ FrameRecorder::FrameRecorder(Settings settings, std::int32_t side)
     constexpr std::size_t kFramesBytes = std::size_t{512} << 20;
     const std::size_t fitting = std::max<std::size_t>(1, kFramesBytes / (12 * CellCount(side)));
     pipeline_ = std::make_unique<FramePipeline>(
-        std::min(fitting, static_cast<std::size_t>(settings_.workers)));
+        std::min(fitting, static_cast<std::size_t>(settings_.workers) + 1));
   }
 }
 

@@ -65,8 +65,8 @@ class FrameRecorder {
     std::string software;
     files::CancelCheck stopped;  // asked after each pass; true ends the sweep
     // Threads that render and encode the frames while the sweep goes on, at
-    // most one frame each; 0 makes each frame on the sweep's thread as its
-    // pass ends. The frames are the same either way.
+    // most one frame each, beside the sweep's own; 0 makes each frame on the
+    // sweep's thread as its pass ends. The frames are the same either way.
     std::int32_t workers = 0;
   };
 

@@ -248,7 +248,7 @@ void MoveChoosing(const Cells& grid, RandomGenerator& generator, const VertexPai
                   std::int32_t& p1, std::int32_t& p2) {
   const Cells cells = grid;
   std::int32_t largest = walker.largest;
-  std::int32_t sink = kSinkStart;
+  std::int32_t sink = kSinkStartFor<Cells>;
   RandomGenerator local = generator;
 #if defined(__SSE2__)
   const auto sinkAddress = reinterpret_cast<std::uintptr_t>(&sink);
@@ -272,7 +272,7 @@ void MoveChoosing(const Cells& grid, RandomGenerator& generator, const VertexPai
         _mm_add_pd(_mm_mul_pd(_mm_sub_pd(_mm_load_pd(&vertex.x), position), factor), position);
     const std::uintptr_t target = TargetOf<kInside>(cells, position, sinkAddress);
     _mm_prefetch(reinterpret_cast<const char*>(target), _MM_HINT_T0);
-    largest = std::max(largest, CountOne(reinterpret_cast<std::int32_t*>(pending[at])));
+    CountAt<Cells>(reinterpret_cast<std::int32_t*>(pending[at]), largest);
     pending[at] = target;
   };
   std::int32_t done = 0;
@@ -293,14 +293,14 @@ void MoveChoosing(const Cells& grid, RandomGenerator& generator, const VertexPai
     const VertexPair& vertex = vertices[static_cast<std::size_t>(chosen)];
     x = (vertex.x - x) * multiplier + x;
     y = (vertex.y - y) * multiplier + y;
-    largest = std::max(largest, CountOne(PortableTargetOf(cells, x, y, &sink)));
+    CountAt<Cells>(PortableTargetOf(cells, x, y, &sink), largest);
   }
 #endif
   generator = local;
 #if defined(__SSE2__)
   for (std::size_t i = 0; i < kDelay; ++i) {
     const std::uintptr_t target = pending[(slot + i) % kDelay];
-    largest = std::max(largest, CountOne(reinterpret_cast<std::int32_t*>(target)));
+    CountAt<Cells>(reinterpret_cast<std::int32_t*>(target), largest);
   }
   const double x = _mm_cvtsd_f64(position);
   const double y = _mm_cvtsd_f64(_mm_unpackhi_pd(position, position));

@@ -255,16 +255,37 @@ std::int32_t RunBaselineSweep(PlaneState& state, CountGrid& grid, RandomGenerato
 }
 
 // The hook for sweeps that split their steps (core/walk_pieces.h): the
-// pieces through MovePass, in the build that SweepIn takes.
+// pieces through MovePass, or under weights through the weighted walk, in
+// the build that SweepIn takes.
 namespace {
+
+// One piece under weights, whose choice waits on no earlier one.
+template <typename Cells>
+void MoveWeightedPiece(const Cells& grid, RandomGenerator& generator,
+                       const walk::VertexPairs& vertices, const walk::AllowedSet& weights,
+                       const walk::Piece& piece, walk::Walker& walker) {
+  std::int32_t last = -1;
+  std::int32_t before = -1;
+  const walk::FixedWeightedChooser chooser{weights, last, before};
+  if (walk::LandsInsideEveryStep(vertices, weights.count, piece.multiplier, walker.x, walker.y) &&
+      !walk::kViewed<Cells>) {
+    walk::MoveChoosing<true>(grid, generator, vertices, chooser, piece.multiplier, piece.steps,
+                             walker, last, before);
+  } else {
+    walk::MoveChoosing<false>(grid, generator, vertices, chooser, piece.multiplier, piece.steps,
+                              walker, last, before);
+  }
+}
 
 template <bool kAvx2, typename Cells>
 void WalkEachPiece(const Cells& grid, RandomGenerator& generator, const walk::VertexPairs& vertices,
-                   std::int32_t vertexCount, std::span<const walk::Piece> pieces,
-                   walk::Walker& walker) {
+                   std::int32_t vertexCount, const walk::AllowedSet* weights,
+                   std::span<const walk::Piece> pieces, walk::Walker& walker) {
   const FastRemainder remainder(static_cast<std::uint32_t>(std::max(vertexCount, 1)));
   for (const walk::Piece& piece : pieces) {
-    if (piece.steps > 0) {
+    if (piece.steps > 0 && weights != nullptr) {
+      MoveWeightedPiece(grid, generator, vertices, *weights, piece, walker);
+    } else if (piece.steps > 0) {
       MovePass<kAvx2>(grid, generator, vertices, vertexCount, remainder, piece.multiplier,
                       piece.steps, walker);
     }
@@ -275,22 +296,23 @@ void WalkEachPiece(const Cells& grid, RandomGenerator& generator, const walk::Ve
 template <typename Cells>
 [[gnu::target("avx2,bmi2"), gnu::flatten]] void WalkEachPieceWithAvx2(
     const Cells& grid, RandomGenerator& generator, const walk::VertexPairs& vertices,
-    std::int32_t vertexCount, std::span<const walk::Piece> pieces, walk::Walker& walker) {
-  WalkEachPiece<true>(grid, generator, vertices, vertexCount, pieces, walker);
+    std::int32_t vertexCount, const walk::AllowedSet* weights, std::span<const walk::Piece> pieces,
+    walk::Walker& walker) {
+  WalkEachPiece<true>(grid, generator, vertices, vertexCount, weights, pieces, walker);
 }
 #endif
 
 template <typename Cells>
 void WalkPiecesIn(const Cells& grid, RandomGenerator& generator, const walk::VertexPairs& vertices,
-                  std::int32_t vertexCount, std::span<const walk::Piece> pieces,
-                  walk::Walker& walker) {
+                  std::int32_t vertexCount, const walk::AllowedSet* weights,
+                  std::span<const walk::Piece> pieces, walk::Walker& walker) {
 #if defined(CHAOSPLANE_AVX2_BUILD)
   if (ProcessorTakesAvx2Build()) {
-    WalkEachPieceWithAvx2(grid, generator, vertices, vertexCount, pieces, walker);
+    WalkEachPieceWithAvx2(grid, generator, vertices, vertexCount, weights, pieces, walker);
     return;
   }
 #endif
-  WalkEachPiece<false>(grid, generator, vertices, vertexCount, pieces, walker);
+  WalkEachPiece<false>(grid, generator, vertices, vertexCount, weights, pieces, walker);
 }
 
 }  // namespace
@@ -299,17 +321,18 @@ namespace walk {
 
 template <typename Cells>
 void WalkPieces(const Cells& grid, RandomGenerator& generator, const VertexPairs& vertices,
-                std::int32_t vertexCount, std::span<const Piece> pieces, Walker& walker) {
-  WalkPiecesIn(grid, generator, vertices, vertexCount, pieces, walker);
+                std::int32_t vertexCount, std::span<const Piece> pieces, Walker& walker,
+                const AllowedSet* weights) {
+  WalkPiecesIn(grid, generator, vertices, vertexCount, weights, pieces, walker);
 }
 
-#define CHAOSPLANE_WALK_PIECES(CELLS)                                                        \
-  template void WalkPieces(const CELLS&, RandomGenerator&, const VertexPairs&, std::int32_t, \
-                           std::span<const Piece>, Walker&);                                 \
-  template void WalkPieces(const Private<CELLS>&, RandomGenerator&, const VertexPairs&,      \
-                           std::int32_t, std::span<const Piece>, Walker&);                   \
-  template void WalkPieces(const TakeBack<CELLS>&, RandomGenerator&, const VertexPairs&,     \
-                           std::int32_t, std::span<const Piece>, Walker&);
+#define CHAOSPLANE_WALK_PIECES(CELLS)                                                         \
+  template void WalkPieces(const CELLS&, RandomGenerator&, const VertexPairs&, std::int32_t,  \
+                           std::span<const Piece>, Walker&, const AllowedSet*);               \
+  template void WalkPieces(const Private<CELLS>&, RandomGenerator&, const VertexPairs&,       \
+                           std::int32_t, std::span<const Piece>, Walker&, const AllowedSet*); \
+  template void WalkPieces(const TakeBack<CELLS>&, RandomGenerator&, const VertexPairs&,      \
+                           std::int32_t, std::span<const Piece>, Walker&, const AllowedSet*);
 
 CHAOSPLANE_WALK_PIECES(PlaneCells)
 CHAOSPLANE_WALK_PIECES(ScaledCells)

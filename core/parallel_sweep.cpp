@@ -5,11 +5,13 @@
 #include <atomic>
 #include <new>
 #include <numeric>
+#include <optional>
 #include <span>
 #include <system_error>
 #include <thread>
 #include <type_traits>
 
+#include "core/choice_walk.h"
 #include "core/huge_pages.h"
 #include "core/pass_reports.h"
 #include "core/private_grids.h"
@@ -101,7 +103,8 @@ struct SplitSweep {
   const walk::VertexPairs& vertices;
   std::int32_t vertexCount;
   bool draws;
-  bool taking;  // the threads take shares in turn, else one each
+  const walk::AllowedSet* weights;  // the weighted choice, or null for the plain one
+  bool taking;                      // the threads take shares in turn, else one each
   std::int32_t threads;
   // The threads' private grids: thread k > 0 counts in grids[k - 1], and
   // thread 0 in the last where there is one grid more.
@@ -169,12 +172,12 @@ void WalkGuess(const SplitSweep<MakeCells>& sweep, const Round& round, std::size
   const std::span<const walk::Piece> pieces = round.pieces[share];
   if (reports == nullptr) {
     walk::WalkPieces(counting, generator, sweep.vertices, sweep.vertexCount, pieces,
-                     work.ends[share]);
+                     work.ends[share], sweep.weights);
     return;
   }
   for (const walk::Piece& piece : pieces) {
     walk::WalkPieces(counting, generator, sweep.vertices, sweep.vertexCount, std::span(&piece, 1),
-                     work.ends[share]);
+                     work.ends[share], sweep.weights);
     reports->FinalUpTo(round.finalAt[work.final.load(std::memory_order_acquire)]);
   }
 }
@@ -188,9 +191,9 @@ void MendShare(const SplitSweep<MakeCells>& sweep, const Round& round, std::size
   walk::Walker truth = work.ends[share - 1];
   walk::Walker guess = start;
   std::int64_t walked = 0;
-  const walk::Mending outcome =
-      walk::WalkSideBySide(cells, round.generators[share], sweep.vertices, sweep.vertexCount,
-                           round.pieces[share], sweep.limits.lockstepLimit, truth, guess, walked);
+  const walk::Mending outcome = walk::WalkSideBySide(
+      cells, round.generators[share], sweep.vertices, sweep.vertexCount, sweep.weights,
+      round.pieces[share], sweep.limits.lockstepLimit, truth, guess, walked);
   work.rewalked[share] = walked;
   if (outcome == walk::Mending::WalkedThrough) {
     work.ends[share] = truth;
@@ -198,9 +201,11 @@ void MendShare(const SplitSweep<MakeCells>& sweep, const Round& round, std::size
     // The rest of the guessed walk is taken back and the true one walked.
     using Cells = std::remove_cvref_t<decltype(cells)>;
     walk::WalkPiecesFrom(walk::TakeBack<Cells>{cells}, round.generators[share], sweep.draws,
-                         sweep.vertices, sweep.vertexCount, round.pieces[share], walked, guess);
+                         sweep.vertices, sweep.vertexCount, sweep.weights, round.pieces[share],
+                         walked, guess);
     walk::WalkPiecesFrom(walk::Private<Cells>{cells}, round.generators[share], sweep.draws,
-                         sweep.vertices, sweep.vertexCount, round.pieces[share], walked, truth);
+                         sweep.vertices, sweep.vertexCount, sweep.weights, round.pieces[share],
+                         walked, truth);
     work.ends[share] = truth;
     work.rewalked[share] += 2 * (round.steps[share] - walked);
     work.redone[share] = 1;
@@ -223,7 +228,7 @@ std::int32_t WalkTruly(const SplitSweep<MakeCells>& sweep, const Round& round, s
   std::int64_t walked = round.finalAt[share];
   for (const walk::Piece& piece : round.pieces[share]) {
     walk::WalkPieces(cells, generator, sweep.vertices, sweep.vertexCount, std::span(&piece, 1),
-                     walker);
+                     walker, sweep.weights);
     walked += piece.steps;
     sweep.reports.FinalUpTo(walked);
   }
@@ -360,13 +365,32 @@ std::int32_t WalkRound(const SplitSweep<MakeCells>& sweep, const Round& round, w
   return *std::max_element(largest.begin(), largest.end());
 }
 
+// The last two choices after moving steps of the weighted walk, as its
+// chooser leaves them: the one before the last is the weighted choice of
+// its draw, read again from the generator (as it is after those steps).
+void RememberWeightedChoices(RandomGenerator generator, const walk::AllowedSet& weights,
+                             std::int64_t moving, std::uint32_t chosen, std::int32_t& p1,
+                             std::int32_t& p2) {
+  if (moving <= 0) {
+    return;
+  }
+  if (moving == 1) {
+    p2 = p1 >= 0 ? p1 % static_cast<std::int32_t>(weights.count) : p1;
+  } else {
+    generator.StepBack();
+    generator.StepBack();
+    p2 = static_cast<std::int32_t>(weights.Choose(static_cast<std::uint32_t>(generator.Next())));
+  }
+  p1 = static_cast<std::int32_t>(chosen);
+}
+
 // The split sweep into the target's cells; largestCount as in RunSweep.
 template <typename MakeCells>
 void RunSplit(PlaneState& state, RandomGenerator& generator, const SweepPlan& plan,
               const Cutting& cutting, std::span<std::unique_ptr<CountGrid>> grids,
               std::int32_t* target, std::size_t cellCount, MakeCells makeCells,
-              const ParallelLimits& limits, ParallelStats& stats, PassReports& reports,
-              std::int32_t& largestCount) {
+              const walk::AllowedSet* weights, const ParallelLimits& limits, ParallelStats& stats,
+              PassReports& reports, std::int32_t& largestCount) {
   const walk::VertexPairs vertices = walk::LoadVertices(state);
   const std::int32_t vertexCount = std::clamp(state.VertexCount, 0, MaxVertices);
   const bool draws = vertexCount > 0;
@@ -376,9 +400,9 @@ void RunSplit(PlaneState& state, RandomGenerator& generator, const SweepPlan& pl
       });
   const std::vector<Round> rounds =
       PlanRounds(plan, CostsOf(plan, verticesInPlane), generator, draws, cutting);
-  const SplitSweep<MakeCells> sweep{vertices,        vertexCount, draws,  cutting.taking,
-                                    cutting.threads, grids,       target, cellCount,
-                                    makeCells,       limits,      reports};
+  const SplitSweep<MakeCells> sweep{vertices,       vertexCount,     draws,  weights,
+                                    cutting.taking, cutting.threads, grids,  target,
+                                    cellCount,      makeCells,       limits, reports};
 
   walk::Walker walker{state.WalkerX, state.WalkerY, static_cast<std::uint32_t>(state.ChosenVertex),
                       0};
@@ -403,8 +427,13 @@ void RunSplit(PlaneState& state, RandomGenerator& generator, const SweepPlan& pl
   }
   if (draws) {
     generator.Discard(static_cast<std::uint64_t>(plan.movingSteps));
-    walk::RememberPlainChoices(generator, state.VertexCount, plan.movingSteps, walker.chosen,
-                               state.LastChoice, state.ChoiceBefore);
+    if (weights != nullptr) {
+      RememberWeightedChoices(generator, *weights, plan.movingSteps, walker.chosen,
+                              state.LastChoice, state.ChoiceBefore);
+    } else {
+      walk::RememberPlainChoices(generator, state.VertexCount, plan.movingSteps, walker.chosen,
+                                 state.LastChoice, state.ChoiceBefore);
+    }
   }
   stats.movingSteps += plan.movingSteps;
 }
@@ -441,12 +470,23 @@ bool ParallelSweep::Split(PlaneState& state, CountGrid* grid, RandomGenerator& g
                           const SweepPlan& plan, PassReports& reports) {
   const std::int32_t side = grid != nullptr ? grid->Side() : PlaneSize;
   const std::size_t cellCount = grid != nullptr ? grid->CellCount() : HitGrid::CellCount;
-  // A choice rule makes each step's vertex wait on the last ones, and weights
-  // walk through its loop: those sweeps run serially.
-  const bool ruled = state.VertexCount > 0 && HasChoiceRule(state);
-  if (ruled || !plan.complete) {
+  // A choice rule makes each step's vertex wait on the last ones: those
+  // sweeps run serially. Weights alone choose by each draw, as the plain walk
+  // does, through their own table.
+  std::optional<walk::ChoiceTables> tables;
+  if (state.VertexCount > 0 && HasChoiceRule(state)) {
+    if (RuleForbidsEveryVertex(state)) {
+      return false;
+    }
+    tables.emplace(state);
+    if (tables->ruled || tables->unitWeights) {
+      return false;
+    }
+  }
+  if (!plan.complete) {
     return false;
   }
+  const walk::AllowedSet* weights = tables ? &tables->sets.back() : nullptr;
   const auto wanted = static_cast<std::int32_t>(
       std::min<std::int64_t>(threads_, plan.movingSteps / std::max(limits_.smallestShare, 1)));
   if (wanted <= 1) {
@@ -473,8 +513,8 @@ bool ParallelSweep::Split(PlaneState& state, CountGrid* grid, RandomGenerator& g
   std::int32_t largest = 0;
   std::int32_t* target = grid != nullptr ? grid->Cells() : state.Hits.data();
   const auto split = [&](const auto& makeCells) {
-    RunSplit(state, generator, plan, cutting, grids, target, cellCount, makeCells, limits_, stats_,
-             reports, largest);
+    RunSplit(state, generator, plan, cutting, grids, target, cellCount, makeCells, weights, limits_,
+             stats_, reports, largest);
   };
   const double scale = static_cast<double>(side) / static_cast<double>(PlaneSize);
   if (grid == nullptr) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 
+#include "core/choice_walk.h"
 #include "core/counting_walk.h"
 #include "core/random_generator.h"
 #include "core/walk_pieces.h"
@@ -63,10 +64,12 @@ enum class Mending {
 // landing of that step is the same for both and stays counted), or for limit
 // steps. truth and guess end where the walkers stopped, walked steps into
 // the share.
+// With weights, each step's vertex is the weighted choice of its draw.
 template <typename Cells>
 Mending WalkSideBySide(const Cells& cells, RandomGenerator generator, const VertexPairs& vertices,
-                       std::int32_t vertexCount, std::span<const Piece> pieces, std::int64_t limit,
-                       Walker& truth, Walker& guess, std::int64_t& walked) {
+                       std::int32_t vertexCount, const AllowedSet* weights,
+                       std::span<const Piece> pieces, std::int64_t limit, Walker& truth,
+                       Walker& guess, std::int64_t& walked) {
   const FastRemainder remainder(static_cast<std::uint32_t>(std::max(vertexCount, 1)));
   double trueX = truth.x;
   double trueY = truth.y;
@@ -82,7 +85,9 @@ Mending WalkSideBySide(const Cells& cells, RandomGenerator generator, const Vert
         outcome = Mending::GaveUp;
         break;
       }
-      if (vertexCount > 0) {
+      if (weights != nullptr) {
+        chosen = weights->Choose(static_cast<std::uint32_t>(generator.Next()));
+      } else if (vertexCount > 0) {
         chosen = remainder.WideOf(static_cast<std::uint32_t>(generator.Next()));
       }
       const VertexPair& vertex = vertices[chosen];
@@ -116,7 +121,8 @@ Mending WalkSideBySide(const Cells& cells, RandomGenerator generator, const Vert
 template <typename Cells>
 void WalkPiecesFrom(const Cells& cells, RandomGenerator generator, bool draws,
                     const VertexPairs& vertices, std::int32_t vertexCount,
-                    std::span<const Piece> pieces, std::int64_t skip, Walker& walker) {
+                    const AllowedSet* weights, std::span<const Piece> pieces, std::int64_t skip,
+                    Walker& walker) {
   if (draws) {
     generator.Discard(static_cast<std::uint64_t>(skip));
   }
@@ -129,8 +135,8 @@ void WalkPiecesFrom(const Cells& cells, RandomGenerator generator, bool draws,
   }
   const Piece rest{pieces.front().multiplier,
                    pieces.front().steps - static_cast<std::int32_t>(skip)};
-  WalkPieces(cells, generator, vertices, vertexCount, std::span(&rest, 1), walker);
-  WalkPieces(cells, generator, vertices, vertexCount, pieces.subspan(1), walker);
+  WalkPieces(cells, generator, vertices, vertexCount, std::span(&rest, 1), walker, weights);
+  WalkPieces(cells, generator, vertices, vertexCount, pieces.subspan(1), walker, weights);
 }
 
 }  // namespace chaosplane::walk

@@ -12,6 +12,8 @@
 
 namespace chaosplane::walk {
 
+struct AllowedSet;
+
 // A run of a pass's moving steps at one travel multiplier.
 struct Piece {
   double multiplier;
@@ -24,8 +26,11 @@ struct Piece {
 // Cells is PlaneCells, ScaledCells, FarCells or ViewCells, each also as
 // Private (a private grid's counts) and TakeBack (taking a walk's landings
 // back); the walk is built for those in core/iteration_sweep.cpp.
+// With weights (and no rule), each step's vertex is the weighted choice of
+// its draw, as the serial sweep's weighted walk makes it.
 template <typename Cells>
 void WalkPieces(const Cells& grid, RandomGenerator& generator, const VertexPairs& vertices,
-                std::int32_t vertexCount, std::span<const Piece> pieces, Walker& walker);
+                std::int32_t vertexCount, std::span<const Piece> pieces, Walker& walker,
+                const AllowedSet* weights = nullptr);
 
 }  // namespace chaosplane::walk

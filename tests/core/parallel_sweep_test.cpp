@@ -167,18 +167,34 @@ void ExactPentagon(PlaneState& state) {
   }
 }
 
-// A choice rule or weights make each step's vertex wait on the last ones:
-// those sweeps stay on one thread, with the same results as RunSweep.
-TEST(SplitSweepFallbackTest, RulesAndWeightsGiveTheOneThreadResult) {
+void WeightedWithRule(PlaneState& state) {
+  Weighted(state);
+  NotTheSameTwice(state);
+}
+
+// A choice rule makes each step's vertex wait on the last ones: those sweeps
+// stay on one thread, weighted or not, with the same results as RunSweep.
+TEST(SplitSweepFallbackTest, RulesGiveTheOneThreadResult) {
   const SplitCase cases[] = {
       {.name = "rule", .vertices = kTriangle, .threads = 3, .prepare = NotTheSameTwice},
-      {.name = "weights", .vertices = kTriangle, .runs = 2, .prepare = Weighted, .oneJob = true},
+      {.name = "weights_and_rule",
+       .vertices = kTriangle,
+       .runs = 2,
+       .prepare = WeightedWithRule,
+       .oneJob = true},
   };
   for (const SplitCase& c : cases) {
     SCOPED_TRACE(c.name);
     ParallelSweep sweep(c.threads, c.limits);
     ExpectSame(Serial(c), Split(c, sweep));
     EXPECT_EQ(sweep.Stats().movingSteps, 0);  // not split
+  }
+}
+
+// Weights 1 .. 7 over a hundred vertices.
+void WeightedHundred(PlaneState& state) {
+  for (std::int32_t i = 0; i < MaxVertices; ++i) {
+    state.Weights[static_cast<std::size_t>(i)] = 1 + (i * 5) % 7;
   }
 }
 
@@ -319,6 +335,45 @@ INSTANTIATE_TEST_SUITE_P(
                   .side = 3000,
                   .prepare = ParkedOffPlane,
                   .view = {240.0, 10.0, 255.0}},
+        // Weights alone choose each vertex by its draw, as the plain walk
+        // does, through their table; so the split is the same.
+        SplitCase{.name = "weights", .vertices = kTriangle, .threads = 3, .prepare = Weighted},
+        SplitCase{.name = "weights_full_sweep",
+                  .vertices = kTriangle,
+                  .from = 0.01,
+                  .to = 2.0,
+                  .step = 0.01,
+                  .prepare = Weighted},
+        SplitCase{.name = "weights_hundred_vertices",
+                  .vertices = Hundred(),
+                  .from = 0.2,
+                  .to = 1.9,
+                  .step = 0.5,
+                  .threads = 4,
+                  .prepare = WeightedHundred},
+        SplitCase{.name = "weights_given_up",
+                  .vertices = kTriangle,
+                  .from = 2.0,
+                  .to = 2.0,
+                  .threads = 3,
+                  .prepare = Weighted,
+                  .limits = {.smallestShare = 1000, .lockstepLimit = 500}},
+        SplitCase{.name = "weights_runs_in_one_job_on_a_view",
+                  .vertices = kTriangle,
+                  .threads = 3,
+                  .runs = 4,
+                  .iterations = 0,
+                  .side = 700,
+                  .prepare = Weighted,
+                  .oneJob = true,
+                  .view = {200.0, 300.0, 150.0}},
+        SplitCase{.name = "weights_on_a_far_grid",
+                  .vertices = kTriangle,
+                  .from = 0.5,
+                  .to = 1.5,
+                  .step = 0.5,
+                  .side = 2500,
+                  .prepare = Weighted},
         SplitCase{.name = "grid_over_the_memory_cap",
                   .vertices = kTriangle,
                   .threads = 8,

@@ -89,11 +89,12 @@ FrameRecorder::FrameRecorder(Settings settings, std::int32_t side)
       pass_(before_.size(), 0),
       picture_(side, session::WindowGray),
       rgb_(settings_.video != nullptr ? CellCount(side) * 3 : 0) {
-  if (settings_.workers > 0) {
-    // Each frame being made holds its counts, picture, RGB bytes and file:
-    // about 12 bytes a cell, at most 512 MB of them together.
-    constexpr std::size_t kFramesBytes = std::size_t{512} << 20;
-    const std::size_t fitting = std::max<std::size_t>(1, kFramesBytes / (12 * CellCount(side)));
+  // Each frame being made holds its counts, picture, RGB bytes and file:
+  // about 12 bytes a cell, at most 512 MB of them together. Where fewer than
+  // two fit, each frame is made on the sweep's thread in the buffers above.
+  constexpr std::size_t kFramesBytes = std::size_t{512} << 20;
+  const std::size_t fitting = kFramesBytes / (12 * CellCount(side));
+  if (settings_.workers > 0 && fitting >= 2) {
     pipeline_ = std::make_unique<FramePipeline>(
         std::min(fitting, static_cast<std::size_t>(settings_.workers) + 1));
   }

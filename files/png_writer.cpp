@@ -4,6 +4,8 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <new>
 
@@ -141,6 +143,22 @@ std::vector<png_text> ChunksOf(const std::vector<PngText>& texts) {
   return chunks;
 }
 
+constexpr const char* kNoMemoryForEncoding = "out of memory: no room for the PNG encoding";
+
+// Why the encoding failed, as the writer says it: libpng and zlib name a
+// failed allocation "insufficient memory" or "out of memory", which is said
+// as every other lack of memory is.
+std::string FailureText(const char* error) {
+  std::string lower(error);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (lower.find("insufficient memory") != std::string::npos ||
+      lower.find("out of memory") != std::string::npos) {
+    return kNoMemoryForEncoding;
+  }
+  return std::string("PNG encoding failed: ") + error;
+}
+
 // Row y of the picture as red, green and blue bytes, 3 * Side() of them.
 RowSource RowsOf(const PictureSurface& picture) {
   return [&picture](std::int32_t y, std::span<std::uint8_t> row) {
@@ -159,13 +177,13 @@ std::string WritePng(std::int32_t width, std::int32_t height, const RowSource& r
   PngOutput output{&sink, {}};
   PngWriteHandle handle(output);
   if (handle.info() == nullptr) {
-    return "cannot start the PNG encoder";
+    return kNoMemoryForEncoding;  // libpng's structures could not be allocated
   }
   std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
   std::vector<png_text> chunks = ChunksOf(texts);
   const ImageHeader header{width, height, chunks.data(), static_cast<int>(chunks.size())};
   if (!WriteImage(handle.png(), handle.info(), header, rows, row, output)) {
-    return std::string("PNG encoding failed: ") + output.error;
+    return FailureText(output.error);
   }
   return {};
 }

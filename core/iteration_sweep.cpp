@@ -255,36 +255,20 @@ std::int32_t RunBaselineSweep(PlaneState& state, CountGrid& grid, RandomGenerato
 }
 
 // The hook for sweeps that split their steps (core/walk_pieces.h): the
-// pieces through MovePass, or under weights through the weighted walk, in
-// the build that SweepIn takes.
+// pieces through MovePass, or under a rule or weights through the choosing
+// walk, in the build that SweepIn takes.
 namespace {
-
-// One piece under weights, whose choice waits on no earlier one.
-template <typename Cells>
-void MoveWeightedPiece(const Cells& grid, RandomGenerator& generator,
-                       const walk::VertexPairs& vertices, const walk::AllowedSet& weights,
-                       const walk::Piece& piece, walk::Walker& walker) {
-  std::int32_t last = -1;
-  std::int32_t before = -1;
-  const walk::FixedWeightedChooser chooser{weights, last, before};
-  if (walk::LandsInsideEveryStep(vertices, weights.count, piece.multiplier, walker.x, walker.y) &&
-      !walk::kViewed<Cells>) {
-    walk::MoveChoosing<true>(grid, generator, vertices, chooser, piece.multiplier, piece.steps,
-                             walker, last, before);
-  } else {
-    walk::MoveChoosing<false>(grid, generator, vertices, chooser, piece.multiplier, piece.steps,
-                              walker, last, before);
-  }
-}
 
 template <bool kAvx2, typename Cells>
 void WalkEachPiece(const Cells& grid, RandomGenerator& generator, const walk::VertexPairs& vertices,
-                   std::int32_t vertexCount, const walk::AllowedSet* weights,
+                   std::int32_t vertexCount, walk::Choosing* choosing,
                    std::span<const walk::Piece> pieces, walk::Walker& walker) {
   const FastRemainder remainder(static_cast<std::uint32_t>(std::max(vertexCount, 1)));
   for (const walk::Piece& piece : pieces) {
-    if (piece.steps > 0 && weights != nullptr) {
-      MoveWeightedPiece(grid, generator, vertices, *weights, piece, walker);
+    if (piece.steps > 0 && choosing != nullptr) {
+      walk::MoveChoosingWalker(grid, generator, vertices, *choosing->tables, choosing->unit,
+                               piece.multiplier, piece.steps, walker, choosing->last,
+                               choosing->before);
     } else if (piece.steps > 0) {
       MovePass<kAvx2>(grid, generator, vertices, vertexCount, remainder, piece.multiplier,
                       piece.steps, walker);
@@ -296,23 +280,23 @@ void WalkEachPiece(const Cells& grid, RandomGenerator& generator, const walk::Ve
 template <typename Cells>
 [[gnu::target("avx2,bmi2"), gnu::flatten]] void WalkEachPieceWithAvx2(
     const Cells& grid, RandomGenerator& generator, const walk::VertexPairs& vertices,
-    std::int32_t vertexCount, const walk::AllowedSet* weights, std::span<const walk::Piece> pieces,
+    std::int32_t vertexCount, walk::Choosing* choosing, std::span<const walk::Piece> pieces,
     walk::Walker& walker) {
-  WalkEachPiece<true>(grid, generator, vertices, vertexCount, weights, pieces, walker);
+  WalkEachPiece<true>(grid, generator, vertices, vertexCount, choosing, pieces, walker);
 }
 #endif
 
 template <typename Cells>
 void WalkPiecesIn(const Cells& grid, RandomGenerator& generator, const walk::VertexPairs& vertices,
-                  std::int32_t vertexCount, const walk::AllowedSet* weights,
+                  std::int32_t vertexCount, walk::Choosing* choosing,
                   std::span<const walk::Piece> pieces, walk::Walker& walker) {
 #if defined(CHAOSPLANE_AVX2_BUILD)
   if (ProcessorTakesAvx2Build()) {
-    WalkEachPieceWithAvx2(grid, generator, vertices, vertexCount, weights, pieces, walker);
+    WalkEachPieceWithAvx2(grid, generator, vertices, vertexCount, choosing, pieces, walker);
     return;
   }
 #endif
-  WalkEachPiece<false>(grid, generator, vertices, vertexCount, weights, pieces, walker);
+  WalkEachPiece<false>(grid, generator, vertices, vertexCount, choosing, pieces, walker);
 }
 
 }  // namespace
@@ -322,17 +306,17 @@ namespace walk {
 template <typename Cells>
 void WalkPieces(const Cells& grid, RandomGenerator& generator, const VertexPairs& vertices,
                 std::int32_t vertexCount, std::span<const Piece> pieces, Walker& walker,
-                const AllowedSet* weights) {
-  WalkPiecesIn(grid, generator, vertices, vertexCount, weights, pieces, walker);
+                Choosing* choosing) {
+  WalkPiecesIn(grid, generator, vertices, vertexCount, choosing, pieces, walker);
 }
 
-#define CHAOSPLANE_WALK_PIECES(CELLS)                                                         \
-  template void WalkPieces(const CELLS&, RandomGenerator&, const VertexPairs&, std::int32_t,  \
-                           std::span<const Piece>, Walker&, const AllowedSet*);               \
-  template void WalkPieces(const Private<CELLS>&, RandomGenerator&, const VertexPairs&,       \
-                           std::int32_t, std::span<const Piece>, Walker&, const AllowedSet*); \
-  template void WalkPieces(const TakeBack<CELLS>&, RandomGenerator&, const VertexPairs&,      \
-                           std::int32_t, std::span<const Piece>, Walker&, const AllowedSet*);
+#define CHAOSPLANE_WALK_PIECES(CELLS)                                                        \
+  template void WalkPieces(const CELLS&, RandomGenerator&, const VertexPairs&, std::int32_t, \
+                           std::span<const Piece>, Walker&, Choosing*);                      \
+  template void WalkPieces(const Private<CELLS>&, RandomGenerator&, const VertexPairs&,      \
+                           std::int32_t, std::span<const Piece>, Walker&, Choosing*);        \
+  template void WalkPieces(const TakeBack<CELLS>&, RandomGenerator&, const VertexPairs&,     \
+                           std::int32_t, std::span<const Piece>, Walker&, Choosing*);
 
 CHAOSPLANE_WALK_PIECES(PlaneCells)
 CHAOSPLANE_WALK_PIECES(ScaledCells)

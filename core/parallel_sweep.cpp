@@ -103,8 +103,8 @@ struct SplitSweep {
   const walk::VertexPairs& vertices;
   std::int32_t vertexCount;
   bool draws;
-  const walk::AllowedSet* weights;  // the weighted choice, or null for the plain one
-  bool taking;                      // the threads take shares in turn, else one each
+  bool choosing;  // a rule or weights choose, each walker by its memory
+  bool taking;    // the threads take shares in turn, else one each
   std::int32_t threads;
   // The threads' private grids: thread k > 0 counts in grids[k - 1], and
   // thread 0 in the last where there is one grid more.
@@ -114,6 +114,9 @@ struct SplitSweep {
   MakeCells makeCells;
   const ParallelLimits& limits;
   PassReports& reports;
+
+  // The rule's memory to walk with, or null for the plain walk.
+  walk::Choosing* RuleOf(walk::Choosing& memory) const { return choosing ? &memory : nullptr; }
 
   CountGrid* GridOf(std::int32_t thread) const {
     const auto index = thread > 0 ? static_cast<std::size_t>(thread - 1) : grids.size() - 1;
@@ -128,6 +131,7 @@ struct SplitSweep {
 struct RoundWork {
   RoundWork(std::size_t threads, std::size_t shares) : taken(threads) {
     ends.reserve(shares);
+    rules.reserve(shares);
     rewalked.reserve(shares);
     redone.reserve(shares);
     for (std::vector<std::size_t>& mine : taken) {
@@ -135,8 +139,10 @@ struct RoundWork {
     }
   }
 
-  void Begin(std::size_t shares, const walk::Walker& start) {
+  void Begin(std::size_t shares, const walk::Walker& start, const walk::Choosing& rule) {
     ends.assign(shares, start);
+    startRule = rule;
+    rules.assign(shares, rule);
     rewalked.assign(shares, 0);
     redone.assign(shares, 0);
     for (std::vector<std::size_t>& mine : taken) {
@@ -153,6 +159,8 @@ struct RoundWork {
   }
 
   std::vector<walk::Walker> ends;               // each share's end, true once final
+  walk::Choosing startRule{};                   // the rule's memory at the round's start
+  std::vector<walk::Choosing> rules;            // and at each share's end, true once final
   std::vector<std::int64_t> rewalked;           // steps walked again to make each true
   std::vector<std::uint8_t> redone;             // whether its rest was walked again
   std::vector<std::vector<std::size_t>> taken;  // the shares each thread walked from a guess
@@ -170,16 +178,18 @@ void WalkGuess(const SplitSweep<MakeCells>& sweep, const Round& round, std::size
   const auto cells = sweep.makeCells(grid.Cells());
   const walk::Private<std::remove_cvref_t<decltype(cells)>> counting{cells};
   const std::span<const walk::Piece> pieces = round.pieces[share];
+  walk::Choosing rule = work.startRule;
   if (reports == nullptr) {
     walk::WalkPieces(counting, generator, sweep.vertices, sweep.vertexCount, pieces,
-                     work.ends[share], sweep.weights);
-    return;
+                     work.ends[share], sweep.RuleOf(rule));
+  } else {
+    for (const walk::Piece& piece : pieces) {
+      walk::WalkPieces(counting, generator, sweep.vertices, sweep.vertexCount, std::span(&piece, 1),
+                       work.ends[share], sweep.RuleOf(rule));
+      reports->FinalUpTo(round.finalAt[work.final.load(std::memory_order_acquire)]);
+    }
   }
-  for (const walk::Piece& piece : pieces) {
-    walk::WalkPieces(counting, generator, sweep.vertices, sweep.vertexCount, std::span(&piece, 1),
-                     work.ends[share], sweep.weights);
-    reports->FinalUpTo(round.finalAt[work.final.load(std::memory_order_acquire)]);
-  }
+  work.rules[share] = rule;
 }
 
 // Mends share k, which this thread walked as a guess from start into grid,
@@ -190,23 +200,28 @@ void MendShare(const SplitSweep<MakeCells>& sweep, const Round& round, std::size
   const auto cells = sweep.makeCells(grid.Cells());
   walk::Walker truth = work.ends[share - 1];
   walk::Walker guess = start;
+  walk::Choosing trueRule = work.rules[share - 1];
+  walk::Choosing guessRule = work.startRule;
   std::int64_t walked = 0;
-  const walk::Mending outcome = walk::WalkSideBySide(
-      cells, round.generators[share], sweep.vertices, sweep.vertexCount, sweep.weights,
-      round.pieces[share], sweep.limits.lockstepLimit, truth, guess, walked);
+  const walk::Mending outcome =
+      walk::WalkSideBySide(cells, round.generators[share], sweep.vertices, sweep.vertexCount,
+                           sweep.RuleOf(trueRule), sweep.RuleOf(guessRule), round.pieces[share],
+                           sweep.limits.lockstepLimit, truth, guess, walked);
   work.rewalked[share] = walked;
   if (outcome == walk::Mending::WalkedThrough) {
     work.ends[share] = truth;
+    work.rules[share] = trueRule;
   } else if (outcome == walk::Mending::GaveUp) {
     // The rest of the guessed walk is taken back and the true one walked.
     using Cells = std::remove_cvref_t<decltype(cells)>;
     walk::WalkPiecesFrom(walk::TakeBack<Cells>{cells}, round.generators[share], sweep.draws,
-                         sweep.vertices, sweep.vertexCount, sweep.weights, round.pieces[share],
-                         walked, guess);
+                         sweep.vertices, sweep.vertexCount, sweep.RuleOf(guessRule),
+                         round.pieces[share], walked, guess);
     walk::WalkPiecesFrom(walk::Private<Cells>{cells}, round.generators[share], sweep.draws,
-                         sweep.vertices, sweep.vertexCount, sweep.weights, round.pieces[share],
-                         walked, truth);
+                         sweep.vertices, sweep.vertexCount, sweep.RuleOf(trueRule),
+                         round.pieces[share], walked, truth);
     work.ends[share] = truth;
+    work.rules[share] = trueRule;
     work.rewalked[share] += 2 * (round.steps[share] - walked);
     work.redone[share] = 1;
   }
@@ -222,17 +237,19 @@ template <typename MakeCells>
 std::int32_t WalkTruly(const SplitSweep<MakeCells>& sweep, const Round& round, std::size_t share,
                        RoundWork& work) {
   walk::Walker walker = work.ends[share == 0 ? 0 : share - 1];
+  walk::Choosing rule = share == 0 ? work.startRule : work.rules[share - 1];
   walker.largest = 0;
   RandomGenerator generator = round.generators[share];
   const auto cells = sweep.makeCells(sweep.target);
   std::int64_t walked = round.finalAt[share];
   for (const walk::Piece& piece : round.pieces[share]) {
     walk::WalkPieces(cells, generator, sweep.vertices, sweep.vertexCount, std::span(&piece, 1),
-                     walker, sweep.weights);
+                     walker, sweep.RuleOf(rule));
     walked += piece.steps;
     sweep.reports.FinalUpTo(walked);
   }
   work.ends[share] = walker;
+  work.rules[share] = rule;
   return walker.largest;
 }
 
@@ -329,11 +346,12 @@ void WaitForFinal(PassReports* reports, const Round& round, std::size_t share, R
 // adds its counts into the target. Returns the largest count it left.
 template <typename MakeCells>
 std::int32_t WalkRound(const SplitSweep<MakeCells>& sweep, const Round& round, walk::Walker& walker,
-                       RoundWork& work, std::vector<std::int32_t>& largest, ParallelStats& stats) {
+                       walk::Choosing& rule, RoundWork& work, std::vector<std::int32_t>& largest,
+                       ParallelStats& stats) {
   // Every share starts from the round's start: the first truly, the others
   // as a guess.
   const walk::Walker start = walker;
-  work.Begin(round.pieces.size(), start);
+  work.Begin(round.pieces.size(), start, rule);
   std::fill(largest.begin(), largest.end(), 0);
   OnThreads(sweep.threads, [&](std::int32_t thread, std::int32_t started) {
     const std::int32_t left = WalkPart(sweep, round, thread, started, start, work);
@@ -342,6 +360,7 @@ std::int32_t WalkRound(const SplitSweep<MakeCells>& sweep, const Round& round, w
     }
   });
   walker = work.ends.back();
+  rule = work.rules.back();
   stats.rewalkedSteps +=
       std::accumulate(work.rewalked.begin(), work.rewalked.end(), std::int64_t{0});
   stats.redoneShares += std::accumulate(work.redone.begin(), work.redone.end(), std::int64_t{0});
@@ -365,31 +384,12 @@ std::int32_t WalkRound(const SplitSweep<MakeCells>& sweep, const Round& round, w
   return *std::max_element(largest.begin(), largest.end());
 }
 
-// The last two choices after moving steps of the weighted walk, as its
-// chooser leaves them: the one before the last is the weighted choice of
-// its draw, read again from the generator (as it is after those steps).
-void RememberWeightedChoices(RandomGenerator generator, const walk::AllowedSet& weights,
-                             std::int64_t moving, std::uint32_t chosen, std::int32_t& p1,
-                             std::int32_t& p2) {
-  if (moving <= 0) {
-    return;
-  }
-  if (moving == 1) {
-    p2 = p1 >= 0 ? p1 % static_cast<std::int32_t>(weights.count) : p1;
-  } else {
-    generator.StepBack();
-    generator.StepBack();
-    p2 = static_cast<std::int32_t>(weights.Choose(static_cast<std::uint32_t>(generator.Next())));
-  }
-  p1 = static_cast<std::int32_t>(chosen);
-}
-
 // The split sweep into the target's cells; largestCount as in RunSweep.
 template <typename MakeCells>
 void RunSplit(PlaneState& state, RandomGenerator& generator, const SweepPlan& plan,
               const Cutting& cutting, std::span<std::unique_ptr<CountGrid>> grids,
               std::int32_t* target, std::size_t cellCount, MakeCells makeCells,
-              const walk::AllowedSet* weights, const ParallelLimits& limits, ParallelStats& stats,
+              const walk::Choosing* choosing, const ParallelLimits& limits, ParallelStats& stats,
               PassReports& reports, std::int32_t& largestCount) {
   const walk::VertexPairs vertices = walk::LoadVertices(state);
   const std::int32_t vertexCount = std::clamp(state.VertexCount, 0, MaxVertices);
@@ -400,7 +400,7 @@ void RunSplit(PlaneState& state, RandomGenerator& generator, const SweepPlan& pl
       });
   const std::vector<Round> rounds =
       PlanRounds(plan, CostsOf(plan, verticesInPlane), generator, draws, cutting);
-  const SplitSweep<MakeCells> sweep{vertices,       vertexCount,     draws,  weights,
+  const SplitSweep<MakeCells> sweep{vertices,       vertexCount,     draws,  choosing != nullptr,
                                     cutting.taking, cutting.threads, grids,  target,
                                     cellCount,      makeCells,       limits, reports};
 
@@ -412,8 +412,17 @@ void RunSplit(PlaneState& state, RandomGenerator& generator, const SweepPlan& pl
   }
   RoundWork work(static_cast<std::size_t>(cutting.threads), mostShares);
   std::vector<std::int32_t> largest(static_cast<std::size_t>(cutting.threads));
+  // The rule's memory, named mod the vertices as the choosing walk names it.
+  const auto modulo = [vertexCount](std::int32_t choice) {
+    return choice >= 0 ? choice % std::max(vertexCount, 1) : choice;
+  };
+  walk::Choosing rule{};
+  if (choosing != nullptr) {
+    rule = {choosing->tables, choosing->unit, modulo(state.LastChoice), modulo(state.ChoiceBefore)};
+  }
   for (const Round& round : rounds) {
-    largestCount = std::max(largestCount, WalkRound(sweep, round, walker, work, largest, stats));
+    largestCount =
+        std::max(largestCount, WalkRound(sweep, round, walker, rule, work, largest, stats));
   }
 
   state.Iterations = plan.iterations;
@@ -427,9 +436,9 @@ void RunSplit(PlaneState& state, RandomGenerator& generator, const SweepPlan& pl
   }
   if (draws) {
     generator.Discard(static_cast<std::uint64_t>(plan.movingSteps));
-    if (weights != nullptr) {
-      RememberWeightedChoices(generator, *weights, plan.movingSteps, walker.chosen,
-                              state.LastChoice, state.ChoiceBefore);
+    if (choosing != nullptr) {
+      state.LastChoice = rule.last;
+      state.ChoiceBefore = rule.before;
     } else {
       walk::RememberPlainChoices(generator, state.VertexCount, plan.movingSteps, walker.chosen,
                                  state.LastChoice, state.ChoiceBefore);
@@ -470,23 +479,25 @@ bool ParallelSweep::Split(PlaneState& state, CountGrid* grid, RandomGenerator& g
                           const SweepPlan& plan, PassReports& reports) {
   const std::int32_t side = grid != nullptr ? grid->Side() : PlaneSize;
   const std::size_t cellCount = grid != nullptr ? grid->CellCount() : HitGrid::CellCount;
-  // A choice rule makes each step's vertex wait on the last ones: those
-  // sweeps run serially. Weights alone choose by each draw, as the plain walk
-  // does, through their own table.
+  // Under a choice rule or weights each walker chooses by its own memory of
+  // the last choices (the mending walks both until position and memory
+  // agree); the tables are made here, as RunSweep makes them. A rule that
+  // forbids every vertex is left to RunSweep, which refuses it.
   std::optional<walk::ChoiceTables> tables;
+  std::unique_ptr<walk::UnitChoice> unit;
   if (state.VertexCount > 0 && HasChoiceRule(state)) {
     if (RuleForbidsEveryVertex(state)) {
       return false;
     }
     tables.emplace(state);
-    if (tables->ruled || tables->unitWeights) {
-      return false;
+    if (tables->unitWeights) {
+      unit = std::make_unique<walk::UnitChoice>(*tables);
     }
   }
   if (!plan.complete) {
     return false;
   }
-  const walk::AllowedSet* weights = tables ? &tables->sets.back() : nullptr;
+  const walk::Choosing choosing{tables ? &*tables : nullptr, unit.get(), -1, -1};
   const auto wanted = static_cast<std::int32_t>(
       std::min<std::int64_t>(threads_, plan.movingSteps / std::max(limits_.smallestShare, 1)));
   if (wanted <= 1) {
@@ -513,8 +524,8 @@ bool ParallelSweep::Split(PlaneState& state, CountGrid* grid, RandomGenerator& g
   std::int32_t largest = 0;
   std::int32_t* target = grid != nullptr ? grid->Cells() : state.Hits.data();
   const auto split = [&](const auto& makeCells) {
-    RunSplit(state, generator, plan, cutting, grids, target, cellCount, makeCells, weights, limits_,
-             stats_, reports, largest);
+    RunSplit(state, generator, plan, cutting, grids, target, cellCount, makeCells,
+             tables ? &choosing : nullptr, limits_, stats_, reports, largest);
   };
   const double scale = static_cast<double>(side) / static_cast<double>(PlaneSize);
   if (grid == nullptr) {

@@ -12,7 +12,21 @@
 
 namespace chaosplane::walk {
 
-struct AllowedSet;
+struct ChoiceTables;
+struct UnitChoice;
+
+// A walk under a choice rule or weights: their tables, and the rule's memory,
+// the last two choices (-1: none), which the walk moves on.
+struct Choosing {
+  const ChoiceTables* tables;
+  const UnitChoice* unit;  // with equal weights, else null
+  std::int32_t last;
+  std::int32_t before;
+
+  bool operator==(const Choosing& other) const {
+    return last == other.last && before == other.before;
+  }
+};
 
 // A run of a pass's moving steps at one travel multiplier.
 struct Piece {
@@ -26,11 +40,10 @@ struct Piece {
 // Cells is PlaneCells, ScaledCells, FarCells or ViewCells, each also as
 // Private (a private grid's counts) and TakeBack (taking a walk's landings
 // back); the walk is built for those in core/iteration_sweep.cpp.
-// With weights (and no rule), each step's vertex is the weighted choice of
-// its draw, as the serial sweep's weighted walk makes it.
+// With choosing, the walk is the serial sweep's under the rule or weights.
 template <typename Cells>
 void WalkPieces(const Cells& grid, RandomGenerator& generator, const VertexPairs& vertices,
                 std::int32_t vertexCount, std::span<const Piece> pieces, Walker& walker,
-                const AllowedSet* weights = nullptr);
+                Choosing* choosing = nullptr);
 
 }  // namespace chaosplane::walk

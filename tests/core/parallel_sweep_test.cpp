@@ -172,23 +172,32 @@ void WeightedWithRule(PlaneState& state) {
   NotTheSameTwice(state);
 }
 
-// A choice rule makes each step's vertex wait on the last ones: those sweeps
-// stay on one thread, weighted or not, with the same results as RunSweep.
-TEST(SplitSweepFallbackTest, RulesGiveTheOneThreadResult) {
-  const SplitCase cases[] = {
-      {.name = "rule", .vertices = kTriangle, .threads = 3, .prepare = NotTheSameTwice},
-      {.name = "weights_and_rule",
-       .vertices = kTriangle,
-       .runs = 2,
-       .prepare = WeightedWithRule,
-       .oneJob = true},
-  };
-  for (const SplitCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    ParallelSweep sweep(c.threads, c.limits);
-    ExpectSame(Serial(c), Split(c, sweep));
-    EXPECT_EQ(sweep.Stats().movingSteps, 0);  // not split
-  }
+// Neither a vertex nor its neighbours after it (offsets 1 and -1), once
+// the last two choices were the same.
+void AfterRepeat(PlaneState& state) {
+  state.Rule.Offsets[0] = 1;
+  state.Rule.Offsets[1] = -1;
+  state.Rule.OffsetCount = 2;
+  state.Rule.AfterRepeat = true;
+}
+
+// A memory left by a walk among more vertices: named mod the vertices.
+void RememberingMore(PlaneState& state) {
+  NotTheSameTwice(state);
+  state.LastChoice = 7;
+  state.ChoiceBefore = 5;
+}
+
+// A rule that forbids every vertex is refused, as RunSweep refuses it, and
+// nothing changes.
+TEST(SplitSweepRuleTest, ARuleThatForbidsEveryVertexIsRefusedAndChangesNothing) {
+  const SplitCase c{.vertices = {{10, 400}}, .threads = 3, .prepare = NotTheSameTwice};
+  Outcome split = Prepared(c);
+  const Outcome before = Prepared(c);
+  ParallelSweep sweep(c.threads, c.limits);
+  EXPECT_THROW(sweep.Run(*split.state, split.generator), std::invalid_argument);
+  ExpectSame(before, split);
+  EXPECT_EQ(sweep.Stats().movingSteps, 0);
 }
 
 // Weights 1 .. 7 over a hundred vertices.
@@ -374,6 +383,51 @@ INSTANTIATE_TEST_SUITE_P(
                   .step = 0.5,
                   .side = 2500,
                   .prepare = Weighted},
+        // A rule: each walker chooses by its own memory of the last
+        // choices, and the walkers meet where position and memory agree.
+        SplitCase{.name = "rule", .vertices = kTriangle, .threads = 3, .prepare = NotTheSameTwice},
+        SplitCase{.name = "rule_full_sweep",
+                  .vertices = kTriangle,
+                  .from = 0.01,
+                  .to = 2.0,
+                  .step = 0.01,
+                  .prepare = NotTheSameTwice},
+        SplitCase{.name = "rule_after_repeat_on_a_pentagon",
+                  .from = 0.3,
+                  .to = 0.9,
+                  .step = 0.2,
+                  .threads = 4,
+                  .prepare =
+                      [](PlaneState& state) {
+                        ExactPentagon(state);
+                        AfterRepeat(state);
+                      }},
+        SplitCase{.name = "rule_with_weights_in_runs",
+                  .vertices = kTriangle,
+                  .threads = 3,
+                  .runs = 3,
+                  .iterations = 0,
+                  .prepare = WeightedWithRule,
+                  .oneJob = true},
+        SplitCase{.name = "rule_remembering_more_vertices",
+                  .vertices = kTriangle,
+                  .prepare = RememberingMore},
+        SplitCase{.name = "rule_given_up",
+                  .vertices = kTriangle,
+                  .from = 2.0,
+                  .to = 2.0,
+                  .threads = 3,
+                  .prepare = NotTheSameTwice,
+                  .limits = {.smallestShare = 1000, .lockstepLimit = 500}},
+        SplitCase{.name = "rule_hundred_vertices_on_a_view",
+                  .vertices = Hundred(),
+                  .from = 0.4,
+                  .to = 1.4,
+                  .step = 0.5,
+                  .threads = 3,
+                  .side = 800,
+                  .prepare = AfterRepeat,
+                  .view = {100.0, 100.0, 300.0}},
         SplitCase{.name = "grid_over_the_memory_cap",
                   .vertices = kTriangle,
                   .threads = 8,

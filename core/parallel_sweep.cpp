@@ -166,6 +166,7 @@ struct RoundWork {
   std::vector<std::vector<std::size_t>> taken;  // the shares each thread walked from a guess
   std::atomic<std::size_t> next{1};             // the next share nobody has taken
   std::atomic<std::size_t> final{0};            // how many shares are final, from the first
+  std::atomic<bool> futile{false};              // a share's walkers did not meet: stop guessing
 };
 
 // Walks share k from the round's start, as a guess, into grid. Given
@@ -224,6 +225,7 @@ void MendShare(const SplitSweep<MakeCells>& sweep, const Round& round, std::size
     work.rules[share] = trueRule;
     work.rewalked[share] += 2 * (round.steps[share] - walked);
     work.redone[share] = 1;
+    work.futile.store(true, std::memory_order_relaxed);
   }
 }
 
@@ -300,7 +302,11 @@ std::int32_t WalkPart(const SplitSweep<MakeCells>& sweep, const Round& round, st
   ClaimPages(grid->Cells(), grid->CellCount());
   const auto take = [&]() -> std::size_t {
     if (sweep.taking) {
-      return work.next.fetch_add(1, std::memory_order_relaxed);
+      // Once a share's walkers did not meet, guessing is not worth it: the
+      // shares nobody has taken are left to thread 0, which walks them truly.
+      return work.futile.load(std::memory_order_relaxed)
+                 ? shares
+                 : work.next.fetch_add(1, std::memory_order_relaxed);
     }
     return mine.empty() ? static_cast<std::size_t>(thread) : shares;
   };
@@ -324,6 +330,12 @@ std::int32_t WalkPart(const SplitSweep<MakeCells>& sweep, const Round& round, st
     work.Publish(mine[mended]);
   }
   if (first) {
+    for (std::size_t share = work.next.fetch_add(1, std::memory_order_relaxed); share < shares;
+         share = work.next.fetch_add(1, std::memory_order_relaxed)) {
+      WaitForFinal(&sweep.reports, round, share, work);
+      largest = std::max(largest, WalkTruly(sweep, round, share, work));
+      work.Publish(share);
+    }
     WaitForFinal(&sweep.reports, round, shares, work);
   }
   return largest;

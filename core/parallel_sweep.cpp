@@ -459,6 +459,38 @@ void RunSplit(PlaneState& state, RandomGenerator& generator, const SweepPlan& pl
   stats.movingSteps += plan.movingSteps;
 }
 
+// Whether walkers that start apart, in position and in the rule's memory,
+// come together under the sweep's first draws within steps: one trial for
+// each of the memories "vertex k twice", k < 3, beside the true start. A
+// rule may keep each walker to a vertex of its own, and then no share would
+// meet its walker.
+bool WalkersMeetUnderRule(const PlaneState& state, const SweepPlan& plan,
+                          const RandomGenerator& generator, const walk::Choosing& choosing,
+                          std::int64_t steps) {
+  const walk::VertexPairs vertices = walk::LoadVertices(state);
+  const std::int32_t vertexCount = std::clamp(state.VertexCount, 0, MaxVertices);
+  const std::vector<walk::Piece> pieces = PiecesOf(plan, 0, std::min(plan.movingSteps, steps));
+  // A view of nothing: the trial counts no landing.
+  std::int32_t nowhere = 0;
+  const walk::ViewCells none{1, &nowhere, 1.0, 0.0, 0.0, 0.0, 0.0};
+  const auto modulo = [vertexCount](std::int32_t choice) {
+    return choice >= 0 ? choice % std::max(vertexCount, 1) : choice;
+  };
+  for (std::int32_t k = 0; k < std::min(vertexCount, 3); ++k) {
+    walk::Walker truth{state.WalkerX, state.WalkerY, 0, 0};
+    walk::Walker guess{500.0 - state.WalkerX, 500.0 - state.WalkerY, 0, 0};
+    walk::Choosing trueRule{choosing.tables, choosing.unit, modulo(state.LastChoice),
+                            modulo(state.ChoiceBefore)};
+    walk::Choosing guessRule{choosing.tables, choosing.unit, k, k};
+    std::int64_t walked = 0;
+    if (walk::WalkSideBySide(none, generator, vertices, vertexCount, &trueRule, &guessRule, pieces,
+                             steps, truth, guess, walked) != walk::Mending::Met) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 ParallelSweep::ParallelSweep(std::int32_t threads, ParallelLimits limits)
@@ -510,6 +542,10 @@ bool ParallelSweep::Split(PlaneState& state, CountGrid* grid, RandomGenerator& g
     return false;
   }
   const walk::Choosing choosing{tables ? &*tables : nullptr, unit.get(), -1, -1};
+  if (tables && tables->ruled && limits_.ruleTrialSteps > 0 &&
+      !WalkersMeetUnderRule(state, plan, generator, choosing, limits_.ruleTrialSteps)) {
+    return false;
+  }
   const auto wanted = static_cast<std::int32_t>(
       std::min<std::int64_t>(threads_, plan.movingSteps / std::max(limits_.smallestShare, 1)));
   if (wanted <= 1) {

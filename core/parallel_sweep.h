@@ -28,6 +28,11 @@ struct ParallelLimits {
   // Steps the true and the guessed walker are walked side by side at most
   // before the rest of the share is taken back and walked truly instead.
   std::int32_t lockstepLimit = std::int32_t{1} << 17;
+  // Steps that walkers apart in position and in the rule's memory are walked
+  // side by side before a sweep under a choice rule is split: where they do
+  // not meet, as when the rule keeps each walker to a vertex of its own, it
+  // runs on one thread instead; 0 splits it untried.
+  std::int32_t ruleTrialSteps = std::int32_t{1} << 17;
 };
 
 // What the parallel sweeps have walked so far.

@@ -188,6 +188,41 @@ void RememberingMore(PlaneState& state) {
   state.ChoiceBefore = 5;
 }
 
+// Only the same vertex again: a rule that keeps each walker to a vertex of
+// its own.
+void OnlyTheSameAgain(PlaneState& state) {
+  state.Rule.Offsets[0] = 1;
+  state.Rule.Offsets[1] = 2;
+  state.Rule.OffsetCount = 2;
+}
+
+// Where walkers apart do not meet under the rule (it keeps each to a vertex
+// of its own, or the multiplier is 2.00), the sweep is not split, which would
+// walk every share twice; where they meet, it is.
+TEST(SplitSweepRuleTest, ARuleWhoseWalkersDoNotMeetRunsOnOneThread) {
+  struct TrialCase {
+    SplitCase sweep;
+    bool split;
+  };
+  const TrialCase cases[] = {
+      {{.name = "only_the_same_again", .vertices = kTriangle, .prepare = OnlyTheSameAgain}, false},
+      {{.name = "after_repeat_neighbours", .vertices = kTriangle, .prepare = AfterRepeat}, false},
+      {{.name = "at_2_00",
+        .vertices = kTriangle,
+        .from = 2.0,
+        .to = 2.0,
+        .prepare = NotTheSameTwice},
+       false},
+      {{.name = "not_the_same_twice", .vertices = kTriangle, .prepare = NotTheSameTwice}, true},
+  };
+  for (const TrialCase& c : cases) {
+    SCOPED_TRACE(c.sweep.name);
+    ParallelSweep sweep(2, c.sweep.limits);
+    ExpectSame(Serial(c.sweep), Split(c.sweep, sweep));
+    EXPECT_EQ(sweep.Stats().movingSteps > 0, c.split);
+  }
+}
+
 // A rule that forbids every vertex is refused, as RunSweep refuses it, and
 // nothing changes.
 TEST(SplitSweepRuleTest, ARuleThatForbidsEveryVertexIsRefusedAndChangesNothing) {
@@ -412,13 +447,14 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{.name = "rule_remembering_more_vertices",
                   .vertices = kTriangle,
                   .prepare = RememberingMore},
+        // Split untried: at 2.00 no walkers meet.
         SplitCase{.name = "rule_given_up",
                   .vertices = kTriangle,
                   .from = 2.0,
                   .to = 2.0,
                   .threads = 3,
                   .prepare = NotTheSameTwice,
-                  .limits = {.smallestShare = 1000, .lockstepLimit = 500}},
+                  .limits = {.smallestShare = 1000, .lockstepLimit = 500, .ruleTrialSteps = 0}},
         SplitCase{.name = "rule_hundred_vertices_on_a_view",
                   .vertices = Hundred(),
                   .from = 0.4,

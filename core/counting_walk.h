@@ -125,26 +125,21 @@ inline ViewCells ViewCellsOf(std::int32_t side, std::int32_t* cells, const PlotV
 template <typename Cells>
 inline constexpr bool kViewed = std::is_base_of_v<ViewCells, Cells>;
 
-// The same cells, walked to take a walk's counts back: each landing takes one
-// from its cell where the same walk added one. Only for a split sweep's
-// private grids, whose counts stay far from either limit.
-template <typename Cells>
-struct TakeBack : Cells {
-  static constexpr bool takesBack = true;
-};
-
-template <typename Cells>
-inline constexpr bool kTakesBack = requires {
-  Cells::takesBack;
-};
-
 // The same cells in a split sweep's private grid, whose counts cannot reach
-// the limit in a round: each landing adds one with no limit, and no largest
-// count is kept (adding the grid to the target finds that).
-template <typename Cells>
-struct Private : Cells {
-  static constexpr bool privateCount = true;
+// either limit in a round: each landing adds one with no limit and no
+// largest count kept (adding the grid to the target finds that), or, to take
+// a walk's counts back, takes one where the same walk added one.
+enum class PrivateCount { Add, TakeBack };
+
+template <typename Cells, PrivateCount kHow>
+struct PrivateCells : Cells {
+  static constexpr PrivateCount privateCount = kHow;
 };
+
+template <typename Cells>
+using Private = PrivateCells<Cells, PrivateCount::Add>;
+template <typename Cells>
+using TakeBack = PrivateCells<Cells, PrivateCount::TakeBack>;
 
 template <typename Cells>
 inline constexpr bool kPrivate = requires {
@@ -175,22 +170,21 @@ inline std::int32_t CountOne(std::int32_t* cell) {
 // below zero, so CountOne leaves it there, out of the way of the largest count.
 inline constexpr std::int32_t kSinkStart = -2147483647 - 1;
 
-// Counts one landing at target and raises largest to its count, or, for
-// TakeBack cells, takes the landing back, and for Private ones only counts
-// (the sink of both starts at zero).
+// Counts one landing at target and raises largest to its count, or, in a
+// private grid, adds or takes back one (its sink starts at zero).
 template <typename Cells>
 inline void CountAt(std::int32_t* target, std::int32_t& largest) {
-  if constexpr (kTakesBack<Cells>) {
-    --*target;
-  } else if constexpr (kPrivate<Cells>) {
-    ++*target;
-  } else {
+  if constexpr (!kPrivate<Cells>) {
     largest = std::max(largest, CountOne(target));
+  } else if constexpr (Cells::privateCount == PrivateCount::TakeBack) {
+    --*target;
+  } else {
+    ++*target;
   }
 }
 
 template <typename Cells>
-inline constexpr std::int32_t kSinkStartFor = kTakesBack<Cells> || kPrivate<Cells> ? 0 : kSinkStart;
+inline constexpr std::int32_t kSinkStartFor = kPrivate<Cells> ? 0 : kSinkStart;
 
 // Whether every step of a pass is sure to land in the plane, so that the
 // landing test can be left out: the multiplier lies in [0, 1], the walker

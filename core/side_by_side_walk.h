@@ -20,38 +20,6 @@ inline bool SameBits(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
-// Whether a landing counts in the cells: it lies in the plane or, for a
-// view, in the view's square, as the walk finds it.
-template <typename Cells>
-bool LandsIn(const Cells& cells, double x, double y) {
-  if constexpr (kViewed<Cells>) {
-    return x >= cells.x0 && x < cells.x1 && y >= cells.y0 && y < cells.y1;
-  } else {
-    static_cast<void>(cells);
-    return x < 500.0 && y < 500.0 && x >= 0.0 && y >= 0.0;
-  }
-}
-
-// The cell of a landing that counts, as the walk finds it.
-template <typename Cells>
-std::size_t CellOf(const Cells& cells, double x, double y) {
-  if constexpr (Cells::scaled) {
-    double cellX = x;
-    double cellY = y;
-    if constexpr (kViewed<Cells>) {
-      cellX = x - cells.x0;
-      cellY = y - cells.y0;
-    }
-    const auto last = static_cast<double>(cells.side - 1);
-    const auto indexX = static_cast<std::size_t>(std::min(cellX * cells.scale, last));
-    const auto indexY = static_cast<std::size_t>(std::min(cellY * cells.scale, last));
-    return indexX * static_cast<std::size_t>(cells.side) + indexY;
-  } else {
-    return static_cast<std::size_t>(x) * static_cast<std::size_t>(PlaneSize) +
-           static_cast<std::size_t>(y);
-  }
-}
-
 enum class Mending {
   Met,            // the walkers met: the share's own walk is the true one from there
   WalkedThrough,  // they never met, but the whole share was walked side by side
@@ -88,6 +56,8 @@ Mending WalkSideBySide(const Cells& cells, RandomGenerator generator, const Vert
   double guessY = guess.y;
   std::uint64_t trueChosen = vertexCount > 0 ? truth.chosen : 0;
   std::uint64_t guessChosen = vertexCount > 0 ? guess.chosen : 0;
+  // Where landings outside the cells count; nobody reads it.
+  std::int32_t sink = 0;
   walked = 0;
   Mending outcome = Mending::WalkedThrough;
   for (const Piece& piece : pieces) {
@@ -117,12 +87,8 @@ Mending WalkSideBySide(const Cells& cells, RandomGenerator generator, const Vert
         outcome = Mending::Met;
         break;
       }
-      if (LandsIn(cells, trueX, trueY)) {
-        ++cells.cells[CellOf(cells, trueX, trueY)];
-      }
-      if (LandsIn(cells, guessX, guessY)) {
-        --cells.cells[CellOf(cells, guessX, guessY)];
-      }
+      ++*PortableTargetOf(cells, trueX, trueY, &sink);
+      --*PortableTargetOf(cells, guessX, guessY, &sink);
     }
     if (outcome != Mending::WalkedThrough) {
       break;

@@ -209,19 +209,20 @@ std::int32_t WalkTruly(const SplitSweep<MakeCells>& sweep, const Round& round, s
 inline void WaitForFinal(PassReports* reports, const Round& round, std::size_t share,
                          RoundWork& work);
 
-// The shares of the threads that did not start, where each thread has one
-// share of its own (thread 0, with no grid): walked truly, in order, each
-// once all before it are final. Returns the largest count they left.
-template <typename MakeCells>
-std::int32_t WalkLeftShares(const SplitSweep<MakeCells>& sweep, const Round& round,
-                            std::size_t started, RoundWork& work) {
+// Shares walked truly by thread 0, in order, each once all before it are
+// final: next gives the next one, shares or more when there are none. Then
+// waits for all. Returns the largest count they left.
+template <typename MakeCells, typename Next>
+std::int32_t WalkTrulyInTurn(const SplitSweep<MakeCells>& sweep, const Round& round,
+                             RoundWork& work, const Next& next) {
+  const std::size_t shares = round.pieces.size();
   std::int32_t largest = 0;
-  for (std::size_t share = started; share < round.pieces.size(); ++share) {
+  for (std::size_t share = next(); share < shares; share = next()) {
     WaitForFinal(&sweep.reports, round, share, work);
     largest = std::max(largest, WalkTruly(sweep, round, share, work));
     work.Publish(share);
   }
-  WaitForFinal(&sweep.reports, round, round.pieces.size(), work);
+  WaitForFinal(&sweep.reports, round, shares, work);
   return largest;
 }
 
@@ -245,8 +246,9 @@ std::int32_t WalkPart(const SplitSweep<MakeCells>& sweep, const Round& round, st
     largest = WalkTruly(sweep, round, 0, work);
     work.Publish(0);
     if (grid == nullptr) {
-      return std::max(largest,
-                      WalkLeftShares(sweep, round, static_cast<std::size_t>(started), work));
+      // The shares of the threads that did not start, each with one of its own.
+      auto share = static_cast<std::size_t>(started);
+      return std::max(largest, WalkTrulyInTurn(sweep, round, work, [&share] { return share++; }));
     }
   }
   ClaimPages(grid->Cells(), grid->CellCount());
@@ -280,13 +282,10 @@ std::int32_t WalkPart(const SplitSweep<MakeCells>& sweep, const Round& round, st
     work.Publish(mine[mended]);
   }
   if (first) {
-    for (std::size_t share = work.next.fetch_add(1, std::memory_order_relaxed); share < shares;
-         share = work.next.fetch_add(1, std::memory_order_relaxed)) {
-      WaitForFinal(&sweep.reports, round, share, work);
-      largest = std::max(largest, WalkTruly(sweep, round, share, work));
-      work.Publish(share);
-    }
-    WaitForFinal(&sweep.reports, round, shares, work);
+    // The shares nobody took, once guessing stopped.
+    largest = std::max(largest, WalkTrulyInTurn(sweep, round, work, [&work] {
+                         return work.next.fetch_add(1, std::memory_order_relaxed);
+                       }));
   }
   return largest;
 }

@@ -13,6 +13,7 @@
 
 #include "core/count_grid.h"
 #include "core/iteration_sweep.h"
+#include "core/parallel_sweep.h"
 #include "core/plane_state.h"
 
 namespace chaosplane {
@@ -170,6 +171,25 @@ TEST_P(RuleTest, PlaneMatchesTheModel) {
   for (int run = 0; run < 2; ++run) {
     model->Sweep(expected);
     RunSweep(*state, actual);
+  }
+  ExpectSameWalk(model->state, *state);
+  EXPECT_EQ(actual, expected);
+  EXPECT_TRUE(state->Hits == model->state.Hits);
+  EXPECT_EQ(state->MaxHits, model->largest);
+}
+
+// The same sweeps split among three threads, shares of a thousand steps and
+// more: each walker chooses by its own memory.
+TEST_P(RuleTest, SplitSweepMatchesTheModel) {
+  auto model = std::make_unique<Model>();
+  Prepare(model->state, GetParam());
+  auto state = std::make_unique<PlaneState>(model->state);
+  RandomGenerator expected;
+  RandomGenerator actual;
+  ParallelSweep sweep(3, {.smallestShare = 1000});
+  for (int run = 0; run < 2; ++run) {
+    model->Sweep(expected);
+    sweep.Run(*state, actual);
   }
   ExpectSameWalk(model->state, *state);
   EXPECT_EQ(actual, expected);

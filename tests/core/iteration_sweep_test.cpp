@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/parallel_sweep.h"
 #include "reference_sweep.h"
 
 namespace chaosplane {
@@ -297,6 +298,15 @@ TEST_P(EquivalenceTest, MatchesTheDirectLoop) {
 // The build of the walk for every processor, where RunSweep may take another.
 TEST_P(EquivalenceTest, BaselineBuildMatchesTheDirectLoop) {
   ExpectMatchesTheDirectLoop(GetParam(), static_cast<PlaneSweepFunction>(RunBaselineSweep));
+}
+
+// The sweep split among three threads, shares of a thousand steps and more.
+TEST_P(EquivalenceTest, SplitSweepMatchesTheDirectLoop) {
+  ExpectMatchesTheDirectLoop(GetParam(), [](PlaneState& state, RandomGenerator& generator,
+                                            const ProgressSink& progress, const PassSink&) {
+    ParallelSweep sweep(3, {.smallestShare = 1000});
+    return sweep.Run(state, generator, progress);
+  });
 }
 
 std::vector<std::pair<std::int32_t, std::int32_t>> HundredVertices() {

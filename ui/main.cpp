@@ -36,7 +36,7 @@ std::optional<int> AnswerOnTerminal(int argc, char** argv) {
 }
 
 // `chaosplane FILE` opens a picture or recipe once the window shows.
-void OpenFromCommandLine(chaosplane::MainWindow& window) {
+void OpenFromCommandLine(chaosplane::PlotForm& window) {
   const QStringList arguments = chaosplane::Application::arguments();
   if (arguments.size() > 2) {
     chaosplane::ShowException(QStringLiteral("Usage: chaosplane [FILE.png | FILE.json]"));

@@ -39,7 +39,7 @@ QString DroppedFile(const QMimeData& data) {
 }
 
 ProgramWindow::ProgramWindow(Tone& tone, QWidget* parent)
-    : QMainWindow(parent), form_(new MainWindow(tone, this)) {
+    : QMainWindow(parent), form_(new PlotForm(tone, this)) {
   setCentralWidget(form_);
   setWindowIcon(ProgramIcon());
   setAcceptDrops(true);
@@ -51,10 +51,10 @@ ProgramWindow::ProgramWindow(Tone& tone, QWidget* parent)
     form_->SetLastFolder(QFileInfo(recent_.front()).absolutePath());
   }
   CreateMenus();
-  connect(form_, &MainWindow::WorkChanged, this, &ProgramWindow::ShowDocument);
-  connect(form_, &MainWindow::StatusMessage, this,
+  connect(form_, &PlotForm::WorkChanged, this, &ProgramWindow::ShowDocument);
+  connect(form_, &PlotForm::StatusMessage, this,
           [this](const QString& message) { statusBar()->showMessage(message, kMessageMs); });
-  connect(form_, &MainWindow::PointerMoved, this, &ProgramWindow::ShowPointer);
+  connect(form_, &PlotForm::PointerMoved, this, &ProgramWindow::ShowPointer);
   ShowDocument();
   // The form keeps its designed size; the bars add to it.
   resize(minimumSizeHint());

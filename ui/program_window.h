@@ -4,7 +4,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
-#include "ui/main_window.h"
+#include "ui/plot_form.h"
 
 class QLabel;
 class QMenu;
@@ -26,7 +26,7 @@ class ProgramWindow final : public QMainWindow {
   ProgramWindow(const ProgramWindow&) = delete;
   ProgramWindow& operator=(const ProgramWindow&) = delete;
 
-  MainWindow& Form() { return *form_; }
+  PlotForm& Form() { return *form_; }
   QLabel& PointerReadout() { return *pointerReadout_; }
   QMenu& RecentMenu() { return *recentMenu_; }
   // The pictures and recipes last opened or saved, newest first.
@@ -52,7 +52,7 @@ class ProgramWindow final : public QMainWindow {
   void ShowShortcuts();
   void ShowAbout();
 
-  MainWindow* form_;
+  PlotForm* form_;
   QLabel* pointerReadout_;
   QMenu* recentMenu_ = nullptr;
   QStringList recent_;

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <memory>
 
-#include "ui/main_window.h"
+#include "ui/plot_form.h"
 #include "ui/paint_box.h"
 
 namespace chaosplane {
@@ -24,7 +24,7 @@ class SilentTone final : public Tone {
 // A window after one Run on a triangle, as a user would have it.
 struct RunWindow {
   SilentTone tone;
-  MainWindow form{tone};
+  PlotForm form{tone};
 
   RunWindow() {
     form.show();

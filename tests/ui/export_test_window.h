@@ -18,14 +18,14 @@ struct ExportTestWindow {
   std::unique_ptr<QTemporaryDir> folder;
   std::unique_ptr<CountingTone> tone;
   ScriptedDialogs dialogs;
-  std::unique_ptr<MainWindow> form;
+  std::unique_ptr<PlotForm> form;
 
   void Open() {
     folder = std::make_unique<QTemporaryDir>();
     QVERIFY(folder->isValid());
     tone = std::make_unique<CountingTone>();
     dialogs = ScriptedDialogs();
-    form = std::make_unique<MainWindow>(*tone);
+    form = std::make_unique<PlotForm>(*tone);
     form->SetDialogs(dialogs);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));

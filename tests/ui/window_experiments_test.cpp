@@ -35,7 +35,7 @@ class WindowExperimentsTest final : public QObject {
   void CancellingTheDialogsChangesNothing();
 
  private:
-  MainWindow& Form() { return window_->Form(); }
+  PlotForm& Form() { return window_->Form(); }
   void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
   std::unique_ptr<CountingTone> tone_;

@@ -118,7 +118,7 @@ void WindowExportTest::FinishedExportEqualsTheRenderer() {
   if (quality > 0.0) {  // the quality chose the further Runs
     QVERIFY(runsIn(expected) > runsIn(window_.form->Session().History()) + 1);
   }
-  QSignalSpy finished(window_.form.get(), &MainWindow::ExportFinished);
+  QSignalSpy finished(window_.form.get(), &PlotForm::ExportFinished);
   window_.dialogs.exportRequest = ExportRequest{settings, Path("large")};
   window_.form->ActionExportPicture->trigger();
   QVERIFY(finished.wait(60000));
@@ -160,7 +160,7 @@ void WindowExportTest::CancelledExportLeavesNothing() {
   window_.PlaceTriangle();
   window_.form->TrackBarFrom->setValue(1);
   window_.form->TrackBarTo->setValue(200);
-  QSignalSpy finished(window_.form.get(), &MainWindow::ExportFinished);
+  QSignalSpy finished(window_.form.get(), &PlotForm::ExportFinished);
   QVERIFY(window_.form->ExportPicture({4000, 0, 1, 1}, Path("cancelled.png")));
   QVERIFY(window_.form->RunningExport() != nullptr);
   QVERIFY(!window_.form->ExportPicture({600, 0, 1, 0}, Path("second.png")));

@@ -42,7 +42,7 @@ class WindowFaultsTest final : public QObject {
   std::unique_ptr<QTemporaryDir> directory_;
   std::unique_ptr<CountingTone> tone_;
   ScriptedDialogs dialogs_;
-  std::unique_ptr<MainWindow> form_;
+  std::unique_ptr<PlotForm> form_;
 };
 
 void WindowFaultsTest::init() {
@@ -50,7 +50,7 @@ void WindowFaultsTest::init() {
   QVERIFY(directory_->isValid());
   tone_ = std::make_unique<CountingTone>();
   dialogs_ = ScriptedDialogs();
-  form_ = std::make_unique<MainWindow>(*tone_);
+  form_ = std::make_unique<PlotForm>(*tone_);
   form_->SetDialogs(dialogs_);
   form_->SetRedrawDelay(kShortRedrawDelay);
   form_->show();
@@ -162,7 +162,7 @@ void WindowFaultsTest::WindowHasTheIcon() {
 
 void WindowFaultsTest::StartTextsUseTheLocaleSeparator() {
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  MainWindow form(*tone_);
+  PlotForm form(*tone_);
   QCOMPARE(form.EditFrom->text(), QStringLiteral("0,50"));
   QCOMPARE(form.EditTo->text(), QStringLiteral("0,50"));
   QCOMPARE(form.EditStep->text(), QStringLiteral("0,001"));

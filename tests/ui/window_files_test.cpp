@@ -100,14 +100,14 @@ class WindowFilesTest final : public QObject {
 
  private:
   // Vertices, two Runs with other settings, a redraw, a scheme and dots after.
-  void MakeWork(MainWindow& window);
-  void Key(MainWindow& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier);
+  void MakeWork(PlotForm& window);
+  void Key(PlotForm& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier);
   QString Path(const QString& name) const { return directory_->filePath(name); }
 
   std::unique_ptr<QTemporaryDir> directory_;
   std::unique_ptr<CountingTone> tone_;
   ScriptedDialogs dialogs_;
-  std::unique_ptr<MainWindow> form_;
+  std::unique_ptr<PlotForm> form_;
 };
 
 void WindowFilesTest::init() {
@@ -115,7 +115,7 @@ void WindowFilesTest::init() {
   QVERIFY(directory_->isValid());
   tone_ = std::make_unique<CountingTone>();
   dialogs_ = ScriptedDialogs();
-  form_ = std::make_unique<MainWindow>(*tone_);
+  form_ = std::make_unique<PlotForm>(*tone_);
   form_->SetDialogs(dialogs_);
   form_->show();
   QVERIFY(QTest::qWaitForWindowActive(form_.get()));
@@ -127,11 +127,11 @@ void WindowFilesTest::cleanup() {
   directory_.reset();
 }
 
-void WindowFilesTest::Key(MainWindow& window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+void WindowFilesTest::Key(PlotForm& window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
   QTest::keyClick(window.windowHandle(), key, modifiers);
 }
 
-void WindowFilesTest::MakeWork(MainWindow& window) {
+void WindowFilesTest::MakeWork(PlotForm& window) {
   window.PlotMouseDown(Qt::LeftButton, {}, 250, 20);
   window.PlotMouseDown(Qt::LeftButton, {}, 20, 480);
   window.PlotMouseDown(Qt::RightButton, {}, 480, 480);
@@ -234,7 +234,7 @@ void WindowFilesTest::OpenShowsTheRecipeEndState() {
   } else {
     WriteAll(path, QByteArray::fromStdString(session::SerializeRecipe(form_->Session().History())));
   }
-  MainWindow opened(*tone_);
+  PlotForm opened(*tone_);
   ScriptedDialogs openedDialogs;
   openedDialogs.openPath = path;
   opened.SetDialogs(openedDialogs);

@@ -53,12 +53,12 @@ class WindowHandlersTest final : public QObject {
   ImageSurface Expected() const;
 
   std::unique_ptr<CountingTone> tone_;
-  std::unique_ptr<MainWindow> form_;
+  std::unique_ptr<PlotForm> form_;
 };
 
 void WindowHandlersTest::init() {
   tone_ = std::make_unique<CountingTone>();
-  form_ = std::make_unique<MainWindow>(*tone_);
+  form_ = std::make_unique<PlotForm>(*tone_);
   form_->show();
   QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
 }
@@ -105,7 +105,7 @@ ImageSurface WindowHandlersTest::Expected() const {
 }
 
 void WindowHandlersTest::RunWithoutVertexPaintsBlackAndBeeps() {
-  QSignalSpy renders(form_.get(), &MainWindow::PlaneRendered);
+  QSignalSpy renders(form_.get(), &PlotForm::PlaneRendered);
   QTest::mouseClick(form_->ButtonRun, Qt::LeftButton);
   QCOMPARE(form_->EditIterations->text(), QStringLiteral("100,000"));
   QCOMPARE(form_->EditMaxHits->text(), QStringLiteral("89,994"));
@@ -166,7 +166,7 @@ void WindowHandlersTest::FromAboveToStillBeepsAndRenders() {
   PlaceTriangle();
   form_->TrackBarFrom->setValue(60);
   form_->TrackBarTo->setValue(50);
-  QSignalSpy renders(form_.get(), &MainWindow::PlaneRendered);
+  QSignalSpy renders(form_.get(), &PlotForm::PlaneRendered);
   form_->ButtonRun->click();
   QCOMPARE(form_->State().Iterations, 0);
   QCOMPARE(form_->EditIterations->text(), QStringLiteral("0"));
@@ -325,7 +325,7 @@ void WindowHandlersTest::ColorSliderBurstRendersOnce() {
   form_->SetRedrawDelay(kShortRedrawDelay);
   PlaceTriangle();
   form_->ButtonRun->click();
-  QSignalSpy renders(form_.get(), &MainWindow::PlaneRendered);
+  QSignalSpy renders(form_.get(), &PlotForm::PlaneRendered);
   for (int position : {2, 5, 9, 14, 20}) {
     form_->TrackBarColorMultiplier->setValue(position);
   }
@@ -355,7 +355,7 @@ void WindowHandlersTest::FurtherColorChangesDoNotRestartTimer() {
 
 void WindowHandlersTest::ClickOnColorThumbStillRenders() {
   form_->SetRedrawDelay(kShortRedrawDelay);
-  QSignalSpy renders(form_.get(), &MainWindow::PlaneRendered);
+  QSignalSpy renders(form_.get(), &PlotForm::PlaneRendered);
   TrackBar* slider = form_->TrackBarColorMultiplier;
   QTest::mouseClick(slider, Qt::LeftButton, {}, ThumbCenter(*slider));
   QCOMPARE(slider->value(), 1);
@@ -365,7 +365,7 @@ void WindowHandlersTest::ClickOnColorThumbStillRenders() {
 }
 
 void WindowHandlersTest::SameSchemeDoesNotRender() {
-  QSignalSpy renders(form_.get(), &MainWindow::PlaneRendered);
+  QSignalSpy renders(form_.get(), &PlotForm::PlaneRendered);
   QTest::mouseClick(form_->RadioGroupColorItems->button(0), Qt::LeftButton);
   QTest::mouseClick(form_->RadioGroupColorItems->button(3), Qt::LeftButton);
   QTest::mouseClick(form_->RadioGroupColorItems->button(3), Qt::LeftButton);
@@ -376,7 +376,7 @@ void WindowHandlersTest::SameSchemeDoesNotRender() {
 void WindowHandlersTest::OtherSchemeRendersAtOnceWithTableName() {
   PlaceTriangle();
   form_->ButtonRun->click();
-  QSignalSpy renders(form_.get(), &MainWindow::PlaneRendered);
+  QSignalSpy renders(form_.get(), &PlotForm::PlaneRendered);
   QTest::mouseClick(form_->RadioGroupColorItems->button(9), Qt::LeftButton);
   QCOMPARE(renders.count(), 1);
   QCOMPARE(form_->State().ColorScheme, std::string("Gray Neighbor Shadows"));

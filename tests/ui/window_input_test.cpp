@@ -48,12 +48,12 @@ class WindowInputTest final : public QObject {
   void Mouse(QTest::MouseAction action, Qt::MouseButton button, QWidget* widget, QPoint point);
 
   std::unique_ptr<CountingTone> tone_;
-  std::unique_ptr<MainWindow> form_;
+  std::unique_ptr<PlotForm> form_;
 };
 
 void WindowInputTest::init() {
   tone_ = std::make_unique<CountingTone>();
-  form_ = std::make_unique<MainWindow>(*tone_);
+  form_ = std::make_unique<PlotForm>(*tone_);
   form_->show();
   QVERIFY(QTest::qWaitForWindowActive(form_.get()));
 }
@@ -199,7 +199,7 @@ void WindowInputTest::SliderNotifiesOnlyForItsOwnInteractions() {
 // background and the dots, and nothing is rendered.
 void WindowInputTest::TabIntoColorSliderLeavesThePlotAlone() {
   form_->SetRedrawDelay(kShortRedrawDelay);
-  QSignalSpy renders(form_.get(), &MainWindow::PlaneRendered);
+  QSignalSpy renders(form_.get(), &PlotForm::PlaneRendered);
   const std::array<QPoint, 3> vertices = {QPoint(250, 20), QPoint(20, 480), QPoint(480, 480)};
   for (const QPoint vertex : vertices) {
     Mouse(QTest::MousePress, Qt::LeftButton, form_->plot, vertex);
@@ -240,7 +240,7 @@ void WindowInputTest::SchemeGroupIsOneTabStopAtItsCheckedItem() {
 // Items 0-5 fill the first column and 6-10 the second; each arrow moves to the
 // neighbouring item, selects it and renders it.
 void WindowInputTest::ArrowKeysSelectSchemesAsTheyMove() {
-  QSignalSpy renders(form_.get(), &MainWindow::PlaneRendered);
+  QSignalSpy renders(form_.get(), &PlotForm::PlaneRendered);
   form_->EditStep->setFocus();
   Key(Qt::Key_Tab);
   QCOMPARE(QApplication::focusWidget(), form_->RadioGroupColorItems->button(0));

@@ -40,12 +40,12 @@ class WindowLayoutTest final : public QObject {
 
  private:
   std::unique_ptr<CountingTone> tone_;
-  std::unique_ptr<MainWindow> form_;
+  std::unique_ptr<PlotForm> form_;
 };
 
 void WindowLayoutTest::init() {
   tone_ = std::make_unique<CountingTone>();
-  form_ = std::make_unique<MainWindow>(*tone_);
+  form_ = std::make_unique<PlotForm>(*tone_);
   form_->show();
   QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
 }
@@ -76,7 +76,7 @@ void WindowLayoutTest::OpensGrayFramedWithStartReadouts() {
 }
 
 void WindowLayoutTest::StartsWithoutAnyHandler() {
-  QSignalSpy renders(form_.get(), &MainWindow::PlaneRendered);
+  QSignalSpy renders(form_.get(), &PlotForm::PlaneRendered);
   QVERIFY(!form_->redrawTimer->isActive());
   QCOMPARE(form_->redrawTimer->interval(), 1000);
   QVERIFY(form_->redrawTimer->isSingleShot());
@@ -247,7 +247,7 @@ void WindowLayoutTest::SeparatorsFollowTheLocale() {
 
 void WindowLayoutTest::ReadoutsUseTheDefaultLocale() {
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  MainWindow form(*tone_);
+  PlotForm form(*tone_);
   form.ButtonRun->click();
   QCOMPARE(form.EditIterations->text(), QStringLiteral("100.000"));
   form.TrackBarFrom->setValue(125);

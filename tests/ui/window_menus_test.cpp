@@ -135,7 +135,7 @@ void WindowMenusTest::MenusListTheCommandsWithTheirShortcuts() {
 }
 
 void WindowMenusTest::WindowIsTallerByTheBarsOnly() {
-  MainWindow& form = window_->Form();
+  PlotForm& form = window_->Form();
   QCOMPARE(form.size(), QSize(857, 539));
   QCOMPARE(form.geometry().top(), window_->menuBar()->geometry().bottom() + 1);
   QCOMPARE(window_->height(), window_->menuBar()->height() + 539 + window_->statusBar()->height());
@@ -144,7 +144,7 @@ void WindowMenusTest::WindowIsTallerByTheBarsOnly() {
 }
 
 void WindowMenusTest::ShortcutsWorkThroughTheMenus() {
-  MainWindow& form = window_->Form();
+  PlotForm& form = window_->Form();
   form.PlotMouseDown(Qt::LeftButton, {}, 10, 10);
   form.PlotMouseDown(Qt::LeftButton, {}, 20, 20);
   Key(Qt::Key_Z);
@@ -160,7 +160,7 @@ void WindowMenusTest::ShortcutsWorkThroughTheMenus() {
 }
 
 void WindowMenusTest::StatusBarShowsPointerAndMessages() {
-  MainWindow& form = window_->Form();
+  PlotForm& form = window_->Form();
   form.ButtonRun->click();
   QTest::mouseMove(form.plot, QPoint(125, 125));
   QTRY_COMPARE(window_->PointerReadout().text(), QStringLiteral("x 125, y 125   probe 1"));
@@ -229,7 +229,7 @@ void WindowMenusTest::CloseAsksAboutUnsavedWork() {
 }
 
 void WindowMenusTest::OpenAsksAboutUnsavedWork() {
-  MainWindow& form = window_->Form();
+  PlotForm& form = window_->Form();
   form.PlotMouseDown(Qt::LeftButton, {}, 30, 30);
   dialogs_.savePath = Path("first.png");
   Key(Qt::Key_S);
@@ -249,7 +249,7 @@ void WindowMenusTest::OpenAsksAboutUnsavedWork() {
 }
 
 void WindowMenusTest::DroppedFileOpensAsOpenDoes() {
-  MainWindow& form = window_->Form();
+  PlotForm& form = window_->Form();
   form.PlotMouseDown(Qt::LeftButton, {}, 30, 30);
   form.PlotMouseDown(Qt::LeftButton, {}, 40, 40);
   dialogs_.savePath = Path("dropped.png");
@@ -298,7 +298,7 @@ void WindowMenusTest::DialogsStartAtTheLastFolderWithAName() {
 }
 
 void WindowMenusTest::SaveRecipeWritesTheHistory() {
-  MainWindow& form = window_->Form();
+  PlotForm& form = window_->Form();
   form.PlotMouseDown(Qt::LeftButton, {}, 30, 30);
   form.PlotMouseDown(Qt::LeftButton, {}, 470, 60);
   form.ButtonRun->click();

@@ -10,7 +10,7 @@
 
 namespace chaosplane {
 
-QImage PlotPicture(MainWindow& form) {
+QImage PlotPicture(PlotForm& form) {
   return form.plot->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "render/image_surface.h"
-#include "ui/main_window.h"
+#include "ui/plot_form.h"
 #include "ui/window_dialogs.h"
 
 namespace chaosplane {
@@ -19,7 +19,7 @@ namespace chaosplane {
 inline constexpr std::chrono::milliseconds kShortRedrawDelay{100};
 
 // What the plot shows on screen, painted afresh.
-QImage PlotPicture(MainWindow& form);
+QImage PlotPicture(PlotForm& form);
 
 // Whether the picture equals the surface pixel by pixel.
 bool ShowsSurface(const QImage& picture, const ImageSurface& surface);

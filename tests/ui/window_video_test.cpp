@@ -146,7 +146,7 @@ void WindowVideoTest::FinishedVideoEqualsTheRenderer() {
   settings.mode = totals ? session::FrameMode::Total : session::FrameMode::Pass;
   settings.every = every;
   settings.loop = loop;
-  QSignalSpy finished(window_.form.get(), &MainWindow::ExportFinished);
+  QSignalSpy finished(window_.form.get(), &PlotForm::ExportFinished);
   window_.dialogs.videoRequest = VideoRequest{settings, Path(name)};
   window_.form->ActionExportVideo->trigger();
   QVERIFY(finished.wait(60000));
@@ -187,7 +187,7 @@ void WindowVideoTest::CancelledVideoLeavesNothing() {
   window_.form->ButtonRun->click();
   session::VideoSettings settings;
   settings.loop = true;
-  QSignalSpy finished(window_.form.get(), &MainWindow::ExportFinished);
+  QSignalSpy finished(window_.form.get(), &PlotForm::ExportFinished);
   QVERIFY(window_.form->ExportVideo(settings, Path("cancelled.mp4")));
   QVERIFY(window_.form->RunningExport() != nullptr);
   QVERIFY(!window_.form->ExportVideo(settings, Path("second.mp4")));
@@ -206,7 +206,7 @@ void WindowVideoTest::CancelledVideoLeavesNothing() {
 
 void WindowVideoTest::MissingFfmpegIsNamedAndLeavesNothing() {
   MakeWork();
-  QSignalSpy finished(window_.form.get(), &MainWindow::ExportFinished);
+  QSignalSpy finished(window_.form.get(), &PlotForm::ExportFinished);
   {
     const NoFfmpeg path(Path("bin"));
     QVERIFY(window_.form->ExportVideo({}, Path("v.gif")));
@@ -248,7 +248,7 @@ void WindowVideoTest::DialogStartsFromTheLastChoice() {
   settings.every = 3;
   settings.loop = true;
   window_.dialogs.videoRequest = VideoRequest{settings, Path("v.gif")};
-  QSignalSpy finished(window_.form.get(), &MainWindow::ExportFinished);
+  QSignalSpy finished(window_.form.get(), &PlotForm::ExportFinished);
   window_.form->ActionExportVideo->trigger();
   QVERIFY(finished.wait(60000));
   window_.dialogs.videoRequest.reset();

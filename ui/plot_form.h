@@ -42,17 +42,18 @@ inline constexpr TColor WindowColor = session::WindowGray;
 // The program's icon for its windows.
 QIcon ProgramIcon();
 
-// The main window. It owns the session (plane, generator, plot picture and
-// history); its handlers perform the session's actions and show the result.
+// The form: the plot and its controls, which the window shows below its menu
+// bar. It owns the session (plane, generator, plot picture and history); its
+// handlers perform the session's actions and show the result.
 // The plot's picture lives in the session and survives repaints.
-class MainWindow final : public QWidget {
+class PlotForm final : public QWidget {
   Q_OBJECT
 
  public:
-  explicit MainWindow(Tone& tone, QWidget* parent = nullptr);
-  ~MainWindow() override;
-  MainWindow(const MainWindow&) = delete;
-  MainWindow& operator=(const MainWindow&) = delete;
+  explicit PlotForm(Tone& tone, QWidget* parent = nullptr);
+  ~PlotForm() override;
+  PlotForm(const PlotForm&) = delete;
+  PlotForm& operator=(const PlotForm&) = delete;
 
   // The colour slider repaints this long after it is first moved.
   static constexpr std::chrono::milliseconds DefaultRedrawDelay{1000};

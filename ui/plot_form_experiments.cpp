@@ -5,7 +5,7 @@
 #include <QSignalBlocker>
 
 #include "session/controls.h"
-#include "ui/main_window.h"
+#include "ui/plot_form.h"
 #include "ui/paint_box.h"
 #include "ui/readout_format.h"
 #include "ui/track_bar.h"
@@ -14,7 +14,7 @@
 
 namespace chaosplane {
 
-void MainWindow::ActionChoiceRuleExecute() {
+void PlotForm::ActionChoiceRuleExecute() {
   const std::optional<ChoiceSettings> settings = dialogs_->AskChoiceRule(*this, model_.State());
   if (!settings) {
     return;
@@ -27,7 +27,7 @@ void MainWindow::ActionChoiceRuleExecute() {
   NoteWork();
 }
 
-void MainWindow::ActionPlaceVerticesExecute() {
+void PlotForm::ActionPlaceVerticesExecute() {
   const std::optional<LayoutSettings> settings = dialogs_->AskLayout(*this);
   if (!settings) {
     return;
@@ -49,7 +49,7 @@ void MainWindow::ActionPlaceVerticesExecute() {
 
 // Both sweep ends at a layout's multiplier exactly: the sliders go to the
 // nearest position without their handlers, which would round the value.
-void MainWindow::SetSweepEnds(double multiplier) {
+void PlotForm::SetSweepEnds(double multiplier) {
   {
     const QSignalBlocker from(TrackBarFrom);
     const QSignalBlocker to(TrackBarTo);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/main_window.h"
+#include "ui/plot_form.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -74,7 +74,7 @@ QPushButton* MakeButton(const QString& caption, QWidget* parent, int left, int t
 
 }  // namespace
 
-MainWindow::MainWindow(Tone& tone, QWidget* parent)
+PlotForm::PlotForm(Tone& tone, QWidget* parent)
     : QWidget(parent),
       tone_(tone),
       plotImage_(ImageSurface::Size, ImageSurface::Size, QImage::Format_RGB32),
@@ -105,7 +105,7 @@ QIcon ProgramIcon() {
 }
 
 // The start value as the read-out writes it, with the locale's separator.
-QString MainWindow::StartText(const session::Control& control) const {
+QString PlotForm::StartText(const session::Control& control) const {
   if (control.whole) {
     return Text(FormatPlain(static_cast<std::int64_t>(control.start)));
   }
@@ -114,21 +114,21 @@ QString MainWindow::StartText(const session::Control& control) const {
 
 // The program writes the displays and never reads them: their text can be
 // selected and copied but not typed over.
-void MainWindow::MakeReadoutsReadOnly() {
+void PlotForm::MakeReadoutsReadOnly() {
   for (QLineEdit* readout : findChildren<QLineEdit*>()) {
     readout->setReadOnly(true);
   }
 }
 
-MainWindow::~MainWindow() = default;
+PlotForm::~PlotForm() = default;
 
 // The window system's window exists once the window is shown.
-void MainWindow::showEvent(QShowEvent* event) {
+void PlotForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   pointerHold_->Watch(window()->windowHandle());
 }
 
-void MainWindow::CreateControls() {
+void PlotForm::CreateControls() {
   plot = new PaintBox(this);
   Place(plot, 16, 16, PlaneSize, PlaneSize);
   plot->SetPaintHandler([this](QPainter& painter) { FormPaint(painter); });
@@ -143,11 +143,11 @@ void MainWindow::CreateControls() {
   redrawTimer->setInterval(DefaultRedrawDelay);
 }
 
-void MainWindow::SetRedrawDelay(std::chrono::milliseconds delay) {
+void PlotForm::SetRedrawDelay(std::chrono::milliseconds delay) {
   redrawTimer->setInterval(delay);
 }
 
-void MainWindow::CreateReadouts() {
+void PlotForm::CreateReadouts() {
   progressBar = new QProgressBar(this);
   Place(progressBar, 545, 104, 288, 17);
   progressBar->setRange(0, 100);
@@ -164,7 +164,7 @@ void MainWindow::CreateReadouts() {
   EditProbe = MakeEdit(QStringLiteral("0"), this, 702, 289, 121, 21);
 }
 
-void MainWindow::CreateTravelControls() {
+void PlotForm::CreateTravelControls() {
   travelMultiplierLabel = MakeLabel(QStringLiteral("Travel Multiplier:"), this, 550, 135, 79, 13);
   fromLabel = MakeLabel(QStringLiteral("from"), this, 550, 183, 22, 13);
   EditFrom = MakeEdit(StartText(session::TravelFromControl), this, 586, 163, 40, 21);
@@ -180,7 +180,7 @@ void MainWindow::CreateTravelControls() {
   Place(TrackBarStep, 632, 238, 200, 30);
 }
 
-void MainWindow::CreateColorControls() {
+void PlotForm::CreateColorControls() {
   colorMultiplierLabel = MakeLabel(
       QStringLiteral("Color Multiplier:  (not for Faux Shadows or Logs)"), this, 550, 332, 232, 13);
   TrackBarColorMultiplier = MakeSlider(session::ColorMultiplierControl, 50, this);
@@ -202,7 +202,7 @@ void MainWindow::CreateColorControls() {
   RadioGroupColorItems->button(0)->setChecked(true);
 }
 
-void MainWindow::SetTabOrder() {
+void PlotForm::SetTabOrder() {
   // The progress bar takes no focus; Tab goes from EditIterations to EditProbe.
   // The scheme items sit together in the chain, and only the checked one is a
   // tab stop, so the group is one stop entered at its checked item.
@@ -223,22 +223,22 @@ void MainWindow::SetTabOrder() {
 
 // Tab reaches the checked item only; the others take focus from a click or from
 // the arrow keys, which select as they move (the toolkit's radio-group keys).
-void MainWindow::KeepCheckedSchemeTheTabStop() {
+void PlotForm::KeepCheckedSchemeTheTabStop() {
   for (QAbstractButton* item : RadioGroupColorItems->buttons()) {
     item->setFocusPolicy(item->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
   }
 }
 
-void MainWindow::ConnectHandlers() {
-  connect(plot, &PaintBox::MouseDown, this, &MainWindow::PlotMouseDown);
-  connect(plot, &PaintBox::MouseMove, this, &MainWindow::PlotMouseMove);
-  connect(ButtonRun, &QPushButton::clicked, this, &MainWindow::ButtonRunClick);
-  connect(ButtonReset, &QPushButton::clicked, this, &MainWindow::ButtonResetClick);
+void PlotForm::ConnectHandlers() {
+  connect(plot, &PaintBox::MouseDown, this, &PlotForm::PlotMouseDown);
+  connect(plot, &PaintBox::MouseMove, this, &PlotForm::PlotMouseMove);
+  connect(ButtonRun, &QPushButton::clicked, this, &PlotForm::ButtonRunClick);
+  connect(ButtonReset, &QPushButton::clicked, this, &PlotForm::ButtonResetClick);
   connect(TrackBarColorMultiplier, &TrackBar::Change, this,
-          &MainWindow::TrackBarColorMultiplierChange);
-  connect(TrackBarStep, &TrackBar::Change, this, &MainWindow::TrackBarStepChange);
-  connect(TrackBarTo, &TrackBar::Change, this, &MainWindow::TrackBarToChange);
-  connect(TrackBarFrom, &TrackBar::Change, this, &MainWindow::TrackBarFromChange);
+          &PlotForm::TrackBarColorMultiplierChange);
+  connect(TrackBarStep, &TrackBar::Change, this, &PlotForm::TrackBarStepChange);
+  connect(TrackBarTo, &TrackBar::Change, this, &PlotForm::TrackBarToChange);
+  connect(TrackBarFrom, &TrackBar::Change, this, &PlotForm::TrackBarFromChange);
   // idClicked also fires for the item already selected; only a new selection counts.
   connect(RadioGroupColorItems, &QButtonGroup::idToggled, this, [this](int /*id*/, bool checked) {
     if (checked) {
@@ -246,17 +246,17 @@ void MainWindow::ConnectHandlers() {
       RadioGroupColorClick();
     }
   });
-  connect(redrawTimer, &QTimer::timeout, this, &MainWindow::RedrawTimerTimer);
-  connect(ActionCopy, &QAction::triggered, this, &MainWindow::ActionCopyExecute);
-  connect(ActionSave, &QAction::triggered, this, &MainWindow::ActionSaveExecute);
-  connect(ActionSaveAs, &QAction::triggered, this, &MainWindow::ActionSaveAsExecute);
-  connect(ActionSaveRecipe, &QAction::triggered, this, &MainWindow::ActionSaveRecipeExecute);
-  connect(ActionExportPicture, &QAction::triggered, this, &MainWindow::ActionExportPictureExecute);
-  connect(ActionExportVideo, &QAction::triggered, this, &MainWindow::ActionExportVideoExecute);
-  connect(ActionChoiceRule, &QAction::triggered, this, &MainWindow::ActionChoiceRuleExecute);
-  connect(ActionPlaceVertices, &QAction::triggered, this, &MainWindow::ActionPlaceVerticesExecute);
-  connect(ActionOpen, &QAction::triggered, this, &MainWindow::ActionOpenExecute);
-  connect(ActionUndo, &QAction::triggered, this, &MainWindow::ActionUndoExecute);
+  connect(redrawTimer, &QTimer::timeout, this, &PlotForm::RedrawTimerTimer);
+  connect(ActionCopy, &QAction::triggered, this, &PlotForm::ActionCopyExecute);
+  connect(ActionSave, &QAction::triggered, this, &PlotForm::ActionSaveExecute);
+  connect(ActionSaveAs, &QAction::triggered, this, &PlotForm::ActionSaveAsExecute);
+  connect(ActionSaveRecipe, &QAction::triggered, this, &PlotForm::ActionSaveRecipeExecute);
+  connect(ActionExportPicture, &QAction::triggered, this, &PlotForm::ActionExportPictureExecute);
+  connect(ActionExportVideo, &QAction::triggered, this, &PlotForm::ActionExportVideoExecute);
+  connect(ActionChoiceRule, &QAction::triggered, this, &PlotForm::ActionChoiceRuleExecute);
+  connect(ActionPlaceVertices, &QAction::triggered, this, &PlotForm::ActionPlaceVerticesExecute);
+  connect(ActionOpen, &QAction::triggered, this, &PlotForm::ActionOpenExecute);
+  connect(ActionUndo, &QAction::triggered, this, &PlotForm::ActionUndoExecute);
 }
 
 }  // namespace chaosplane

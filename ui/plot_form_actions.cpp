@@ -27,7 +27,7 @@
 #include "session/recipe_file.h"
 #include "session/replay.h"
 #include "ui/busy_cursor.h"
-#include "ui/main_window.h"
+#include "ui/plot_form.h"
 #include "ui/paint_box.h"
 #include "ui/replay_progress.h"
 #include "ui/track_bar.h"
@@ -65,14 +65,14 @@ bool ReadoutKeeps(const QLineEdit& readout, const QKeyEvent& key) {
 
 }  // namespace
 
-QAction* MainWindow::MakeAction(const QString& text, const QKeySequence& key) {
+QAction* PlotForm::MakeAction(const QString& text, const QKeySequence& key) {
   auto* action = new QAction(text, this);
   action->setShortcut(key);
   addAction(action);
   return action;
 }
 
-void MainWindow::CreateActions() {
+void PlotForm::CreateActions() {
   ActionCopy = MakeAction(QStringLiteral("&Copy Picture"), QKeySequence(QKeySequence::Copy));
   ActionSave = MakeAction(QStringLiteral("&Save Picture"), QKeySequence(QKeySequence::Save));
   ActionSaveAs =
@@ -95,7 +95,7 @@ void MainWindow::CreateActions() {
   }
 }
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+bool PlotForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ShortcutOverride) {
     const auto* readout = qobject_cast<QLineEdit*>(watched);
     if (readout != nullptr && !ReadoutKeeps(*readout, static_cast<QKeyEvent&>(*event))) {
@@ -105,22 +105,22 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-QImage MainWindow::PlotPicture() const {
+QImage PlotForm::PlotPicture() const {
   QImage picture(ImageSurface::Size, ImageSurface::Size, QImage::Format_RGB32);
   CopyToImage(model_.Picture(), picture);
   return picture;
 }
 
-void MainWindow::ShowError(const QString& title, const std::string& message) {
+void PlotForm::ShowError(const QString& title, const std::string& message) {
   dialogs_->ShowError(*this, title, Sentence(message));
 }
 
-void MainWindow::ActionCopyExecute() {
+void PlotForm::ActionCopyExecute() {
   QGuiApplication::clipboard()->setImage(PlotPicture());
   emit StatusMessage(QStringLiteral("Copied the picture"));
 }
 
-void MainWindow::ActionUndoExecute() {
+void PlotForm::ActionUndoExecute() {
   if (model_.UndoVertex()) {
     plot->update();
     NoteWork();
@@ -130,7 +130,7 @@ void MainWindow::ActionUndoExecute() {
 }
 
 // Saves over the picture last saved or opened; asks for a name the first time.
-void MainWindow::ActionSaveExecute() {
+void PlotForm::ActionSaveExecute() {
   if (documentPath_.isEmpty()) {
     ActionSaveAsExecute();
   } else {
@@ -138,14 +138,14 @@ void MainWindow::ActionSaveExecute() {
   }
 }
 
-void MainWindow::ActionSaveAsExecute() {
+void PlotForm::ActionSaveAsExecute() {
   const QString path = dialogs_->AskSaveFile(*this, SuggestedPath(QStringLiteral(".png")));
   if (!path.isEmpty()) {
     SaveFile(path);
   }
 }
 
-void MainWindow::ActionOpenExecute() {
+void PlotForm::ActionOpenExecute() {
   if (!MayDiscardWork()) {
     return;
   }
@@ -155,7 +155,7 @@ void MainWindow::ActionOpenExecute() {
   }
 }
 
-bool MainWindow::SaveFile(const QString& requested) {
+bool PlotForm::SaveFile(const QString& requested) {
   const QString path = WithPngSuffix(requested);
   const ImageSurface& picture = model_.Picture();
   const std::vector<files::PngText> texts =
@@ -175,7 +175,7 @@ bool MainWindow::SaveFile(const QString& requested) {
   return true;
 }
 
-bool MainWindow::OpenFile(const QString& path) {
+bool PlotForm::OpenFile(const QString& path) {
   const BusyCursor busy;
   const files::FileContent file =
       files::ReadWholeFile(LocalPath(path), session::MaxRecipeFileBytes);
@@ -206,7 +206,7 @@ bool MainWindow::OpenFile(const QString& path) {
 
 // The controls and read-outs as the session leaves them, without calling
 // their handlers.
-void MainWindow::ShowSessionState() {
+void PlotForm::ShowSessionState() {
   const PlaneState& state = model_.State();
   {
     const QSignalBlocker from(TrackBarFrom);

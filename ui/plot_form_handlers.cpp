@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The handlers of the window's controls: each performs one action of the
+// The handlers of the form's controls: each performs one action of the
 // session and shows its result.
 #include <QButtonGroup>
 #include <QLineEdit>
@@ -11,7 +11,7 @@
 #include "render/scheme_names.h"
 #include "session/controls.h"
 #include "ui/busy_cursor.h"
-#include "ui/main_window.h"
+#include "ui/plot_form.h"
 #include "ui/paint_box.h"
 #include "ui/track_bar.h"
 #include "ui/window_text.h"
@@ -24,13 +24,13 @@ constexpr std::int32_t kToneDurationMs = 50;
 
 }  // namespace
 
-void MainWindow::RenderToPlot() {
+void PlotForm::RenderToPlot() {
   plot->update();
   emit PlaneRendered();
 }
 
 // Paints at once: the event loop is held until the sweep ends.
-void MainWindow::SetProgress(std::int32_t percent) {
+void PlotForm::SetProgress(std::int32_t percent) {
   const int value = std::clamp(percent, 0, 100);
   if (value == progressBar->value()) {
     return;
@@ -39,12 +39,12 @@ void MainWindow::SetProgress(std::int32_t percent) {
   progressBar->repaint();
 }
 
-QString MainWindow::Count(std::int64_t value) const {
+QString PlotForm::Count(std::int64_t value) const {
   return Text(FormatCount(value, separators_));
 }
 
 // After a Run the counts in the count format; at start and after a Reset "0".
-void MainWindow::ShowCounts() {
+void PlotForm::ShowCounts() {
   const PlaneState& state = model_.State();
   if (model_.CountsShown()) {
     EditMaxHits->setText(Count(static_cast<std::int64_t>(state.MaxHits)));
@@ -56,12 +56,12 @@ void MainWindow::ShowCounts() {
 }
 
 // The session's picture, frame included, survives every repaint.
-void MainWindow::FormPaint(QPainter& painter) {
+void PlotForm::FormPaint(QPainter& painter) {
   CopyToImage(model_.Picture(), plotImage_);
   painter.drawImage(0, 0, plotImage_);
 }
 
-void MainWindow::PlotMouseDown(Qt::MouseButton /*button*/, Qt::KeyboardModifiers /*modifiers*/,
+void PlotForm::PlotMouseDown(Qt::MouseButton /*button*/, Qt::KeyboardModifiers /*modifiers*/,
                                std::int32_t x, std::int32_t y) {
   if (model_.PlaceVertex(x, y)) {
     plot->update();
@@ -71,13 +71,13 @@ void MainWindow::PlotMouseDown(Qt::MouseButton /*button*/, Qt::KeyboardModifiers
   }
 }
 
-void MainWindow::PlotMouseMove(Qt::KeyboardModifiers /*modifiers*/, std::int32_t x,
+void PlotForm::PlotMouseMove(Qt::KeyboardModifiers /*modifiers*/, std::int32_t x,
                                std::int32_t y) {
   EditProbe->setText(Count(ProbeHits(model_.State(), x, y)));
   emit PointerMoved(x, y, EditProbe->text());
 }
 
-void MainWindow::ButtonRunClick() {
+void PlotForm::ButtonRunClick() {
   // A rule that leaves a step no vertex is refused before anything changes.
   if (model_.RunRefused()) {
     ShowError(QStringLiteral("Run"), "the choice rule forbids every one of the " +
@@ -95,7 +95,7 @@ void MainWindow::ButtonRunClick() {
 }
 
 // A redraw still due would paint the reset plane over the fresh plot.
-void MainWindow::ButtonResetClick() {
+void PlotForm::ButtonResetClick() {
   redrawTimer->stop();
   model_.Reset();
   plot->repaint();
@@ -104,7 +104,7 @@ void MainWindow::ButtonResetClick() {
   NoteWork();
 }
 
-void MainWindow::TrackBarColorMultiplierChange() {
+void PlotForm::TrackBarColorMultiplierChange() {
   model_.SetColorMultiplier(TrackBarColorMultiplier->value());
   EditColorScale->setText(Text(FormatPlain(model_.State().ColorMultiplier)));
   // An interval already running is not restarted.
@@ -114,28 +114,28 @@ void MainWindow::TrackBarColorMultiplierChange() {
   NoteWork();
 }
 
-void MainWindow::RedrawTimerTimer() {
+void PlotForm::RedrawTimerTimer() {
   model_.Redraw();
   RenderToPlot();
   redrawTimer->stop();
   NoteWork();
 }
 
-void MainWindow::TrackBarFromChange() {
+void PlotForm::TrackBarFromChange() {
   model_.SetTravelFrom(session::TravelFromControl.ValueAt(TrackBarFrom->value()));
   EditFrom->setText(Text(
       FormatSlider(model_.State().TravelFrom, session::TravelFromControl.decimals, separators_)));
   NoteWork();
 }
 
-void MainWindow::TrackBarToChange() {
+void PlotForm::TrackBarToChange() {
   model_.SetTravelTo(session::TravelToControl.ValueAt(TrackBarTo->value()));
   EditTo->setText(
       Text(FormatSlider(model_.State().TravelTo, session::TravelToControl.decimals, separators_)));
   NoteWork();
 }
 
-void MainWindow::TrackBarStepChange() {
+void PlotForm::TrackBarStepChange() {
   model_.SetTravelStep(session::TravelStepControl.ValueAt(TrackBarStep->value()));
   EditStep->setText(Text(
       FormatSlider(model_.State().TravelStep, session::TravelStepControl.decimals, separators_)));
@@ -143,7 +143,7 @@ void MainWindow::TrackBarStepChange() {
 }
 
 // An index outside the table keeps the scheme; the plane is rendered either way.
-void MainWindow::RadioGroupColorClick() {
+void PlotForm::RadioGroupColorClick() {
   const int index = RadioGroupColorItems->checkedId();
   if (index >= 0 && index < static_cast<int>(SchemeCount)) {
     model_.ChooseScheme(SchemeNames[static_cast<std::size_t>(index)]);

@@ -9,7 +9,7 @@
 #include "session/picture_export.h"
 #include "session/sweep_video.h"
 #include "ui/export_job.h"
-#include "ui/main_window.h"
+#include "ui/plot_form.h"
 #include "ui/window_text.h"
 
 namespace chaosplane {
@@ -19,7 +19,7 @@ constexpr std::int32_t kSuggestedExportSide = 2000;
 
 }  // namespace
 
-void MainWindow::ActionExportPictureExecute() {
+void PlotForm::ActionExportPictureExecute() {
   const PlaneState& state = model_.State();
   session::ExportSettings start;
   start.side = kSuggestedExportSide;
@@ -32,7 +32,7 @@ void MainWindow::ActionExportPictureExecute() {
   }
 }
 
-bool MainWindow::ExportPicture(const session::ExportSettings& settings, const QString& path) {
+bool PlotForm::ExportPicture(const session::ExportSettings& settings, const QString& path) {
   if (exportJob_ != nullptr) {
     return false;
   }
@@ -52,7 +52,7 @@ bool MainWindow::ExportPicture(const session::ExportSettings& settings, const QS
                      });
 }
 
-void MainWindow::ActionExportVideoExecute() {
+void PlotForm::ActionExportVideoExecute() {
   const auto request = dialogs_->AskExportVideo(*this, lastVideo_, SuggestedPath(QString()));
   if (request) {
     lastVideo_ = request->settings;
@@ -60,7 +60,7 @@ void MainWindow::ActionExportVideoExecute() {
   }
 }
 
-bool MainWindow::ExportVideo(const session::VideoSettings& settings, const QString& path) {
+bool PlotForm::ExportVideo(const session::VideoSettings& settings, const QString& path) {
   if (exportJob_ != nullptr) {
     return false;
   }
@@ -77,7 +77,7 @@ bool MainWindow::ExportVideo(const session::VideoSettings& settings, const QStri
       });
 }
 
-bool MainWindow::StartExport(const QString& title, const QString& text, const QString& target,
+bool PlotForm::StartExport(const QString& title, const QString& text, const QString& target,
                              std::function<files::WriteError(session::ExportProgress&)> work) {
   exportJob_ = new ExportJob(*this, title, text, std::move(work));
   connect(exportJob_, &ExportJob::Finished, this,

@@ -7,12 +7,12 @@
 
 #include "files/staged_file.h"
 #include "session/recipe.h"
-#include "ui/main_window.h"
+#include "ui/plot_form.h"
 #include "ui/window_text.h"
 
 namespace chaosplane {
 
-bool MainWindow::HasUnsavedWork() const {
+bool PlotForm::HasUnsavedWork() const {
   const auto& actions = model_.History().actions;
   if (actions.size() != savedActions_) {
     return true;
@@ -21,7 +21,7 @@ bool MainWindow::HasUnsavedWork() const {
   return !actions.empty() && (!savedLast_ || actions.back() != *savedLast_);
 }
 
-void MainWindow::MarkClean(const QString& path) {
+void PlotForm::MarkClean(const QString& path) {
   const auto& actions = model_.History().actions;
   savedActions_ = actions.size();
   savedLast_ = actions.empty() ? std::nullopt : std::optional<session::Action>(actions.back());
@@ -29,15 +29,15 @@ void MainWindow::MarkClean(const QString& path) {
   emit WorkChanged();
 }
 
-void MainWindow::MarkSaved(const QString& path, bool isPicture) {
+void PlotForm::MarkSaved(const QString& path, bool isPicture) {
   // A recipe is no picture to save over: the next Save asks for a name.
   documentPath_ = isPicture ? QFileInfo(path).absoluteFilePath() : QString();
   MarkClean(path);
 }
 
-void MainWindow::NoteWork() { emit WorkChanged(); }
+void PlotForm::NoteWork() { emit WorkChanged(); }
 
-bool MainWindow::MayDiscardWork() {
+bool PlotForm::MayDiscardWork() {
   if (!HasUnsavedWork()) {
     return true;
   }
@@ -53,25 +53,25 @@ bool MainWindow::MayDiscardWork() {
   return false;
 }
 
-bool MainWindow::OpenAfterAsking(const QString& path) { return MayDiscardWork() && OpenFile(path); }
+bool PlotForm::OpenAfterAsking(const QString& path) { return MayDiscardWork() && OpenFile(path); }
 
 // The last document's name with the suffix, or "fractal" with it, in the
 // last folder used (the current one at first).
-QString MainWindow::SuggestedPath(const QString& suffix) const {
+QString PlotForm::SuggestedPath(const QString& suffix) const {
   const QString folder = lastFolder_.isEmpty() ? QDir::currentPath() : lastFolder_;
   const QString base = documentPath_.isEmpty() ? QStringLiteral("fractal")
                                                : QFileInfo(documentPath_).completeBaseName();
   return QDir(folder).filePath(base + suffix);
 }
 
-void MainWindow::ActionSaveRecipeExecute() {
+void PlotForm::ActionSaveRecipeExecute() {
   const QString path = dialogs_->AskSaveRecipe(*this, SuggestedPath(QStringLiteral(".json")));
   if (!path.isEmpty()) {
     SaveRecipeFile(path);
   }
 }
 
-bool MainWindow::SaveRecipeFile(const QString& path) {
+bool PlotForm::SaveRecipeFile(const QString& path) {
   files::StagedFile staged(QFile::encodeName(path).toStdString());
   files::WriteError error = staged.Stage(session::SerializeRecipe(model_.History()));
   if (!error) {

@@ -7,7 +7,7 @@
 
 #include "chaosplane_version.h"
 #include "ui/application.h"
-#include "ui/program_window.h"
+#include "ui/main_window.h"
 #include "ui/pulse_tone.h"
 
 namespace {
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   chaosplane::Application application(argc, argv);
   try {
     chaosplane::PulseTone tone;
-    chaosplane::ProgramWindow window(tone);
+    chaosplane::MainWindow window(tone);
     window.show();
     OpenFromCommandLine(window.Form());
     chaosplane::Application::exec();

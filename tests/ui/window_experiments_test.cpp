@@ -14,7 +14,7 @@
 #include "session/recipe.h"
 #include "session/replay.h"
 #include "ui/paint_box.h"
-#include "ui/program_window.h"
+#include "ui/main_window.h"
 #include "ui/track_bar.h"
 #include "window_test_support.h"
 
@@ -40,13 +40,13 @@ class WindowExperimentsTest final : public QObject {
 
   std::unique_ptr<CountingTone> tone_;
   ScriptedDialogs dialogs_;
-  std::unique_ptr<ProgramWindow> window_;
+  std::unique_ptr<MainWindow> window_;
 };
 
 void WindowExperimentsTest::init() {
   tone_ = std::make_unique<CountingTone>();
   dialogs_ = ScriptedDialogs();
-  window_ = std::make_unique<ProgramWindow>(*tone_);
+  window_ = std::make_unique<MainWindow>(*tone_);
   Form().SetDialogs(dialogs_);
   window_->show();
   QVERIFY(QTest::qWaitForWindowExposed(window_.get()));

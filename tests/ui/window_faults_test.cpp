@@ -16,7 +16,7 @@
 
 #include "counting_tone.h"
 #include "ui/paint_box.h"
-#include "ui/program_window.h"
+#include "ui/main_window.h"
 #include "ui/track_bar.h"
 #include "window_test_support.h"
 
@@ -142,7 +142,7 @@ void WindowFaultsTest::NamedPipeIsRefusedAtOnce() {
 
 void WindowFaultsTest::WindowKeepsItsLayoutSizeAtLeast() {
   QCOMPARE(form_->minimumSize(), QSize(857, 539));
-  ProgramWindow window(*tone_);
+  MainWindow window(*tone_);
   window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&window));
   window.resize(300, 200);
@@ -156,7 +156,7 @@ void WindowFaultsTest::WindowKeepsItsLayoutSizeAtLeast() {
 void WindowFaultsTest::WindowHasTheIcon() {
   QVERIFY(!form_->windowIcon().isNull());
   QVERIFY(!form_->windowIcon().pixmap(32, 32).isNull());
-  ProgramWindow window(*tone_);
+  MainWindow window(*tone_);
   QVERIFY(!window.windowIcon().pixmap(32, 32).isNull());
 }
 

@@ -20,7 +20,7 @@
 #include "counting_tone.h"
 #include "session/recipe.h"
 #include "ui/paint_box.h"
-#include "ui/program_window.h"
+#include "ui/main_window.h"
 #include "ui/track_bar.h"
 #include "window_test_support.h"
 
@@ -77,7 +77,7 @@ class WindowMenusTest final : public QObject {
   std::unique_ptr<QTemporaryDir> directory_;
   std::unique_ptr<CountingTone> tone_;
   ScriptedDialogs dialogs_;
-  std::unique_ptr<ProgramWindow> window_;
+  std::unique_ptr<MainWindow> window_;
 };
 
 void WindowMenusTest::initTestCase() {
@@ -91,7 +91,7 @@ void WindowMenusTest::init() {
   QVERIFY(directory_->isValid());
   tone_ = std::make_unique<CountingTone>();
   dialogs_ = ScriptedDialogs();
-  window_ = std::make_unique<ProgramWindow>(*tone_);
+  window_ = std::make_unique<MainWindow>(*tone_);
   window_->Form().SetDialogs(dialogs_);
   window_->show();
   QVERIFY(QTest::qWaitForWindowActive(window_.get()));
@@ -328,7 +328,7 @@ void WindowMenusTest::RecentFilesListWhatWasSaved() {
   window_->RecentMenu().actions()[1]->trigger();
   QCOMPARE(window_->Form().State().VertexCount, 0);
   QCOMPARE(window_->windowTitle(), QStringLiteral("one.png[*] - chaosplane"));
-  ProgramWindow again(*tone_);
+  MainWindow again(*tone_);
   QCOMPARE(again.RecentFiles(), (QStringList{Path("one.png"), Path("two.png")}));
   QCOMPARE(again.Form().LastFolder(), directory_->path());
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/program_window.h"
+#include "ui/main_window.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -38,7 +38,7 @@ QString DroppedFile(const QMimeData& data) {
   return urls.front().toLocalFile();
 }
 
-ProgramWindow::ProgramWindow(Tone& tone, QWidget* parent)
+MainWindow::MainWindow(Tone& tone, QWidget* parent)
     : QMainWindow(parent), form_(new PlotForm(tone, this)) {
   setCentralWidget(form_);
   setWindowIcon(ProgramIcon());
@@ -51,18 +51,18 @@ ProgramWindow::ProgramWindow(Tone& tone, QWidget* parent)
     form_->SetLastFolder(QFileInfo(recent_.front()).absolutePath());
   }
   CreateMenus();
-  connect(form_, &PlotForm::WorkChanged, this, &ProgramWindow::ShowDocument);
+  connect(form_, &PlotForm::WorkChanged, this, &MainWindow::ShowDocument);
   connect(form_, &PlotForm::StatusMessage, this,
           [this](const QString& message) { statusBar()->showMessage(message, kMessageMs); });
-  connect(form_, &PlotForm::PointerMoved, this, &ProgramWindow::ShowPointer);
+  connect(form_, &PlotForm::PointerMoved, this, &MainWindow::ShowPointer);
   ShowDocument();
   // The form keeps its designed size; the bars add to it.
   resize(minimumSizeHint());
 }
 
-ProgramWindow::~ProgramWindow() = default;
+MainWindow::~MainWindow() = default;
 
-void ProgramWindow::CreateMenus() {
+void MainWindow::CreateMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
   file->addAction(form_->ActionOpen);
   recentMenu_ = file->addMenu(QStringLiteral("Open &Recent"));
@@ -84,13 +84,13 @@ void ProgramWindow::CreateMenus() {
   experiment->addAction(form_->ActionChoiceRule);
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   ActionShortcuts =
-      help->addAction(QStringLiteral("&Keyboard Shortcuts"), this, &ProgramWindow::ShowShortcuts);
-  ActionAbout = help->addAction(QStringLiteral("&About"), this, &ProgramWindow::ShowAbout);
+      help->addAction(QStringLiteral("&Keyboard Shortcuts"), this, &MainWindow::ShowShortcuts);
+  ActionAbout = help->addAction(QStringLiteral("&About"), this, &MainWindow::ShowAbout);
 }
 
 // "fractal.png - chaosplane", with the marker after the name while the work
 // is unsaved.
-void ProgramWindow::ShowDocument() {
+void MainWindow::ShowDocument() {
   const QString& path = form_->DocumentPath();
   setWindowTitle(path.isEmpty() ? QStringLiteral("chaosplane[*]")
                                 : QFileInfo(path).fileName() + QStringLiteral("[*] - chaosplane"));
@@ -100,11 +100,11 @@ void ProgramWindow::ShowDocument() {
   }
 }
 
-void ProgramWindow::ShowPointer(std::int32_t x, std::int32_t y, const QString& count) {
+void MainWindow::ShowPointer(std::int32_t x, std::int32_t y, const QString& count) {
   pointerReadout_->setText(QStringLiteral("x %1, y %2   probe %3").arg(x).arg(y).arg(count));
 }
 
-void ProgramWindow::Remember(const QString& path) {
+void MainWindow::Remember(const QString& path) {
   if (!recent_.isEmpty() && recent_.front() == path) {
     return;
   }
@@ -117,7 +117,7 @@ void ProgramWindow::Remember(const QString& path) {
   FillRecentMenu();
 }
 
-void ProgramWindow::FillRecentMenu() {
+void MainWindow::FillRecentMenu() {
   recentMenu_->clear();
   for (const QString& path : recent_) {
     recentMenu_->addAction(path, this, [this, path] { form_->OpenAfterAsking(path); });
@@ -125,7 +125,7 @@ void ProgramWindow::FillRecentMenu() {
   recentMenu_->setEnabled(!recent_.isEmpty());
 }
 
-QString ProgramWindow::ShortcutsText() const {
+QString MainWindow::ShortcutsText() const {
   QStringList lines;
   for (const QAction* action : {form_->ActionOpen, form_->ActionSave, form_->ActionSaveAs,
                                 form_->ActionUndo, form_->ActionCopy, ActionQuit}) {
@@ -136,18 +136,18 @@ QString ProgramWindow::ShortcutsText() const {
   return lines.join(QLatin1Char('\n'));
 }
 
-void ProgramWindow::ShowShortcuts() {
+void MainWindow::ShowShortcuts() {
   QMessageBox::information(this, QStringLiteral("Keyboard Shortcuts"), ShortcutsText());
 }
 
-void ProgramWindow::ShowAbout() {
+void MainWindow::ShowAbout() {
   QMessageBox::about(this, QStringLiteral("About chaosplane"),
                      QStringLiteral("chaosplane %1\nChaos-game fractals on a 500 x 500 plot.")
                          .arg(QStringLiteral(CHAOSPLANE_VERSION)));
 }
 
 // Unsaved work is asked about first; Cancel keeps the window open.
-void ProgramWindow::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   if (form_->MayDiscardWork()) {
     event->accept();
   } else {
@@ -155,14 +155,14 @@ void ProgramWindow::closeEvent(QCloseEvent* event) {
   }
 }
 
-void ProgramWindow::dragEnterEvent(QDragEnterEvent* event) {
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
   if (event->mimeData() != nullptr && !DroppedFile(*event->mimeData()).isEmpty()) {
     event->acceptProposedAction();
   }
 }
 
 // A dropped picture or recipe opens as Open would.
-void ProgramWindow::dropEvent(QDropEvent* event) {
+void MainWindow::dropEvent(QDropEvent* event) {
   const QString path = event->mimeData() != nullptr ? DroppedFile(*event->mimeData()) : QString();
   if (!path.isEmpty()) {
     event->acceptProposedAction();

@@ -17,14 +17,14 @@ namespace chaosplane {
 // by their heights. It shows the document's name and whether the work is
 // saved in its title, keeps unsaved work from being closed away unasked, and
 // opens files dropped onto it.
-class ProgramWindow final : public QMainWindow {
+class MainWindow final : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit ProgramWindow(Tone& tone, QWidget* parent = nullptr);
-  ~ProgramWindow() override;
-  ProgramWindow(const ProgramWindow&) = delete;
-  ProgramWindow& operator=(const ProgramWindow&) = delete;
+  explicit MainWindow(Tone& tone, QWidget* parent = nullptr);
+  ~MainWindow() override;
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
 
   PlotForm& Form() { return *form_; }
   QLabel& PointerReadout() { return *pointerReadout_; }

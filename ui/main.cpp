@@ -36,13 +36,13 @@ std::optional<int> AnswerOnTerminal(int argc, char** argv) {
 }
 
 // `chaosplane FILE` opens a picture or recipe once the window shows.
-void OpenFromCommandLine(chaosplane::PlotForm& window) {
+void OpenFromCommandLine(chaosplane::PlotForm& form) {
   const QStringList arguments = chaosplane::Application::arguments();
   if (arguments.size() > 2) {
     chaosplane::ShowException(QStringLiteral("Usage: chaosplane [FILE.png | FILE.json]"));
   } else if (arguments.size() == 2) {
     const QString path = arguments[1];
-    QTimer::singleShot(0, &window, [&window, path] { window.OpenFile(path); });
+    QTimer::singleShot(0, &form, [&form, path] { form.OpenFile(path); });
   }
 }
 

@@ -63,25 +63,26 @@ MainWindow::MainWindow(Tone& tone, QWidget* parent)
 MainWindow::~MainWindow() = default;
 
 void MainWindow::CreateMenus() {
+  const PlotFormActions& actions = form_->Actions();
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-  file->addAction(form_->ActionOpen);
+  file->addAction(actions.ActionOpen);
   recentMenu_ = file->addMenu(QStringLiteral("Open &Recent"));
   FillRecentMenu();
   file->addSeparator();
-  file->addAction(form_->ActionSave);
-  file->addAction(form_->ActionSaveAs);
-  file->addAction(form_->ActionSaveRecipe);
-  file->addAction(form_->ActionExportPicture);
-  file->addAction(form_->ActionExportVideo);
+  file->addAction(actions.ActionSave);
+  file->addAction(actions.ActionSaveAs);
+  file->addAction(actions.ActionSaveRecipe);
+  file->addAction(actions.ActionExportPicture);
+  file->addAction(actions.ActionExportVideo);
   file->addSeparator();
   ActionQuit = file->addAction(QStringLiteral("&Quit"), QKeySequence(QStringLiteral("Ctrl+Q")),
                                this, &QWidget::close);
   QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-  edit->addAction(form_->ActionUndo);
-  edit->addAction(form_->ActionCopy);
+  edit->addAction(actions.ActionUndo);
+  edit->addAction(actions.ActionCopy);
   QMenu* experiment = menuBar()->addMenu(QStringLiteral("E&xperiment"));
-  experiment->addAction(form_->ActionPlaceVertices);
-  experiment->addAction(form_->ActionChoiceRule);
+  experiment->addAction(actions.ActionPlaceVertices);
+  experiment->addAction(actions.ActionChoiceRule);
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   ActionShortcuts =
       help->addAction(QStringLiteral("&Keyboard Shortcuts"), this, &MainWindow::ShowShortcuts);
@@ -127,8 +128,9 @@ void MainWindow::FillRecentMenu() {
 
 QString MainWindow::ShortcutsText() const {
   QStringList lines;
-  for (const QAction* action : {form_->ActionOpen, form_->ActionSave, form_->ActionSaveAs,
-                                form_->ActionUndo, form_->ActionCopy, ActionQuit}) {
+  const PlotFormActions& actions = form_->Actions();
+  for (const QAction* action : {actions.ActionOpen, actions.ActionSave, actions.ActionSaveAs,
+                                actions.ActionUndo, actions.ActionCopy, ActionQuit}) {
     lines << action->shortcut().toString(QKeySequence::NativeText) + QStringLiteral(": ") +
                  Plain(action->text());
   }

@@ -143,9 +143,7 @@ void PlotForm::CreateControls() {
   redrawTimer->setInterval(DefaultRedrawDelay);
 }
 
-void PlotForm::SetRedrawDelay(std::chrono::milliseconds delay) {
-  redrawTimer->setInterval(delay);
-}
+void PlotForm::SetRedrawDelay(std::chrono::milliseconds delay) { redrawTimer->setInterval(delay); }
 
 void PlotForm::CreateReadouts() {
   progressBar = new QProgressBar(this);

@@ -14,27 +14,19 @@
 #include "render/image_surface.h"
 #include "session/controls.h"
 #include "session/session_model.h"
+#include "ui/plot_form_controls.h"
 #include "ui/readout_format.h"
 #include "ui/tone.h"
 #include "ui/window_dialogs.h"
 
 class QAction;
-class QButtonGroup;
-class QGroupBox;
 class QIcon;
-class QLabel;
-class QLineEdit;
 class QPainter;
-class QProgressBar;
-class QPushButton;
-class QTimer;
 
 namespace chaosplane {
 
-class PaintBox;
 class ExportJob;
 class PlotPointerHold;
-class TrackBar;
 
 // The window colour, clGray.
 inline constexpr TColor WindowColor = session::WindowGray;
@@ -46,7 +38,12 @@ QIcon ProgramIcon();
 // bar. It owns the session (plane, generator, plot picture and history); its
 // handlers perform the session's actions and show the result.
 // The plot's picture lives in the session and survives repaints.
-class PlotForm final : public QWidget {
+//
+// Its controls and commands are private bases, after the toolkit's pattern for
+// designed forms: the handlers name them directly, and no other code can.
+// The window reaches the commands through Actions(), the tests the controls
+// through PlotFormProbe.
+class PlotForm final : public QWidget, private PlotFormControls, private PlotFormActions {
   Q_OBJECT
 
  public:
@@ -104,43 +101,8 @@ class PlotForm final : public QWidget {
   const QString& LastFolder() const { return lastFolder_; }
   void SetLastFolder(const QString& folder) { lastFolder_ = folder; }
 
-  PaintBox* plot;
-  QPushButton* ButtonRun;
-  QPushButton* ButtonReset;
-  TrackBar* TrackBarColorMultiplier;
-  QLineEdit* EditMaxHits;
-  QLineEdit* EditColorScale;
-  QLabel* travelMultiplierLabel;
-  QLabel* fromLabel;
-  QLabel* toLabel;
-  TrackBar* TrackBarFrom;
-  TrackBar* TrackBarTo;
-  TrackBar* TrackBarStep;
-  QLabel* stepLabel;
-  QLineEdit* EditFrom;
-  QLineEdit* EditTo;
-  QLineEdit* EditStep;
-  QLabel* colorMultiplierLabel;
-  QGroupBox* RadioGroupColor;
-  QButtonGroup* RadioGroupColorItems;
-  QLabel* maxHitsLabel;
-  QLabel* iterationsLabel;
-  QLineEdit* EditIterations;
-  QProgressBar* progressBar;
-  QTimer* redrawTimer;
-  QLineEdit* EditProbe;
-  QLabel* probeLabel;
-  // Commands of the window, with their shortcuts; the menus show them.
-  QAction* ActionCopy;
-  QAction* ActionSave;
-  QAction* ActionSaveAs;
-  QAction* ActionSaveRecipe;
-  QAction* ActionOpen;
-  QAction* ActionUndo;
-  QAction* ActionExportPicture;
-  QAction* ActionExportVideo;
-  QAction* ActionChoiceRule;
-  QAction* ActionPlaceVertices;
+  // The commands, for the window's menus.
+  const PlotFormActions& Actions() const { return *this; }
 
  public slots:
   void PlotMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, std::int32_t x,
@@ -184,6 +146,9 @@ class PlotForm final : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Hands the controls to the tests (tests/ui/plot_form_probe.h).
+  friend class PlotFormProbe;
+
   void CreateControls();
   void CreateTravelControls();
   void CreateColorControls();

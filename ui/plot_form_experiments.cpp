@@ -5,8 +5,8 @@
 #include <QSignalBlocker>
 
 #include "session/controls.h"
-#include "ui/plot_form.h"
 #include "ui/paint_box.h"
+#include "ui/plot_form.h"
 #include "ui/readout_format.h"
 #include "ui/track_bar.h"
 #include "ui/window_dialogs.h"

@@ -78,7 +78,7 @@ bool PlotForm::ExportVideo(const session::VideoSettings& settings, const QString
 }
 
 bool PlotForm::StartExport(const QString& title, const QString& text, const QString& target,
-                             std::function<files::WriteError(session::ExportProgress&)> work) {
+                           std::function<files::WriteError(session::ExportProgress&)> work) {
   exportJob_ = new ExportJob(*this, title, text, std::move(work));
   connect(exportJob_, &ExportJob::Finished, this,
           [this, title, target](const QString& error, bool cancelled) {

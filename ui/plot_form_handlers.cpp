@@ -11,8 +11,8 @@
 #include "render/scheme_names.h"
 #include "session/controls.h"
 #include "ui/busy_cursor.h"
-#include "ui/plot_form.h"
 #include "ui/paint_box.h"
+#include "ui/plot_form.h"
 #include "ui/track_bar.h"
 #include "ui/window_text.h"
 
@@ -39,9 +39,7 @@ void PlotForm::SetProgress(std::int32_t percent) {
   progressBar->repaint();
 }
 
-QString PlotForm::Count(std::int64_t value) const {
-  return Text(FormatCount(value, separators_));
-}
+QString PlotForm::Count(std::int64_t value) const { return Text(FormatCount(value, separators_)); }
 
 // After a Run the counts in the count format; at start and after a Reset "0".
 void PlotForm::ShowCounts() {
@@ -62,7 +60,7 @@ void PlotForm::FormPaint(QPainter& painter) {
 }
 
 void PlotForm::PlotMouseDown(Qt::MouseButton /*button*/, Qt::KeyboardModifiers /*modifiers*/,
-                               std::int32_t x, std::int32_t y) {
+                             std::int32_t x, std::int32_t y) {
   if (model_.PlaceVertex(x, y)) {
     plot->update();
     NoteWork();
@@ -71,8 +69,7 @@ void PlotForm::PlotMouseDown(Qt::MouseButton /*button*/, Qt::KeyboardModifiers /
   }
 }
 
-void PlotForm::PlotMouseMove(Qt::KeyboardModifiers /*modifiers*/, std::int32_t x,
-                               std::int32_t y) {
+void PlotForm::PlotMouseMove(Qt::KeyboardModifiers /*modifiers*/, std::int32_t x, std::int32_t y) {
   EditProbe->setText(Count(ProbeHits(model_.State(), x, y)));
   emit PointerMoved(x, y, EditProbe->text());
 }

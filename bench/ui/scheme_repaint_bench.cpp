@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <memory>
 
-#include "ui/plot_form.h"
+#include "plot_form_probe.h"
 #include "ui/paint_box.h"
 
 namespace chaosplane {
@@ -32,7 +32,7 @@ struct RunWindow {
     form.PlotMouseDown(Qt::LeftButton, {}, 250, 20);
     form.PlotMouseDown(Qt::LeftButton, {}, 20, 480);
     form.PlotMouseDown(Qt::LeftButton, {}, 480, 480);
-    form.ButtonRun->click();
+    Controls(form).ButtonRun->click();
     QApplication::processEvents();
   }
 };
@@ -41,8 +41,8 @@ void ChooseSchemeAndRepaint(benchmark::State& state, int first, int second) {
   RunWindow window;
   int next = first;
   for (auto _ : state) {
-    window.form.RadioGroupColorItems->button(next)->click();
-    window.form.plot->repaint();
+    Controls(window.form).RadioGroupColorItems->button(next)->click();
+    Controls(window.form).plot->repaint();
     next = next == first ? second : first;
   }
 }
@@ -53,7 +53,7 @@ void BM_SchemeChangeNeighbor(benchmark::State& state) { ChooseSchemeAndRepaint(s
 void BM_RepaintOnly(benchmark::State& state) {
   RunWindow window;
   for (auto _ : state) {
-    window.form.plot->repaint();
+    Controls(window.form).plot->repaint();
   }
 }
 

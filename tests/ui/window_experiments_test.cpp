@@ -13,8 +13,8 @@
 #include "session/layouts.h"
 #include "session/recipe.h"
 #include "session/replay.h"
-#include "ui/paint_box.h"
 #include "ui/main_window.h"
+#include "ui/paint_box.h"
 #include "ui/track_bar.h"
 #include "window_test_support.h"
 
@@ -59,14 +59,14 @@ void WindowExperimentsTest::cleanup() {
 
 void WindowExperimentsTest::TheChoiceDialogSetsTheRuleAndWeights() {
   dialogs_.layout = LayoutSettings{session::PolygonVertices({4}), std::nullopt};
-  Form().ActionPlaceVertices->trigger();
+  Form().Actions().ActionPlaceVertices->trigger();
   dialogs_.choice = ChoiceSettings{{0}, false, {1, 2, 1, 3}};
-  Form().ActionChoiceRule->trigger();
+  Form().Actions().ActionChoiceRule->trigger();
   const PlaneState& state = Form().State();
   QCOMPARE(state.Rule.OffsetCount, 1);
   QCOMPARE(state.Rule.Offsets[0], 0);
   QCOMPARE(state.Weights[3], 3);
-  Click(Form().ButtonRun);
+  Click(Controls(Form()).ButtonRun);
   QCOMPARE(state.Iterations, 100000);
   // The history replays to the same plane: the rule is in the recipe.
   const auto replayed = session::Replay(Form().Session().History());
@@ -76,14 +76,14 @@ void WindowExperimentsTest::TheChoiceDialogSetsTheRuleAndWeights() {
 }
 
 void WindowExperimentsTest::ARunWithEveryVertexForbiddenIsRefused() {
-  QTest::mouseClick(Form().plot, Qt::LeftButton, {}, QPoint(100, 100));
-  QTest::mouseClick(Form().plot, Qt::LeftButton, {}, QPoint(200, 200));
+  QTest::mouseClick(Controls(Form()).plot, Qt::LeftButton, {}, QPoint(100, 100));
+  QTest::mouseClick(Controls(Form()).plot, Qt::LeftButton, {}, QPoint(200, 200));
   dialogs_.choice = ChoiceSettings{{1, -1}, false, {}};  // two vertices: both offsets are 1
-  Form().ActionChoiceRule->trigger();
+  Form().Actions().ActionChoiceRule->trigger();
   dialogs_.choice = ChoiceSettings{{0, 1}, false, {}};
-  Form().ActionChoiceRule->trigger();
+  Form().Actions().ActionChoiceRule->trigger();
   const std::size_t actions = Form().Session().History().actions.size();
-  Click(Form().ButtonRun);
+  Click(Controls(Form()).ButtonRun);
   QCOMPARE(dialogs_.errors.size(), 1);
   QVERIFY(dialogs_.errors.front().contains(QStringLiteral("forbids every one of the 2 vertices")));
   QCOMPARE(Form().State().Iterations, 0);
@@ -95,16 +95,16 @@ void WindowExperimentsTest::ANamedLayoutPlacesExactVerticesAndItsMultiplier() {
   const session::NamedLayout pentaflake = *session::FindLayout("pentaflake");
   dialogs_.layout =
       LayoutSettings{session::PolygonVertices(pentaflake.polygon), pentaflake.multiplier};
-  Form().ActionPlaceVertices->trigger();
+  Form().Actions().ActionPlaceVertices->trigger();
   const PlaneState& state = Form().State();
   QCOMPARE(state.VertexCount, 5);
   QCOMPARE(state.ExactX[1], dialogs_.layout->vertices[1].x);
   QVERIFY(state.ExactX[1] != static_cast<double>(state.VertexX[1]));  // not rounded
   QCOMPARE(state.TravelFrom, pentaflake.multiplier);
   QCOMPARE(state.TravelTo, pentaflake.multiplier);
-  QCOMPARE(Form().TrackBarFrom->value(), 62);
-  QCOMPARE(Form().TrackBarTo->value(), 62);
-  QCOMPARE(Form().EditFrom->text(), QStringLiteral("0.62"));
+  QCOMPARE(Controls(Form()).TrackBarFrom->value(), 62);
+  QCOMPARE(Controls(Form()).TrackBarTo->value(), 62);
+  QCOMPARE(Controls(Form()).EditFrom->text(), QStringLiteral("0.62"));
   const auto& actions = Form().Session().History().actions;
   QVERIFY(std::holds_alternative<session::PlaceExactVertex>(actions.front()));
   QVERIFY(window_->statusBar()->currentMessage().contains(QStringLiteral("Placed 5 vertices")));
@@ -112,29 +112,29 @@ void WindowExperimentsTest::ANamedLayoutPlacesExactVerticesAndItsMultiplier() {
 
 void WindowExperimentsTest::PlacedVerticesAreUndoneOneByOne() {
   dialogs_.layout = LayoutSettings{{{10.5, 20.5}, {30.25, 40.75}}, std::nullopt};
-  Form().ActionPlaceVertices->trigger();
+  Form().Actions().ActionPlaceVertices->trigger();
   QCOMPARE(Form().State().VertexCount, 2);
-  Form().ActionUndo->trigger();
+  Form().Actions().ActionUndo->trigger();
   QCOMPARE(Form().State().VertexCount, 1);
   QCOMPARE(Form().State().ExactX[0], 10.5);
-  Form().ActionUndo->trigger();
+  Form().Actions().ActionUndo->trigger();
   QCOMPARE(Form().State().VertexCount, 0);
 }
 
 void WindowExperimentsTest::ALayoutStopsAtAHundredVertices() {
   for (int i = 0; i < 98; ++i) {
-    QTest::mouseClick(Form().plot, Qt::LeftButton, {}, QPoint(5 + i, 5));
+    QTest::mouseClick(Controls(Form()).plot, Qt::LeftButton, {}, QPoint(5 + i, 5));
   }
   dialogs_.layout = LayoutSettings{session::PolygonVertices({3}), std::nullopt};
-  Form().ActionPlaceVertices->trigger();
+  Form().Actions().ActionPlaceVertices->trigger();
   QCOMPARE(Form().State().VertexCount, 100);
   QVERIFY(window_->statusBar()->currentMessage().contains(
       QStringLiteral("100 vertices: no more can be placed")));
 }
 
 void WindowExperimentsTest::CancellingTheDialogsChangesNothing() {
-  Form().ActionChoiceRule->trigger();
-  Form().ActionPlaceVertices->trigger();
+  Form().Actions().ActionChoiceRule->trigger();
+  Form().Actions().ActionPlaceVertices->trigger();
   QVERIFY(Form().Session().History().actions.empty());
   QVERIFY(!Form().HasUnsavedWork());
 }

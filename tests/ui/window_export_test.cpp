@@ -92,11 +92,11 @@ void WindowExportTest::FinishedExportEqualsTheRenderer() {
   QFETCH(double, viewSide);
   QFETCH(double, quality);
   window_.PlaceTriangle();
-  window_.form->TrackBarTo->setValue(52);
-  window_.form->TrackBarStep->setValue(10);
-  window_.form->ButtonRun->click();
-  window_.form->RadioGroupColorItems->button(3)->click();
-  window_.form->TrackBarColorMultiplier->setValue(9);
+  Controls(*window_.form).TrackBarTo->setValue(52);
+  Controls(*window_.form).TrackBarStep->setValue(10);
+  Controls(*window_.form).ButtonRun->click();
+  Controls(*window_.form).RadioGroupColorItems->button(3)->click();
+  Controls(*window_.form).TrackBarColorMultiplier->setValue(9);
   window_.form->RedrawTimerTimer();
   window_.form->PlotMouseDown(Qt::LeftButton, {}, 100, 100);  // a dot after the render
 
@@ -120,7 +120,7 @@ void WindowExportTest::FinishedExportEqualsTheRenderer() {
   }
   QSignalSpy finished(window_.form.get(), &PlotForm::ExportFinished);
   window_.dialogs.exportRequest = ExportRequest{settings, Path("large")};
-  window_.form->ActionExportPicture->trigger();
+  window_.form->Actions().ActionExportPicture->trigger();
   QVERIFY(finished.wait(60000));
   QCOMPARE(finished.front().at(0).toString(), QString());
   QCOMPARE(finished.front().at(1).toBool(), false);
@@ -158,8 +158,8 @@ void WindowExportTest::FinishedExportEqualsTheRenderer() {
 // progress dialog leaves the folder as it was.
 void WindowExportTest::CancelledExportLeavesNothing() {
   window_.PlaceTriangle();
-  window_.form->TrackBarFrom->setValue(1);
-  window_.form->TrackBarTo->setValue(200);
+  Controls(*window_.form).TrackBarFrom->setValue(1);
+  Controls(*window_.form).TrackBarTo->setValue(200);
   QSignalSpy finished(window_.form.get(), &PlotForm::ExportFinished);
   QVERIFY(window_.form->ExportPicture({4000, 0, 1, 1}, Path("cancelled.png")));
   QVERIFY(window_.form->RunningExport() != nullptr);
@@ -179,9 +179,9 @@ void WindowExportTest::CancelledExportLeavesNothing() {
 }
 
 void WindowExportTest::DialogStartsFromTheWork() {
-  window_.form->RadioGroupColorItems->button(5)->click();
-  window_.form->TrackBarColorMultiplier->setValue(12);
-  window_.form->ActionExportPicture->trigger();  // answered with nothing: no export
+  Controls(*window_.form).RadioGroupColorItems->button(5)->click();
+  Controls(*window_.form).TrackBarColorMultiplier->setValue(12);
+  window_.form->Actions().ActionExportPicture->trigger();  // answered with nothing: no export
   QVERIFY(window_.dialogs.exportStart.has_value());
   QCOMPARE(window_.dialogs.exportStart->scheme, 5);
   QCOMPARE(window_.dialogs.exportStart->colorMultiplier, 12);

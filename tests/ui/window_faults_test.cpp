@@ -15,8 +15,8 @@
 #include <memory>
 
 #include "counting_tone.h"
-#include "ui/paint_box.h"
 #include "ui/main_window.h"
+#include "ui/paint_box.h"
 #include "ui/track_bar.h"
 #include "window_test_support.h"
 
@@ -67,11 +67,11 @@ void WindowFaultsTest::cleanup() {
 // The colour slider arms the redraw, Reset comes before it is due, then two
 // dots are placed: they must still show once the redraw would have come.
 void WindowFaultsTest::ResetStopsThePendingRedraw() {
-  form_->ButtonRun->click();
-  form_->TrackBarColorMultiplier->setValue(2);
-  QVERIFY(form_->redrawTimer->isActive());
-  form_->ButtonReset->click();
-  QVERIFY(!form_->redrawTimer->isActive());
+  Controls(*form_).ButtonRun->click();
+  Controls(*form_).TrackBarColorMultiplier->setValue(2);
+  QVERIFY(Controls(*form_).redrawTimer->isActive());
+  Controls(*form_).ButtonReset->click();
+  QVERIFY(!Controls(*form_).redrawTimer->isActive());
   form_->PlotMouseDown(Qt::LeftButton, {}, 100, 100);
   form_->PlotMouseDown(Qt::LeftButton, {}, 200, 300);
   QTest::qWait(static_cast<int>(kShortRedrawDelay.count()) * 3);
@@ -112,7 +112,7 @@ void WindowFaultsTest::SavedPicturesEndInPng() {
 }
 
 void WindowFaultsTest::DisplaysAreReadOnlyButSelectable() {
-  form_->ButtonRun->click();
+  Controls(*form_).ButtonRun->click();
   for (QLineEdit* display : form_->findChildren<QLineEdit*>()) {
     QVERIFY(display->isReadOnly());
     QCOMPARE(display->focusPolicy(), Qt::StrongFocus);
@@ -150,7 +150,7 @@ void WindowFaultsTest::WindowKeepsItsLayoutSizeAtLeast() {
   QVERIFY(window.width() >= 857);
   QVERIFY(window.height() >= 539);
   QCOMPARE(window.Form().size(), QSize(857, 539));
-  QCOMPARE(window.Form().plot->geometry(), QRect(16, 16, 500, 500));
+  QCOMPARE(Controls(window.Form()).plot->geometry(), QRect(16, 16, 500, 500));
 }
 
 void WindowFaultsTest::WindowHasTheIcon() {
@@ -163,12 +163,12 @@ void WindowFaultsTest::WindowHasTheIcon() {
 void WindowFaultsTest::StartTextsUseTheLocaleSeparator() {
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   PlotForm form(*tone_);
-  QCOMPARE(form.EditFrom->text(), QStringLiteral("0,50"));
-  QCOMPARE(form.EditTo->text(), QStringLiteral("0,50"));
-  QCOMPARE(form.EditStep->text(), QStringLiteral("0,001"));
-  QCOMPARE(form.EditColorScale->text(), QStringLiteral("1"));
-  form.ButtonRun->click();
-  QCOMPARE(form.EditIterations->text(), QStringLiteral("100.000"));
+  QCOMPARE(Controls(form).EditFrom->text(), QStringLiteral("0,50"));
+  QCOMPARE(Controls(form).EditTo->text(), QStringLiteral("0,50"));
+  QCOMPARE(Controls(form).EditStep->text(), QStringLiteral("0,001"));
+  QCOMPARE(Controls(form).EditColorScale->text(), QStringLiteral("1"));
+  Controls(form).ButtonRun->click();
+  QCOMPARE(Controls(form).EditIterations->text(), QStringLiteral("100.000"));
 }
 
 }  // namespace chaosplane

@@ -135,17 +135,17 @@ void WindowFilesTest::MakeWork(PlotForm& window) {
   window.PlotMouseDown(Qt::LeftButton, {}, 250, 20);
   window.PlotMouseDown(Qt::LeftButton, {}, 20, 480);
   window.PlotMouseDown(Qt::RightButton, {}, 480, 480);
-  window.TrackBarFrom->setValue(45);
-  window.TrackBarTo->setValue(47);
-  window.ButtonRun->click();
+  Controls(window).TrackBarFrom->setValue(45);
+  Controls(window).TrackBarTo->setValue(47);
+  Controls(window).ButtonRun->click();
   window.PlotMouseDown(Qt::LeftButton, {}, 100, 300);
-  window.TrackBarStep->setValue(2);
-  window.ButtonRun->click();
-  window.TrackBarColorMultiplier->setValue(7);
+  Controls(window).TrackBarStep->setValue(2);
+  Controls(window).ButtonRun->click();
+  Controls(window).TrackBarColorMultiplier->setValue(7);
   window.RedrawTimerTimer();
-  window.RadioGroupColorItems->button(3)->click();
-  window.TrackBarColorMultiplier->setValue(9);
-  window.redrawTimer->stop();  // the work ends before the redraw is due
+  Controls(window).RadioGroupColorItems->button(3)->click();
+  Controls(window).TrackBarColorMultiplier->setValue(9);
+  Controls(window).redrawTimer->stop();  // the work ends before the redraw is due
   window.PlotMouseDown(Qt::LeftButton, {}, 300, 200);
   window.PlotMouseDown(Qt::LeftButton, {}, 30, 40);
 }
@@ -245,30 +245,31 @@ void WindowFilesTest::OpenShowsTheRecipeEndState() {
   QVERIFY2(openedDialogs.errors.isEmpty(), qPrintable(openedDialogs.errors.join('\n')));
 
   for (const auto& [mine, theirs] :
-       {std::pair{opened.TrackBarFrom, form_->TrackBarFrom},
-        {opened.TrackBarTo, form_->TrackBarTo},
-        {opened.TrackBarStep, form_->TrackBarStep},
-        {opened.TrackBarColorMultiplier, form_->TrackBarColorMultiplier}}) {
+       {std::pair{Controls(opened).TrackBarFrom, Controls(*form_).TrackBarFrom},
+        {Controls(opened).TrackBarTo, Controls(*form_).TrackBarTo},
+        {Controls(opened).TrackBarStep, Controls(*form_).TrackBarStep},
+        {Controls(opened).TrackBarColorMultiplier, Controls(*form_).TrackBarColorMultiplier}}) {
     QCOMPARE(mine->value(), theirs->value());
   }
-  QCOMPARE(opened.RadioGroupColorItems->checkedId(), 3);
-  for (const auto& [mine, theirs] : {std::pair{opened.EditIterations, form_->EditIterations},
-                                     {opened.EditMaxHits, form_->EditMaxHits},
-                                     {opened.EditFrom, form_->EditFrom},
-                                     {opened.EditTo, form_->EditTo},
-                                     {opened.EditStep, form_->EditStep},
-                                     {opened.EditColorScale, form_->EditColorScale}}) {
+  QCOMPARE(Controls(opened).RadioGroupColorItems->checkedId(), 3);
+  for (const auto& [mine, theirs] :
+       {std::pair{Controls(opened).EditIterations, Controls(*form_).EditIterations},
+        {Controls(opened).EditMaxHits, Controls(*form_).EditMaxHits},
+        {Controls(opened).EditFrom, Controls(*form_).EditFrom},
+        {Controls(opened).EditTo, Controls(*form_).EditTo},
+        {Controls(opened).EditStep, Controls(*form_).EditStep},
+        {Controls(opened).EditColorScale, Controls(*form_).EditColorScale}}) {
     QCOMPARE(mine->text(), theirs->text());
   }
   QCOMPARE(opened.State().VertexCount, form_->State().VertexCount);
   QCOMPARE(opened.State().Iterations, form_->State().Iterations);
   QVERIFY(SameHits(opened.State(), form_->State()));
   QCOMPARE(PlotPicture(opened), PlotPicture(*form_));
-  QVERIFY(!opened.redrawTimer->isActive());
+  QVERIFY(!Controls(opened).redrawTimer->isActive());
 
-  opened.ButtonRun->click();
-  form_->ButtonRun->click();
-  QCOMPARE(opened.EditMaxHits->text(), form_->EditMaxHits->text());
+  Controls(opened).ButtonRun->click();
+  Controls(*form_).ButtonRun->click();
+  QCOMPARE(Controls(opened).EditMaxHits->text(), Controls(*form_).EditMaxHits->text());
   QVERIFY(SameHits(opened.State(), form_->State()));
   QCOMPARE(PlotPicture(opened), PlotPicture(*form_));
 }
@@ -328,7 +329,7 @@ void WindowFilesTest::BadFileKeepsTheWork() {
   const PlaneState before = form_->State();
   const session::Recipe history = form_->Session().History();
   const QImage picture = PlotPicture(*form_);
-  const QString iterations = form_->EditIterations->text();
+  const QString iterations = Controls(*form_).EditIterations->text();
   dialogs_.openPath = path;
   Key(*form_, Qt::Key_O);
   QCOMPARE(dialogs_.errors.size(), 1);
@@ -339,9 +340,9 @@ void WindowFilesTest::BadFileKeepsTheWork() {
   QVERIFY(SameHits(form_->State(), before));
   QCOMPARE(form_->State().VertexCount, before.VertexCount);
   QCOMPARE(form_->State().ColorMultiplier, 9);
-  QCOMPARE(form_->TrackBarColorMultiplier->value(), 9);
-  QCOMPARE(form_->RadioGroupColorItems->checkedId(), 3);
-  QCOMPARE(form_->EditIterations->text(), iterations);
+  QCOMPARE(Controls(*form_).TrackBarColorMultiplier->value(), 9);
+  QCOMPARE(Controls(*form_).RadioGroupColorItems->checkedId(), 3);
+  QCOMPARE(Controls(*form_).EditIterations->text(), iterations);
   QCOMPARE(PlotPicture(*form_), picture);
 }
 
@@ -392,7 +393,7 @@ void WindowFilesTest::UndoRemovesTheLastVerticesSinceTheRun() {
   form_->PlotMouseDown(Qt::LeftButton, {}, 250, 20);
   form_->PlotMouseDown(Qt::LeftButton, {}, 20, 480);
   form_->PlotMouseDown(Qt::LeftButton, {}, 480, 480);
-  form_->ButtonRun->click();
+  Controls(*form_).ButtonRun->click();
   const QImage rendered = PlotPicture(*form_);
   // Dots on painted (not black) cells, so that each undo shows.
   std::array<QPoint, 3> dots{};
@@ -421,7 +422,7 @@ void WindowFilesTest::UndoRemovesTheLastVerticesSinceTheRun() {
   QCOMPARE(form_->State().VertexCount, 3);
   QCOMPARE(form_->State().VertexX[2], 480);
 
-  form_->ButtonReset->click();
+  Controls(*form_).ButtonReset->click();
   form_->PlotMouseDown(Qt::LeftButton, {}, 60, 60);
   Key(*form_, Qt::Key_Z);
   QCOMPARE(form_->State().VertexCount, 0);
@@ -432,11 +433,11 @@ void WindowFilesTest::UndoRemovesTheLastVerticesSinceTheRun() {
 void WindowFilesTest::ReadoutTakesNoTypingAndLeavesUndoToTheWindow() {
   form_->PlotMouseDown(Qt::LeftButton, {}, 60, 60);
   form_->PlotMouseDown(Qt::LeftButton, {}, 70, 70);
-  form_->EditProbe->setFocus();
-  QTest::keyClicks(form_->EditProbe, "12");
-  QCOMPARE(form_->EditProbe->text(), QStringLiteral("0"));
+  Controls(*form_).EditProbe->setFocus();
+  QTest::keyClicks(Controls(*form_).EditProbe, "12");
+  QCOMPARE(Controls(*form_).EditProbe->text(), QStringLiteral("0"));
   Key(*form_, Qt::Key_Z);
-  QCOMPARE(form_->EditProbe->text(), QStringLiteral("0"));
+  QCOMPARE(Controls(*form_).EditProbe->text(), QStringLiteral("0"));
   QCOMPARE(form_->State().VertexCount, 1);
 }
 

@@ -70,8 +70,8 @@ void WindowHandlersTest::cleanup() {
 
 void WindowHandlersTest::Press(Qt::MouseButton button, QPoint point,
                                Qt::KeyboardModifiers modifiers) {
-  QTest::mousePress(form_->plot, button, modifiers, point);
-  QTest::mouseRelease(form_->plot, button, modifiers, point);
+  QTest::mousePress(Controls(*form_).plot, button, modifiers, point);
+  QTest::mouseRelease(Controls(*form_).plot, button, modifiers, point);
 }
 
 void WindowHandlersTest::PlaceTriangle() {
@@ -92,9 +92,9 @@ QPoint FirstHitCell(const PlaneState& state) {
 }
 
 void WindowHandlersTest::MovePointer(QPointF point) {
-  QMouseEvent move(QEvent::MouseMove, point, form_->plot->mapToGlobal(point), Qt::NoButton,
-                   Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(form_->plot, &move);
+  QMouseEvent move(QEvent::MouseMove, point, Controls(*form_).plot->mapToGlobal(point),
+                   Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(Controls(*form_).plot, &move);
 }
 
 // The plane rendered from the window's state in its current scheme.
@@ -106,14 +106,14 @@ ImageSurface WindowHandlersTest::Expected() const {
 
 void WindowHandlersTest::RunWithoutVertexPaintsBlackAndBeeps() {
   QSignalSpy renders(form_.get(), &PlotForm::PlaneRendered);
-  QTest::mouseClick(form_->ButtonRun, Qt::LeftButton);
-  QCOMPARE(form_->EditIterations->text(), QStringLiteral("100,000"));
-  QCOMPARE(form_->EditMaxHits->text(), QStringLiteral("89,994"));
+  QTest::mouseClick(Controls(*form_).ButtonRun, Qt::LeftButton);
+  QCOMPARE(Controls(*form_).EditIterations->text(), QStringLiteral("100,000"));
+  QCOMPARE(Controls(*form_).EditMaxHits->text(), QStringLiteral("89,994"));
   QCOMPARE(tone_->Calls().size(), 1U);
   QCOMPARE(tone_->Calls()[0].FrequencyHz, 1000);
   QCOMPARE(tone_->Calls()[0].DurationMs, 50);
   QCOMPARE(renders.count(), 1);
-  QCOMPARE(form_->progressBar->value(), 0);
+  QCOMPARE(Controls(*form_).progressBar->value(), 0);
   const QImage picture = PlotPicture(*form_);
   QVERIFY(HasBlackFrame(picture));
   QVERIFY(InsideIsAll(picture, qRgb(0, 0, 0)));
@@ -121,11 +121,11 @@ void WindowHandlersTest::RunWithoutVertexPaintsBlackAndBeeps() {
 
 void WindowHandlersTest::TwoRunsAccumulate() {
   PlaceTriangle();
-  form_->ButtonRun->click();
+  Controls(*form_).ButtonRun->click();
   const double firstMaxHits = form_->State().MaxHits;
   const std::int32_t firstCorner = form_->State().Hits[250][20];
-  form_->ButtonRun->click();
-  QCOMPARE(form_->EditIterations->text(), QStringLiteral("200,000"));
+  Controls(*form_).ButtonRun->click();
+  QCOMPARE(Controls(*form_).EditIterations->text(), QStringLiteral("200,000"));
   QVERIFY(form_->State().MaxHits > firstMaxHits);
   QVERIFY(form_->State().Hits[250][20] > firstCorner);
   QCOMPARE(tone_->Calls().size(), 2U);
@@ -133,11 +133,11 @@ void WindowHandlersTest::TwoRunsAccumulate() {
 }
 
 void WindowHandlersTest::RunRepaintsProgressDuringSweep() {
-  form_->TrackBarFrom->setValue(50);
-  form_->TrackBarTo->setValue(60);
-  form_->TrackBarStep->setValue(10);
-  PaintRecorder recorder(*form_->progressBar);
-  form_->ButtonRun->click();
+  Controls(*form_).TrackBarFrom->setValue(50);
+  Controls(*form_).TrackBarTo->setValue(60);
+  Controls(*form_).TrackBarStep->setValue(10);
+  PaintRecorder recorder(*Controls(*form_).progressBar);
+  Controls(*form_).ButtonRun->click();
   // Ten passes report 0, 10, ... 90; each new value is painted before the run returns,
   // and the bar is emptied after it.
   const std::vector<int> expected = {10, 20, 30, 40, 50, 60, 70, 80, 90, 0};
@@ -146,16 +146,16 @@ void WindowHandlersTest::RunRepaintsProgressDuringSweep() {
   QVERIFY(painted.size() >= expected.size());
   painted.resize(expected.size());
   QCOMPARE(painted, expected);
-  QCOMPARE(form_->EditIterations->text(), QStringLiteral("1,000,000"));
-  QCOMPARE(form_->progressBar->value(), 0);
+  QCOMPARE(Controls(*form_).EditIterations->text(), QStringLiteral("1,000,000"));
+  QCOMPARE(Controls(*form_).progressBar->value(), 0);
 }
 
 void WindowHandlersTest::RunShowsBusyCursorUntilItEnds() {
-  form_->TrackBarTo->setValue(52);
-  form_->TrackBarStep->setValue(10);
+  Controls(*form_).TrackBarTo->setValue(52);
+  Controls(*form_).TrackBarStep->setValue(10);
   QVERIFY(QGuiApplication::overrideCursor() == nullptr);
-  form_->ButtonRun->click();
-  form_->ButtonRun->click();
+  Controls(*form_).ButtonRun->click();
+  Controls(*form_).ButtonRun->click();
   QCOMPARE(tone_->Calls().size(), 2U);
   QVERIFY(tone_->Calls()[0].BusyCursor);
   QVERIFY(tone_->Calls()[1].BusyCursor);
@@ -164,13 +164,13 @@ void WindowHandlersTest::RunShowsBusyCursorUntilItEnds() {
 
 void WindowHandlersTest::FromAboveToStillBeepsAndRenders() {
   PlaceTriangle();
-  form_->TrackBarFrom->setValue(60);
-  form_->TrackBarTo->setValue(50);
+  Controls(*form_).TrackBarFrom->setValue(60);
+  Controls(*form_).TrackBarTo->setValue(50);
   QSignalSpy renders(form_.get(), &PlotForm::PlaneRendered);
-  form_->ButtonRun->click();
+  Controls(*form_).ButtonRun->click();
   QCOMPARE(form_->State().Iterations, 0);
-  QCOMPARE(form_->EditIterations->text(), QStringLiteral("0"));
-  QCOMPARE(form_->EditMaxHits->text(), QStringLiteral("1"));
+  QCOMPARE(Controls(*form_).EditIterations->text(), QStringLiteral("0"));
+  QCOMPARE(Controls(*form_).EditMaxHits->text(), QStringLiteral("1"));
   QCOMPARE(tone_->Calls().size(), 1U);
   QCOMPARE(renders.count(), 1);
   // The empty plane in "Blue to Red" is black, vertex dots included.
@@ -179,23 +179,23 @@ void WindowHandlersTest::FromAboveToStillBeepsAndRenders() {
 
 void WindowHandlersTest::ResetClearsPlotAndCounters() {
   PlaceTriangle();
-  form_->TrackBarFrom->setValue(45);
-  form_->ButtonRun->click();
+  Controls(*form_).TrackBarFrom->setValue(45);
+  Controls(*form_).ButtonRun->click();
   Press(Qt::LeftButton, QPoint(100, 100));
   const QPoint hit = FirstHitCell(form_->State());
   MovePointer(QPointF(hit));
-  const QString probe = form_->EditProbe->text();
+  const QString probe = Controls(*form_).EditProbe->text();
   QVERIFY(probe != QStringLiteral("0"));
 
-  form_->ButtonReset->click();
+  Controls(*form_).ButtonReset->click();
   const QImage picture = PlotPicture(*form_);
   QVERIFY(HasBlackFrame(picture));
   QVERIFY(InsideIsAll(picture, qRgb(0x80, 0x80, 0x80)));
-  QCOMPARE(form_->EditIterations->text(), QStringLiteral("0"));
-  QCOMPARE(form_->EditMaxHits->text(), QStringLiteral("0"));
-  QCOMPARE(form_->progressBar->value(), 0);
-  QCOMPARE(form_->EditProbe->text(), probe);
-  QCOMPARE(form_->EditFrom->text(), QStringLiteral("0.45"));
+  QCOMPARE(Controls(*form_).EditIterations->text(), QStringLiteral("0"));
+  QCOMPARE(Controls(*form_).EditMaxHits->text(), QStringLiteral("0"));
+  QCOMPARE(Controls(*form_).progressBar->value(), 0);
+  QCOMPARE(Controls(*form_).EditProbe->text(), probe);
+  QCOMPARE(Controls(*form_).EditFrom->text(), QStringLiteral("0.45"));
   QCOMPARE(form_->State().VertexCount, 0);
   QCOMPARE(form_->State().MaxHits, 1.0);
   QCOMPARE(
@@ -204,11 +204,11 @@ void WindowHandlersTest::ResetClearsPlotAndCounters() {
 
 void WindowHandlersTest::RepaintKeepsThePicture() {
   PlaceTriangle();
-  form_->ButtonRun->click();
+  Controls(*form_).ButtonRun->click();
   Press(Qt::LeftButton, QPoint(30, 40));
   ImageSurface expected = Expected();
   expected.SetPixel(30, 40, Black);
-  form_->plot->repaint();
+  Controls(*form_).plot->repaint();
   form_->hide();
   form_->showMinimized();
   form_->showNormal();
@@ -235,10 +235,10 @@ void WindowHandlersTest::AnyButtonPlacesVertexWithDot() {
 
 void WindowHandlersTest::PointsOutsideAreStoredAndClipped() {
   // While the left button holds the pointer, presses elsewhere arrive here.
-  QTest::mousePress(form_->plot, Qt::LeftButton, {}, QPoint(10, 10));
-  QTest::mousePress(form_->plot, Qt::RightButton, {}, QPoint(-30, 620));
-  QTest::mouseRelease(form_->plot, Qt::RightButton, {}, QPoint(-30, 620));
-  QTest::mouseRelease(form_->plot, Qt::LeftButton, {}, QPoint(-30, 620));
+  QTest::mousePress(Controls(*form_).plot, Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::mousePress(Controls(*form_).plot, Qt::RightButton, {}, QPoint(-30, 620));
+  QTest::mouseRelease(Controls(*form_).plot, Qt::RightButton, {}, QPoint(-30, 620));
+  QTest::mouseRelease(Controls(*form_).plot, Qt::LeftButton, {}, QPoint(-30, 620));
   QCOMPARE(form_->State().VertexCount, 2);
   QCOMPARE(form_->State().VertexX[1], -30);
   QCOMPARE(form_->State().VertexY[1], 620);
@@ -252,7 +252,7 @@ void WindowHandlersTest::DoubleClickPlacesTwoVertices() {
   // Through the window, as the window system delivers it: the second press arrives as a
   // double-click event.
   QTest::mouseDClick(form_->windowHandle(), Qt::LeftButton, {},
-                     form_->plot->mapTo(form_.get(), QPoint(40, 60)));
+                     Controls(*form_).plot->mapTo(form_.get(), QPoint(40, 60)));
   QCOMPARE(form_->State().VertexCount, 2);
   QCOMPARE(form_->State().VertexX[1], 40);
   QCOMPARE(form_->State().VertexY[1], 60);
@@ -271,17 +271,17 @@ void WindowHandlersTest::VertexPastCapacityIsIgnored() {
 
 void WindowHandlersTest::ProbeShowsCountAndZeroOutside() {
   Press(Qt::LeftButton, QPoint(10, 400));
-  form_->ButtonRun->click();
+  Controls(*form_).ButtonRun->click();
   const std::int32_t count = form_->State().Hits[10][400];
   QVERIFY(count > 80000);
   MovePointer(QPointF(10.7, 400.2));
-  QCOMPARE(form_->EditProbe->text(), QString::fromStdString(FormatCount(count, {})));
+  QCOMPARE(Controls(*form_).EditProbe->text(), QString::fromStdString(FormatCount(count, {})));
   MovePointer(QPointF(125, 125));
-  QCOMPARE(form_->EditProbe->text(), QStringLiteral("0"));
+  QCOMPARE(Controls(*form_).EditProbe->text(), QStringLiteral("0"));
   MovePointer(QPointF(-4, 400));
-  QCOMPARE(form_->EditProbe->text(), QStringLiteral("0"));
+  QCOMPARE(Controls(*form_).EditProbe->text(), QStringLiteral("0"));
   MovePointer(QPointF(10, 900));
-  QCOMPARE(form_->EditProbe->text(), QStringLiteral("0"));
+  QCOMPARE(Controls(*form_).EditProbe->text(), QStringLiteral("0"));
 }
 
 void WindowHandlersTest::TravelSlidersStoreAndEcho_data() {
@@ -306,81 +306,81 @@ void WindowHandlersTest::TravelSlidersStoreAndEcho() {
   QFETCH(double, stored);
   const PlaneState& state = form_->State();
   if (slider == "from") {
-    form_->TrackBarFrom->setValue(position);
-    QCOMPARE(form_->EditFrom->text(), text);
+    Controls(*form_).TrackBarFrom->setValue(position);
+    QCOMPARE(Controls(*form_).EditFrom->text(), text);
     QCOMPARE(state.TravelFrom, stored);
   } else if (slider == "to") {
-    form_->TrackBarTo->setValue(position);
-    QCOMPARE(form_->EditTo->text(), text);
+    Controls(*form_).TrackBarTo->setValue(position);
+    QCOMPARE(Controls(*form_).EditTo->text(), text);
     QCOMPARE(state.TravelTo, stored);
   } else {
-    form_->TrackBarStep->setValue(position);
-    QCOMPARE(form_->EditStep->text(), text);
+    Controls(*form_).TrackBarStep->setValue(position);
+    QCOMPARE(Controls(*form_).EditStep->text(), text);
     QCOMPARE(state.TravelStep, stored);
   }
-  QVERIFY(!form_->redrawTimer->isActive());
+  QVERIFY(!Controls(*form_).redrawTimer->isActive());
 }
 
 void WindowHandlersTest::ColorSliderBurstRendersOnce() {
   form_->SetRedrawDelay(kShortRedrawDelay);
   PlaceTriangle();
-  form_->ButtonRun->click();
+  Controls(*form_).ButtonRun->click();
   QSignalSpy renders(form_.get(), &PlotForm::PlaneRendered);
   for (int position : {2, 5, 9, 14, 20}) {
-    form_->TrackBarColorMultiplier->setValue(position);
+    Controls(*form_).TrackBarColorMultiplier->setValue(position);
   }
-  QCOMPARE(form_->EditColorScale->text(), QStringLiteral("20"));
+  QCOMPARE(Controls(*form_).EditColorScale->text(), QStringLiteral("20"));
   QCOMPARE(form_->State().ColorMultiplier, 20);
   QCOMPARE(renders.count(), 0);
   QVERIFY(renders.wait(5000));
   QTest::qWait(3 * kShortRedrawDelay.count());
   QCOMPARE(renders.count(), 1);
-  QVERIFY(!form_->redrawTimer->isActive());
+  QVERIFY(!Controls(*form_).redrawTimer->isActive());
   QVERIFY(ShowsSurface(PlotPicture(*form_), Expected()));
 
   // A change after that render starts a new interval.
-  form_->TrackBarColorMultiplier->setValue(3);
+  Controls(*form_).TrackBarColorMultiplier->setValue(3);
   QVERIFY(renders.wait(5000));
   QCOMPARE(renders.count(), 2);
 }
 
 void WindowHandlersTest::FurtherColorChangesDoNotRestartTimer() {
-  form_->TrackBarColorMultiplier->setValue(10);
-  QVERIFY(form_->redrawTimer->isActive());
+  Controls(*form_).TrackBarColorMultiplier->setValue(10);
+  QVERIFY(Controls(*form_).redrawTimer->isActive());
   QTest::qWait(400);
-  form_->TrackBarColorMultiplier->setValue(11);
-  QVERIFY(form_->redrawTimer->isActive());
-  QVERIFY(form_->redrawTimer->remainingTime() <= 650);
+  Controls(*form_).TrackBarColorMultiplier->setValue(11);
+  QVERIFY(Controls(*form_).redrawTimer->isActive());
+  QVERIFY(Controls(*form_).redrawTimer->remainingTime() <= 650);
 }
 
 void WindowHandlersTest::ClickOnColorThumbStillRenders() {
   form_->SetRedrawDelay(kShortRedrawDelay);
   QSignalSpy renders(form_.get(), &PlotForm::PlaneRendered);
-  TrackBar* slider = form_->TrackBarColorMultiplier;
+  TrackBar* slider = Controls(*form_).TrackBarColorMultiplier;
   QTest::mouseClick(slider, Qt::LeftButton, {}, ThumbCenter(*slider));
   QCOMPARE(slider->value(), 1);
-  QVERIFY(form_->redrawTimer->isActive());
+  QVERIFY(Controls(*form_).redrawTimer->isActive());
   QVERIFY(renders.wait(5000));
   QCOMPARE(renders.count(), 1);
 }
 
 void WindowHandlersTest::SameSchemeDoesNotRender() {
   QSignalSpy renders(form_.get(), &PlotForm::PlaneRendered);
-  QTest::mouseClick(form_->RadioGroupColorItems->button(0), Qt::LeftButton);
-  QTest::mouseClick(form_->RadioGroupColorItems->button(3), Qt::LeftButton);
-  QTest::mouseClick(form_->RadioGroupColorItems->button(3), Qt::LeftButton);
+  QTest::mouseClick(Controls(*form_).RadioGroupColorItems->button(0), Qt::LeftButton);
+  QTest::mouseClick(Controls(*form_).RadioGroupColorItems->button(3), Qt::LeftButton);
+  QTest::mouseClick(Controls(*form_).RadioGroupColorItems->button(3), Qt::LeftButton);
   QCOMPARE(renders.count(), 1);
   QCOMPARE(form_->State().ColorScheme, std::string("White to Black"));
 }
 
 void WindowHandlersTest::OtherSchemeRendersAtOnceWithTableName() {
   PlaceTriangle();
-  form_->ButtonRun->click();
+  Controls(*form_).ButtonRun->click();
   QSignalSpy renders(form_.get(), &PlotForm::PlaneRendered);
-  QTest::mouseClick(form_->RadioGroupColorItems->button(9), Qt::LeftButton);
+  QTest::mouseClick(Controls(*form_).RadioGroupColorItems->button(9), Qt::LeftButton);
   QCOMPARE(renders.count(), 1);
   QCOMPARE(form_->State().ColorScheme, std::string("Gray Neighbor Shadows"));
-  QTest::mouseClick(form_->RadioGroupColorItems->button(7), Qt::LeftButton);
+  QTest::mouseClick(Controls(*form_).RadioGroupColorItems->button(7), Qt::LeftButton);
   QCOMPARE(renders.count(), 2);
   QCOMPARE(form_->State().ColorScheme, std::string("Log Black to White"));
   QVERIFY(ShowsSurface(PlotPicture(*form_), Expected()));

@@ -65,23 +65,24 @@ void WindowInputTest::cleanup() {
 
 TrackBar* WindowInputTest::Slider(const QString& name) const {
   if (name == "color") {
-    return form_->TrackBarColorMultiplier;
+    return Controls(*form_).TrackBarColorMultiplier;
   }
   if (name == "from") {
-    return form_->TrackBarFrom;
+    return Controls(*form_).TrackBarFrom;
   }
-  return name == "to" ? form_->TrackBarTo : form_->TrackBarStep;
+  return name == "to" ? Controls(*form_).TrackBarTo : Controls(*form_).TrackBarStep;
 }
 
 // The control from which Tab moves into the slider.
 QWidget* WindowInputTest::ControlBefore(const QString& slider) const {
   if (slider == "color") {
-    return form_->ButtonReset;
+    return Controls(*form_).ButtonReset;
   }
   if (slider == "from") {
-    return form_->EditColorScale;
+    return Controls(*form_).EditColorScale;
   }
-  return slider == "to" ? static_cast<QWidget*>(form_->TrackBarFrom) : form_->TrackBarTo;
+  return slider == "to" ? static_cast<QWidget*>(Controls(*form_).TrackBarFrom)
+                        : Controls(*form_).TrackBarTo;
 }
 
 QPoint WindowInputTest::InWindow(QWidget* widget, QPoint point) const {
@@ -145,7 +146,7 @@ void WindowInputTest::SliderNotifiesOnlyForItsOwnInteractions() {
   if (action == "tab into") {
     ControlBefore(slider)->setFocus();
   } else if (action == "arrow pressed elsewhere") {
-    form_->EditFrom->setFocus();
+    Controls(*form_).EditFrom->setFocus();
   } else {
     bar->setFocus();
   }
@@ -192,7 +193,7 @@ void WindowInputTest::SliderNotifiesOnlyForItsOwnInteractions() {
   }
   QCOMPARE(changes.count() - moves.count(), endNotifications);
   // The colour slider's notifications are what start the redraw timer.
-  QCOMPARE(form_->redrawTimer->isActive(), slider == "color" && changes.count() > 0);
+  QCOMPARE(Controls(*form_).redrawTimer->isActive(), slider == "color" && changes.count() > 0);
 }
 
 // Start, click three vertices, press Tab twice, wait: the plot keeps its gray
@@ -202,14 +203,14 @@ void WindowInputTest::TabIntoColorSliderLeavesThePlotAlone() {
   QSignalSpy renders(form_.get(), &PlotForm::PlaneRendered);
   const std::array<QPoint, 3> vertices = {QPoint(250, 20), QPoint(20, 480), QPoint(480, 480)};
   for (const QPoint vertex : vertices) {
-    Mouse(QTest::MousePress, Qt::LeftButton, form_->plot, vertex);
-    Mouse(QTest::MouseRelease, Qt::LeftButton, form_->plot, vertex);
+    Mouse(QTest::MousePress, Qt::LeftButton, Controls(*form_).plot, vertex);
+    Mouse(QTest::MouseRelease, Qt::LeftButton, Controls(*form_).plot, vertex);
   }
   QCOMPARE(form_->State().VertexCount, 3);
-  QCOMPARE(QApplication::focusWidget(), form_->ButtonRun);
+  QCOMPARE(QApplication::focusWidget(), Controls(*form_).ButtonRun);
   Key(Qt::Key_Tab);
   Key(Qt::Key_Tab);
-  QCOMPARE(QApplication::focusWidget(), form_->TrackBarColorMultiplier);
+  QCOMPARE(QApplication::focusWidget(), Controls(*form_).TrackBarColorMultiplier);
   QTest::qWait(3 * kShortRedrawDelay.count());
   QCOMPARE(renders.count(), 0);
   ImageSurface expected(WindowColor);
@@ -221,29 +222,29 @@ void WindowInputTest::TabIntoColorSliderLeavesThePlotAlone() {
 }
 
 void WindowInputTest::SchemeGroupIsOneTabStopAtItsCheckedItem() {
-  QAbstractButton* whiteToBlack = form_->RadioGroupColorItems->button(3);
+  QAbstractButton* whiteToBlack = Controls(*form_).RadioGroupColorItems->button(3);
   Mouse(QTest::MousePress, Qt::LeftButton, whiteToBlack, QPoint(5, 5));
   Mouse(QTest::MouseRelease, Qt::LeftButton, whiteToBlack, QPoint(5, 5));
-  QCOMPARE(form_->RadioGroupColorItems->checkedId(), 3);
-  form_->EditStep->setFocus();
+  QCOMPARE(Controls(*form_).RadioGroupColorItems->checkedId(), 3);
+  Controls(*form_).EditStep->setFocus();
   Key(Qt::Key_Tab);
   QCOMPARE(QApplication::focusWidget(), whiteToBlack);
   Key(Qt::Key_Tab);
-  QCOMPARE(QApplication::focusWidget(), form_->EditIterations);
+  QCOMPARE(QApplication::focusWidget(), Controls(*form_).EditIterations);
   Key(Qt::Key_Backtab, Qt::ShiftModifier);
   QCOMPARE(QApplication::focusWidget(), whiteToBlack);
   Key(Qt::Key_Backtab, Qt::ShiftModifier);
-  QCOMPARE(QApplication::focusWidget(), form_->EditStep);
-  QCOMPARE(form_->RadioGroupColorItems->checkedId(), 3);
+  QCOMPARE(QApplication::focusWidget(), Controls(*form_).EditStep);
+  QCOMPARE(Controls(*form_).RadioGroupColorItems->checkedId(), 3);
 }
 
 // Items 0-5 fill the first column and 6-10 the second; each arrow moves to the
 // neighbouring item, selects it and renders it.
 void WindowInputTest::ArrowKeysSelectSchemesAsTheyMove() {
   QSignalSpy renders(form_.get(), &PlotForm::PlaneRendered);
-  form_->EditStep->setFocus();
+  Controls(*form_).EditStep->setFocus();
   Key(Qt::Key_Tab);
-  QCOMPARE(QApplication::focusWidget(), form_->RadioGroupColorItems->button(0));
+  QCOMPARE(QApplication::focusWidget(), Controls(*form_).RadioGroupColorItems->button(0));
   struct Move {
     Qt::Key key;
     int item;
@@ -257,17 +258,17 @@ void WindowInputTest::ArrowKeysSelectSchemesAsTheyMove() {
   int rendered = 0;
   for (const Move& move : moves) {
     Key(move.key);
-    QAbstractButton* item = form_->RadioGroupColorItems->button(move.item);
+    QAbstractButton* item = Controls(*form_).RadioGroupColorItems->button(move.item);
     QCOMPARE(QApplication::focusWidget(), item);
-    QCOMPARE(form_->RadioGroupColorItems->checkedId(), move.item);
+    QCOMPARE(Controls(*form_).RadioGroupColorItems->checkedId(), move.item);
     QCOMPARE(form_->State().ColorScheme, std::string(move.scheme));
     QCOMPARE(renders.count(), ++rendered);
   }
   // The new selection is now the group's one tab stop.
   Key(Qt::Key_Tab);
-  QCOMPARE(QApplication::focusWidget(), form_->EditIterations);
+  QCOMPARE(QApplication::focusWidget(), Controls(*form_).EditIterations);
   Key(Qt::Key_Backtab, Qt::ShiftModifier);
-  QCOMPARE(QApplication::focusWidget(), form_->RadioGroupColorItems->button(1));
+  QCOMPARE(QApplication::focusWidget(), Controls(*form_).RadioGroupColorItems->button(1));
 }
 
 void WindowInputTest::OtherButtonsOnThePlotDoNotHoldThePointer_data() {
@@ -281,19 +282,19 @@ void WindowInputTest::OtherButtonsOnThePlotDoNotHoldThePointer_data() {
 void WindowInputTest::OtherButtonsOnThePlotDoNotHoldThePointer() {
   QFETCH(Qt::MouseButton, button);
   const QPoint vertex(100, 100);
-  const QPoint run = form_->ButtonRun->rect().center();
-  Mouse(QTest::MousePress, button, form_->plot, vertex);
+  const QPoint run = Controls(*form_).ButtonRun->rect().center();
+  Mouse(QTest::MousePress, button, Controls(*form_).plot, vertex);
   QCOMPARE(form_->State().VertexCount, 1);
-  Mouse(QTest::MouseMove, Qt::NoButton, form_->ButtonRun, run);
-  Mouse(QTest::MousePress, Qt::LeftButton, form_->ButtonRun, run);
-  Mouse(QTest::MouseRelease, Qt::LeftButton, form_->ButtonRun, run);
-  QCOMPARE(form_->EditIterations->text(), QStringLiteral("100,000"));
+  Mouse(QTest::MouseMove, Qt::NoButton, Controls(*form_).ButtonRun, run);
+  Mouse(QTest::MousePress, Qt::LeftButton, Controls(*form_).ButtonRun, run);
+  Mouse(QTest::MouseRelease, Qt::LeftButton, Controls(*form_).ButtonRun, run);
+  QCOMPARE(Controls(*form_).EditIterations->text(), QStringLiteral("100,000"));
   QCOMPARE(form_->State().VertexCount, 1);
-  Mouse(QTest::MouseMove, Qt::NoButton, form_->plot, vertex);
+  Mouse(QTest::MouseMove, Qt::NoButton, Controls(*form_).plot, vertex);
   const std::int32_t count = form_->State().Hits[100][100];
   QVERIFY(count > 0);
-  QCOMPARE(form_->EditProbe->text(), QString::fromStdString(FormatCount(count, {})));
-  Mouse(QTest::MouseRelease, button, form_->plot, vertex);
+  QCOMPARE(Controls(*form_).EditProbe->text(), QString::fromStdString(FormatCount(count, {})));
+  Mouse(QTest::MouseRelease, button, Controls(*form_).plot, vertex);
   QCOMPARE(form_->State().VertexCount, 1);
   QCOMPARE(tone_->Calls().size(), 1U);
 }
@@ -301,30 +302,32 @@ void WindowInputTest::OtherButtonsOnThePlotDoNotHoldThePointer() {
 // A press of any button while the left one holds the pointer places a vertex,
 // wherever it happens.
 void WindowInputTest::LeftButtonOnThePlotHoldsThePointer() {
-  const QPoint run = form_->ButtonRun->rect().center();
-  const QPoint runOnPlot = form_->plot->mapFrom(form_.get(), InWindow(form_->ButtonRun, run));
-  Mouse(QTest::MousePress, Qt::LeftButton, form_->plot, QPoint(10, 10));
-  Mouse(QTest::MouseMove, Qt::NoButton, form_->ButtonRun, run);
-  Mouse(QTest::MousePress, Qt::RightButton, form_->ButtonRun, run);
-  Mouse(QTest::MouseRelease, Qt::RightButton, form_->ButtonRun, run);
-  Mouse(QTest::MousePress, Qt::MiddleButton, form_->ButtonRun, run);
-  Mouse(QTest::MouseRelease, Qt::MiddleButton, form_->ButtonRun, run);
-  Mouse(QTest::MouseRelease, Qt::LeftButton, form_->ButtonRun, run);
+  const QPoint run = Controls(*form_).ButtonRun->rect().center();
+  const QPoint runOnPlot =
+      Controls(*form_).plot->mapFrom(form_.get(), InWindow(Controls(*form_).ButtonRun, run));
+  Mouse(QTest::MousePress, Qt::LeftButton, Controls(*form_).plot, QPoint(10, 10));
+  Mouse(QTest::MouseMove, Qt::NoButton, Controls(*form_).ButtonRun, run);
+  Mouse(QTest::MousePress, Qt::RightButton, Controls(*form_).ButtonRun, run);
+  Mouse(QTest::MouseRelease, Qt::RightButton, Controls(*form_).ButtonRun, run);
+  Mouse(QTest::MousePress, Qt::MiddleButton, Controls(*form_).ButtonRun, run);
+  Mouse(QTest::MouseRelease, Qt::MiddleButton, Controls(*form_).ButtonRun, run);
+  Mouse(QTest::MouseRelease, Qt::LeftButton, Controls(*form_).ButtonRun, run);
   QCOMPARE(form_->State().VertexCount, 3);
   QCOMPARE(form_->State().VertexX[1], runOnPlot.x());
   QCOMPARE(form_->State().VertexY[1], runOnPlot.y());
-  QCOMPARE(form_->EditIterations->text(), QStringLiteral("0"));
+  QCOMPARE(Controls(*form_).EditIterations->text(), QStringLiteral("0"));
   QVERIFY(tone_->Calls().empty());
 }
 
 void WindowInputTest::OtherButtonDoubleClickPlacesTwoVerticesAndFreesThePointer() {
   QTest::mouseDClick(form_->windowHandle(), Qt::RightButton, {},
-                     InWindow(form_->plot, QPoint(40, 60)));
+                     InWindow(Controls(*form_).plot, QPoint(40, 60)));
   QCOMPARE(form_->State().VertexCount, 2);
   QCOMPARE(form_->State().VertexX[1], 40);
   QCOMPARE(form_->State().VertexY[1], 60);
-  QTest::mouseClick(form_->windowHandle(), Qt::LeftButton, {},
-                    InWindow(form_->ButtonReset, form_->ButtonReset->rect().center()));
+  QTest::mouseClick(
+      form_->windowHandle(), Qt::LeftButton, {},
+      InWindow(Controls(*form_).ButtonReset, Controls(*form_).ButtonReset->rect().center()));
   QCOMPARE(form_->State().VertexCount, 0);
 }
 
@@ -340,11 +343,11 @@ void WindowInputTest::CopyPutsThePictureOnTheClipboard() {
   for (const QPoint vertex : {QPoint(250, 20), QPoint(20, 480), QPoint(480, 480)}) {
     form_->PlotMouseDown(Qt::LeftButton, {}, vertex.x(), vertex.y());
   }
-  form_->ButtonRun->click();
+  Controls(*form_).ButtonRun->click();
   form_->PlotMouseDown(Qt::RightButton, {}, 300, 300);
   if (focus == "readout") {
-    form_->EditIterations->setFocus();
-    form_->EditIterations->deselect();
+    Controls(*form_).EditIterations->setFocus();
+    Controls(*form_).EditIterations->deselect();
   }
   Key(Qt::Key_C, Qt::ControlModifier);
   const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
@@ -355,10 +358,10 @@ void WindowInputTest::CopyPutsThePictureOnTheClipboard() {
 }
 
 void WindowInputTest::ReadoutWithSelectedTextCopiesItsText() {
-  form_->ButtonRun->click();
+  Controls(*form_).ButtonRun->click();
   QGuiApplication::clipboard()->clear();
-  form_->EditIterations->setFocus();
-  form_->EditIterations->selectAll();
+  Controls(*form_).EditIterations->setFocus();
+  Controls(*form_).EditIterations->selectAll();
   Key(Qt::Key_C, Qt::ControlModifier);
   QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("100,000"));
   QVERIFY(QGuiApplication::clipboard()->image().isNull());

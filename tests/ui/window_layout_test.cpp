@@ -63,23 +63,23 @@ void WindowLayoutTest::OpensGrayFramedWithStartReadouts() {
   const QImage picture = PlotPicture(*form_);
   QVERIFY(HasBlackFrame(picture));
   QVERIFY(InsideIsAll(picture, qRgb(0x80, 0x80, 0x80)));
-  QCOMPARE(form_->EditIterations->text(), QStringLiteral("0"));
-  QCOMPARE(form_->EditMaxHits->text(), QStringLiteral("0"));
-  QCOMPARE(form_->EditProbe->text(), QStringLiteral("0"));
-  QCOMPARE(form_->EditColorScale->text(), QStringLiteral("1"));
-  QCOMPARE(form_->EditFrom->text(), QStringLiteral("0.50"));
-  QCOMPARE(form_->EditTo->text(), QStringLiteral("0.50"));
-  QCOMPARE(form_->EditStep->text(), QStringLiteral("0.001"));
-  QCOMPARE(form_->RadioGroupColorItems->checkedId(), 0);
-  QCOMPARE(form_->progressBar->value(), 0);
+  QCOMPARE(Controls(*form_).EditIterations->text(), QStringLiteral("0"));
+  QCOMPARE(Controls(*form_).EditMaxHits->text(), QStringLiteral("0"));
+  QCOMPARE(Controls(*form_).EditProbe->text(), QStringLiteral("0"));
+  QCOMPARE(Controls(*form_).EditColorScale->text(), QStringLiteral("1"));
+  QCOMPARE(Controls(*form_).EditFrom->text(), QStringLiteral("0.50"));
+  QCOMPARE(Controls(*form_).EditTo->text(), QStringLiteral("0.50"));
+  QCOMPARE(Controls(*form_).EditStep->text(), QStringLiteral("0.001"));
+  QCOMPARE(Controls(*form_).RadioGroupColorItems->checkedId(), 0);
+  QCOMPARE(Controls(*form_).progressBar->value(), 0);
   QCOMPARE(form_->font().pixelSize(), 11);
 }
 
 void WindowLayoutTest::StartsWithoutAnyHandler() {
   QSignalSpy renders(form_.get(), &PlotForm::PlaneRendered);
-  QVERIFY(!form_->redrawTimer->isActive());
-  QCOMPARE(form_->redrawTimer->interval(), 1000);
-  QVERIFY(form_->redrawTimer->isSingleShot());
+  QVERIFY(!Controls(*form_).redrawTimer->isActive());
+  QCOMPARE(Controls(*form_).redrawTimer->interval(), 1000);
+  QVERIFY(Controls(*form_).redrawTimer->isSingleShot());
   const PlaneState& state = form_->State();
   QCOMPARE(state.ColorScheme, std::string("Blue to Red"));
   QCOMPARE(state.TravelFrom, 0.5);
@@ -98,46 +98,46 @@ void WindowLayoutTest::ControlsSitAtTheirPlaces() {
     QRect rect;
   };
   const std::vector<Place> places = {
-      {form_->plot, {16, 16, 500, 500}},
-      {form_->ButtonRun, {545, 24, 75, 25}},
-      {form_->ButtonReset, {546, 64, 75, 25}},
-      {form_->progressBar, {545, 104, 288, 17}},
-      {form_->EditIterations, {702, 26, 130, 21}},
-      {form_->EditMaxHits, {702, 66, 76, 21}},
-      {form_->EditFrom, {586, 163, 40, 21}},
-      {form_->TrackBarFrom, {632, 166, 200, 30}},
-      {form_->EditTo, {586, 199, 40, 21}},
-      {form_->TrackBarTo, {632, 202, 200, 30}},
-      {form_->EditStep, {586, 238, 40, 21}},
-      {form_->TrackBarStep, {632, 238, 200, 30}},
-      {form_->EditProbe, {702, 289, 121, 21}},
-      {form_->TrackBarColorMultiplier, {550, 351, 243, 27}},
-      {form_->EditColorScale, {799, 351, 33, 21}},
-      {form_->RadioGroupColor, {554, 378, 278, 138}},
+      {Controls(*form_).plot, {16, 16, 500, 500}},
+      {Controls(*form_).ButtonRun, {545, 24, 75, 25}},
+      {Controls(*form_).ButtonReset, {546, 64, 75, 25}},
+      {Controls(*form_).progressBar, {545, 104, 288, 17}},
+      {Controls(*form_).EditIterations, {702, 26, 130, 21}},
+      {Controls(*form_).EditMaxHits, {702, 66, 76, 21}},
+      {Controls(*form_).EditFrom, {586, 163, 40, 21}},
+      {Controls(*form_).TrackBarFrom, {632, 166, 200, 30}},
+      {Controls(*form_).EditTo, {586, 199, 40, 21}},
+      {Controls(*form_).TrackBarTo, {632, 202, 200, 30}},
+      {Controls(*form_).EditStep, {586, 238, 40, 21}},
+      {Controls(*form_).TrackBarStep, {632, 238, 200, 30}},
+      {Controls(*form_).EditProbe, {702, 289, 121, 21}},
+      {Controls(*form_).TrackBarColorMultiplier, {550, 351, 243, 27}},
+      {Controls(*form_).EditColorScale, {799, 351, 33, 21}},
+      {Controls(*form_).RadioGroupColor, {554, 378, 278, 138}},
   };
   for (const auto& [widget, rect] : places) {
     QCOMPARE(widget->geometry(), rect);
   }
   // Labels start at their places and grow with their text.
   const std::vector<Place> labels = {
-      {form_->iterationsLabel, {649, 32, 47, 13}},
-      {form_->maxHitsLabel, {649, 69, 41, 13}},
-      {form_->travelMultiplierLabel, {550, 135, 79, 13}},
-      {form_->fromLabel, {550, 183, 22, 13}},
-      {form_->toLabel, {550, 219, 10, 13}},
-      {form_->stepLabel, {550, 258, 21, 13}},
-      {form_->probeLabel, {658, 292, 32, 13}},
-      {form_->colorMultiplierLabel, {550, 332, 232, 13}},
+      {Controls(*form_).iterationsLabel, {649, 32, 47, 13}},
+      {Controls(*form_).maxHitsLabel, {649, 69, 41, 13}},
+      {Controls(*form_).travelMultiplierLabel, {550, 135, 79, 13}},
+      {Controls(*form_).fromLabel, {550, 183, 22, 13}},
+      {Controls(*form_).toLabel, {550, 219, 10, 13}},
+      {Controls(*form_).stepLabel, {550, 258, 21, 13}},
+      {Controls(*form_).probeLabel, {658, 292, 32, 13}},
+      {Controls(*form_).colorMultiplierLabel, {550, 332, 232, 13}},
   };
   for (const auto& [widget, rect] : labels) {
     QCOMPARE(widget->pos(), rect.topLeft());
     QVERIFY(widget->width() >= rect.width());
   }
-  QCOMPARE(form_->ButtonRun->text(), QStringLiteral("Run"));
-  QCOMPARE(form_->ButtonReset->text(), QStringLiteral("Reset"));
-  QCOMPARE(form_->colorMultiplierLabel->text(),
+  QCOMPARE(Controls(*form_).ButtonRun->text(), QStringLiteral("Run"));
+  QCOMPARE(Controls(*form_).ButtonReset->text(), QStringLiteral("Reset"));
+  QCOMPARE(Controls(*form_).colorMultiplierLabel->text(),
            QStringLiteral("Color Multiplier:  (not for Faux Shadows or Logs)"));
-  QCOMPARE(form_->RadioGroupColor->title(), QStringLiteral(" Color "));
+  QCOMPARE(Controls(*form_).RadioGroupColor->title(), QStringLiteral(" Color "));
 }
 
 void WindowLayoutTest::SlidersHaveTheirRanges() {
@@ -149,10 +149,10 @@ void WindowLayoutTest::SlidersHaveTheirRanges() {
     int tick;
   };
   const std::vector<Range> ranges = {
-      {form_->TrackBarFrom, 1, 200, 50, 10},
-      {form_->TrackBarTo, 1, 200, 50, 10},
-      {form_->TrackBarStep, 1, 500, 1, 50},
-      {form_->TrackBarColorMultiplier, 1, 1000, 1, 50},
+      {Controls(*form_).TrackBarFrom, 1, 200, 50, 10},
+      {Controls(*form_).TrackBarTo, 1, 200, 50, 10},
+      {Controls(*form_).TrackBarStep, 1, 500, 1, 50},
+      {Controls(*form_).TrackBarColorMultiplier, 1, 1000, 1, 50},
   };
   for (const auto& [slider, minimum, maximum, position, tick] : ranges) {
     QCOMPARE(slider->minimum(), minimum);
@@ -160,8 +160,8 @@ void WindowLayoutTest::SlidersHaveTheirRanges() {
     QCOMPARE(slider->value(), position);
     QCOMPARE(slider->tickInterval(), tick);
   }
-  QCOMPARE(form_->progressBar->minimum(), 0);
-  QCOMPARE(form_->progressBar->maximum(), 100);
+  QCOMPARE(Controls(*form_).progressBar->minimum(), 0);
+  QCOMPARE(Controls(*form_).progressBar->maximum(), 100);
 }
 
 void WindowLayoutTest::SchemeItemsInTwoColumns() {
@@ -169,16 +169,16 @@ void WindowLayoutTest::SchemeItemsInTwoColumns() {
                                 "White to Black",     "Faux Shadows",       "Log Blue to Red",
                                 "Log Red to Blue",    "Log Black to White", "Log White to Black",
                                 "Gray Nabor Shadows", "Color Nabor Shadows"};
-  QCOMPARE(form_->RadioGroupColorItems->buttons().size(), captions.size());
-  const int leftColumn = form_->RadioGroupColorItems->button(0)->x();
-  const int rightColumn = form_->RadioGroupColorItems->button(6)->x();
+  QCOMPARE(Controls(*form_).RadioGroupColorItems->buttons().size(), captions.size());
+  const int leftColumn = Controls(*form_).RadioGroupColorItems->button(0)->x();
+  const int rightColumn = Controls(*form_).RadioGroupColorItems->button(6)->x();
   QVERIFY(rightColumn > leftColumn);
   for (int index = 0; index < captions.size(); ++index) {
-    QAbstractButton* item = form_->RadioGroupColorItems->button(index);
+    QAbstractButton* item = Controls(*form_).RadioGroupColorItems->button(index);
     QCOMPARE(item->text(), captions[index]);
     QCOMPARE(item->x(), index < 6 ? leftColumn : rightColumn);
     if (index != 0 && index != 6) {
-      QVERIFY(item->y() > form_->RadioGroupColorItems->button(index - 1)->y());
+      QVERIFY(item->y() > Controls(*form_).RadioGroupColorItems->button(index - 1)->y());
     }
   }
 }
@@ -189,13 +189,13 @@ void WindowLayoutTest::NoTextIsClipped() {
     QVERIFY2(label->width() >= metrics.horizontalAdvance(label->text()), qPrintable(label->text()));
     QVERIFY2(label->height() >= metrics.height(), qPrintable(label->text()));
   }
-  const QRect group = form_->RadioGroupColor->contentsRect();
-  for (QAbstractButton* item : form_->RadioGroupColorItems->buttons()) {
+  const QRect group = Controls(*form_).RadioGroupColor->contentsRect();
+  for (QAbstractButton* item : Controls(*form_).RadioGroupColorItems->buttons()) {
     QVERIFY2(item->width() >= item->sizeHint().width(), qPrintable(item->text()));
     QVERIFY2(item->height() >= item->minimumSizeHint().height(), qPrintable(item->text()));
     QVERIFY2(group.contains(item->geometry()), qPrintable(item->text()));
   }
-  for (QPushButton* button : {form_->ButtonRun, form_->ButtonReset}) {
+  for (QPushButton* button : {Controls(*form_).ButtonRun, Controls(*form_).ButtonReset}) {
     QVERIFY(button->width() >= QFontMetrics(button->font()).horizontalAdvance(button->text()));
   }
 }
@@ -204,12 +204,21 @@ void WindowLayoutTest::NoTextIsClipped() {
 // scheme group is one stop at its checked item.
 void WindowLayoutTest::TabOrderFollowsTheLayout() {
   QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-  const std::vector<QWidget*> order = {
-      form_->ButtonRun,      form_->ButtonReset,    form_->TrackBarColorMultiplier,
-      form_->EditMaxHits,    form_->EditColorScale, form_->TrackBarFrom,
-      form_->TrackBarTo,     form_->TrackBarStep,   form_->EditFrom,
-      form_->EditTo,         form_->EditStep,       form_->RadioGroupColorItems->button(0),
-      form_->EditIterations, form_->EditProbe,      form_->ButtonRun};
+  const std::vector<QWidget*> order = {Controls(*form_).ButtonRun,
+                                       Controls(*form_).ButtonReset,
+                                       Controls(*form_).TrackBarColorMultiplier,
+                                       Controls(*form_).EditMaxHits,
+                                       Controls(*form_).EditColorScale,
+                                       Controls(*form_).TrackBarFrom,
+                                       Controls(*form_).TrackBarTo,
+                                       Controls(*form_).TrackBarStep,
+                                       Controls(*form_).EditFrom,
+                                       Controls(*form_).EditTo,
+                                       Controls(*form_).EditStep,
+                                       Controls(*form_).RadioGroupColorItems->button(0),
+                                       Controls(*form_).EditIterations,
+                                       Controls(*form_).EditProbe,
+                                       Controls(*form_).ButtonRun};
   QCOMPARE(QApplication::focusWidget(), order.front());
   for (std::size_t i = 1; i < order.size(); ++i) {
     QTest::keyClick(form_->windowHandle(), Qt::Key_Tab);
@@ -220,16 +229,16 @@ void WindowLayoutTest::TabOrderFollowsTheLayout() {
 void WindowLayoutTest::ControlsKeepPlaceWhenResized() {
   form_->resize(1100, 700);
   QTest::qWait(20);
-  QCOMPARE(form_->plot->geometry(), QRect(16, 16, 500, 500));
-  QCOMPARE(form_->RadioGroupColor->geometry(), QRect(554, 378, 278, 138));
+  QCOMPARE(Controls(*form_).plot->geometry(), QRect(16, 16, 500, 500));
+  QCOMPARE(Controls(*form_).RadioGroupColor->geometry(), QRect(554, 378, 278, 138));
 }
 
 void WindowLayoutTest::TypingIntoEditsChangesNothing() {
-  QTest::keyClicks(form_->EditFrom, "1.9");
-  QTest::keyClicks(form_->EditColorScale, "77");
+  QTest::keyClicks(Controls(*form_).EditFrom, "1.9");
+  QTest::keyClicks(Controls(*form_).EditColorScale, "77");
   QCOMPARE(form_->State().TravelFrom, 0.5);
   QCOMPARE(form_->State().ColorMultiplier, 1);
-  QVERIFY(!form_->redrawTimer->isActive());
+  QVERIFY(!Controls(*form_).redrawTimer->isActive());
 }
 
 void WindowLayoutTest::SeparatorsFollowTheLocale() {
@@ -248,10 +257,10 @@ void WindowLayoutTest::SeparatorsFollowTheLocale() {
 void WindowLayoutTest::ReadoutsUseTheDefaultLocale() {
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   PlotForm form(*tone_);
-  form.ButtonRun->click();
-  QCOMPARE(form.EditIterations->text(), QStringLiteral("100.000"));
-  form.TrackBarFrom->setValue(125);
-  QCOMPARE(form.EditFrom->text(), QStringLiteral("1,30"));
+  Controls(form).ButtonRun->click();
+  QCOMPARE(Controls(form).EditIterations->text(), QStringLiteral("100.000"));
+  Controls(form).TrackBarFrom->setValue(125);
+  QCOMPARE(Controls(form).EditFrom->text(), QStringLiteral("1,30"));
 }
 
 }  // namespace chaosplane

@@ -19,8 +19,8 @@
 
 #include "counting_tone.h"
 #include "session/recipe.h"
-#include "ui/paint_box.h"
 #include "ui/main_window.h"
+#include "ui/paint_box.h"
 #include "ui/track_bar.h"
 #include "window_test_support.h"
 
@@ -140,7 +140,7 @@ void WindowMenusTest::WindowIsTallerByTheBarsOnly() {
   QCOMPARE(form.geometry().top(), window_->menuBar()->geometry().bottom() + 1);
   QCOMPARE(window_->height(), window_->menuBar()->height() + 539 + window_->statusBar()->height());
   QCOMPARE(window_->width(), 857);
-  QCOMPARE(form.ButtonRun->geometry(), QRect(545, 24, 75, 25));
+  QCOMPARE(Controls(form).ButtonRun->geometry(), QRect(545, 24, 75, 25));
 }
 
 void WindowMenusTest::ShortcutsWorkThroughTheMenus() {
@@ -161,8 +161,8 @@ void WindowMenusTest::ShortcutsWorkThroughTheMenus() {
 
 void WindowMenusTest::StatusBarShowsPointerAndMessages() {
   PlotForm& form = window_->Form();
-  form.ButtonRun->click();
-  QTest::mouseMove(form.plot, QPoint(125, 125));
+  Controls(form).ButtonRun->click();
+  QTest::mouseMove(Controls(form).plot, QPoint(125, 125));
   QTRY_COMPARE(window_->PointerReadout().text(), QStringLiteral("x 125, y 125   probe 1"));
   Key(Qt::Key_Z);
   QCOMPARE(window_->statusBar()->currentMessage(), QStringLiteral("Nothing to undo"));
@@ -191,11 +191,11 @@ void WindowMenusTest::TitleShowsTheFileAndUnsavedWork() {
   QCOMPARE(window_->windowTitle(), QStringLiteral("work.png[*] - chaosplane"));
   QVERIFY(!window_->isWindowModified());
   // Slider moves in a row are one action: the second is still unsaved work.
-  window_->Form().TrackBarFrom->setValue(60);
+  Controls(window_->Form()).TrackBarFrom->setValue(60);
   QVERIFY(window_->isWindowModified());
   Key(Qt::Key_S);
   QVERIFY(!window_->isWindowModified());
-  window_->Form().TrackBarFrom->setValue(61);
+  Controls(window_->Form()).TrackBarFrom->setValue(61);
   QVERIFY(window_->isWindowModified());
 }
 
@@ -254,7 +254,7 @@ void WindowMenusTest::DroppedFileOpensAsOpenDoes() {
   form.PlotMouseDown(Qt::LeftButton, {}, 40, 40);
   dialogs_.savePath = Path("dropped.png");
   Key(Qt::Key_S);
-  form.ButtonReset->click();
+  Controls(form).ButtonReset->click();
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(Path("dropped.png"))});
   QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, {});
@@ -301,9 +301,9 @@ void WindowMenusTest::SaveRecipeWritesTheHistory() {
   PlotForm& form = window_->Form();
   form.PlotMouseDown(Qt::LeftButton, {}, 30, 30);
   form.PlotMouseDown(Qt::LeftButton, {}, 470, 60);
-  form.ButtonRun->click();
+  Controls(form).ButtonRun->click();
   dialogs_.savePath = Path("work.json");
-  form.ActionSaveRecipe->trigger();
+  form.Actions().ActionSaveRecipe->trigger();
   const QByteArray bytes = ReadAll(Path("work.json"));
   const session::ParsedRecipe recipe = session::ParseRecipe(bytes.toStdString());
   QVERIFY2(recipe.recipe.has_value(), recipe.error.c_str());
@@ -311,7 +311,7 @@ void WindowMenusTest::SaveRecipeWritesTheHistory() {
   QVERIFY(!window_->isWindowModified());
   QCOMPARE(window_->statusBar()->currentMessage(), QStringLiteral("Saved work.json"));
   dialogs_.savePath = Path("missing/work.json");
-  form.ActionSaveRecipe->trigger();
+  form.Actions().ActionSaveRecipe->trigger();
   QCOMPARE(dialogs_.errors.size(), 1);
 }
 

@@ -11,7 +11,7 @@
 namespace chaosplane {
 
 QImage PlotPicture(PlotForm& form) {
-  return form.plot->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  return Controls(form).plot->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 bool ShowsSurface(const QImage& picture, const ImageSurface& surface) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <vector>
 
+#include "plot_form_probe.h"
 #include "render/image_surface.h"
 #include "ui/plot_form.h"
 #include "ui/window_dialogs.h"

@@ -103,13 +103,13 @@ void WindowVideoTest::cleanup() { window_.Close(); }
 
 void WindowVideoTest::MakeWork() {
   window_.PlaceTriangle();
-  window_.form->TrackBarTo->setValue(55);
-  window_.form->TrackBarStep->setValue(10);
-  window_.form->RadioGroupColorItems->button(3)->click();
-  window_.form->ButtonRun->click();
-  window_.form->TrackBarColorMultiplier->setValue(9);
+  Controls(*window_.form).TrackBarTo->setValue(55);
+  Controls(*window_.form).TrackBarStep->setValue(10);
+  Controls(*window_.form).RadioGroupColorItems->button(3)->click();
+  Controls(*window_.form).ButtonRun->click();
+  Controls(*window_.form).TrackBarColorMultiplier->setValue(9);
   window_.form->RedrawTimerTimer();
-  window_.form->ButtonRun->click();
+  Controls(*window_.form).ButtonRun->click();
 }
 
 void WindowVideoTest::FinishedVideoEqualsTheRenderer_data() {
@@ -148,7 +148,7 @@ void WindowVideoTest::FinishedVideoEqualsTheRenderer() {
   settings.loop = loop;
   QSignalSpy finished(window_.form.get(), &PlotForm::ExportFinished);
   window_.dialogs.videoRequest = VideoRequest{settings, Path(name)};
-  window_.form->ActionExportVideo->trigger();
+  window_.form->Actions().ActionExportVideo->trigger();
   QVERIFY(finished.wait(60000));
   QCOMPARE(finished.front().at(0).toString(), QString());
   QCOMPARE(finished.front().at(1).toBool(), false);
@@ -182,9 +182,9 @@ void WindowVideoTest::FinishedVideoEqualsTheRenderer() {
 // its progress dialog leaves the folder as it was.
 void WindowVideoTest::CancelledVideoLeavesNothing() {
   window_.PlaceTriangle();
-  window_.form->TrackBarFrom->setValue(1);
-  window_.form->TrackBarTo->setValue(200);
-  window_.form->ButtonRun->click();
+  Controls(*window_.form).TrackBarFrom->setValue(1);
+  Controls(*window_.form).TrackBarTo->setValue(200);
+  Controls(*window_.form).ButtonRun->click();
   session::VideoSettings settings;
   settings.loop = true;
   QSignalSpy finished(window_.form.get(), &PlotForm::ExportFinished);
@@ -224,8 +224,8 @@ void WindowVideoTest::MissingFfmpegIsNamedAndLeavesNothing() {
 void WindowVideoTest::WorkWithoutAPassIsRefused() {
   window_.form->PlotMouseDown(Qt::LeftButton, {}, 250, 20);
   QVERIFY(!window_.form->ExportVideo({}, Path("none.gif")));
-  window_.form->TrackBarFrom->setValue(60);  // From above To: a Run makes no pass
-  window_.form->ButtonRun->click();
+  Controls(*window_.form).TrackBarFrom->setValue(60);  // From above To: a Run makes no pass
+  Controls(*window_.form).ButtonRun->click();
   QVERIFY(!window_.form->ExportVideo({}, Path("none.gif")));
   QCOMPARE(window_.dialogs.errors.size(), 2);
   QVERIFY(window_.dialogs.errors.front().contains("no frame to film"));
@@ -238,7 +238,7 @@ void WindowVideoTest::WorkWithoutAPassIsRefused() {
 void WindowVideoTest::DialogStartsFromTheLastChoice() {
   MakeWork();
   window_.form->SetLastFolder(window_.folder->path());
-  window_.form->ActionExportVideo->trigger();  // answered with nothing: no export
+  window_.form->Actions().ActionExportVideo->trigger();  // answered with nothing: no export
   QVERIFY(window_.dialogs.videoStart.has_value());
   QCOMPARE(window_.dialogs.videoStart->side, 500);
   QCOMPARE(window_.dialogs.videoStart->loop, false);
@@ -249,10 +249,10 @@ void WindowVideoTest::DialogStartsFromTheLastChoice() {
   settings.loop = true;
   window_.dialogs.videoRequest = VideoRequest{settings, Path("v.gif")};
   QSignalSpy finished(window_.form.get(), &PlotForm::ExportFinished);
-  window_.form->ActionExportVideo->trigger();
+  window_.form->Actions().ActionExportVideo->trigger();
   QVERIFY(finished.wait(60000));
   window_.dialogs.videoRequest.reset();
-  window_.form->ActionExportVideo->trigger();
+  window_.form->Actions().ActionExportVideo->trigger();
   QCOMPARE(window_.dialogs.videoStart->side, 600);
   QCOMPARE(window_.dialogs.videoStart->every, 3);
   QCOMPARE(window_.dialogs.videoStart->loop, true);

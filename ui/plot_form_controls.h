@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+class QAction;
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace chaosplane {
+
+class PaintBox;
+class TrackBar;
+
+// The form's controls, each named as its handlers are (ButtonRun,
+// ButtonRunClick). The form makes them and keeps them to itself.
+struct PlotFormControls {
+  PaintBox* plot = nullptr;
+  QPushButton* ButtonRun = nullptr;
+  QPushButton* ButtonReset = nullptr;
+  TrackBar* TrackBarColorMultiplier = nullptr;
+  QLineEdit* EditMaxHits = nullptr;
+  QLineEdit* EditColorScale = nullptr;
+  QLabel* travelMultiplierLabel = nullptr;
+  QLabel* fromLabel = nullptr;
+  QLabel* toLabel = nullptr;
+  TrackBar* TrackBarFrom = nullptr;
+  TrackBar* TrackBarTo = nullptr;
+  TrackBar* TrackBarStep = nullptr;
+  QLabel* stepLabel = nullptr;
+  QLineEdit* EditFrom = nullptr;
+  QLineEdit* EditTo = nullptr;
+  QLineEdit* EditStep = nullptr;
+  QLabel* colorMultiplierLabel = nullptr;
+  QGroupBox* RadioGroupColor = nullptr;
+  QButtonGroup* RadioGroupColorItems = nullptr;
+  QLabel* maxHitsLabel = nullptr;
+  QLabel* iterationsLabel = nullptr;
+  QLineEdit* EditIterations = nullptr;
+  QProgressBar* progressBar = nullptr;
+  QTimer* redrawTimer = nullptr;
+  QLineEdit* EditProbe = nullptr;
+  QLabel* probeLabel = nullptr;
+};
+
+// The form's commands, with their shortcuts; the window's menus show them.
+struct PlotFormActions {
+  QAction* ActionCopy = nullptr;
+  QAction* ActionSave = nullptr;
+  QAction* ActionSaveAs = nullptr;
+  QAction* ActionSaveRecipe = nullptr;
+  QAction* ActionOpen = nullptr;
+  QAction* ActionUndo = nullptr;
+  QAction* ActionExportPicture = nullptr;
+  QAction* ActionExportVideo = nullptr;
+  QAction* ActionChoiceRule = nullptr;
+  QAction* ActionPlaceVertices = nullptr;
+};
+
+}  // namespace chaosplane

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <QButtonGroup>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -42,6 +43,7 @@ class WindowHandlersTest final : public QObject {
   void TravelSlidersStoreAndEcho();
   void ColorSliderBurstRendersOnce();
   void FurtherColorChangesDoNotRestartTimer();
+  void ColorSliderRepaintsASecondLater();
   void ClickOnColorThumbStillRenders();
   void SameSchemeDoesNotRender();
   void OtherSchemeRendersAtOnceWithTableName();
@@ -351,6 +353,19 @@ void WindowHandlersTest::FurtherColorChangesDoNotRestartTimer() {
   Controls(*form_).TrackBarColorMultiplier->setValue(11);
   QVERIFY(Controls(*form_).redrawTimer->isActive());
   QVERIFY(Controls(*form_).redrawTimer->remainingTime() <= 650);
+}
+
+// The colour slider's repaint comes a second after its first move, not before.
+void WindowHandlersTest::ColorSliderRepaintsASecondLater() {
+  QSignalSpy renders(form_.get(), &PlotForm::PlaneRendered);
+  QElapsedTimer clock;
+  clock.start();
+  Controls(*form_).TrackBarColorMultiplier->setValue(4);
+  QVERIFY(renders.wait(5000));
+  const qint64 elapsed = clock.elapsed();
+  // The toolkit's coarse timers may fire up to a twentieth early.
+  QVERIFY2(elapsed >= 950, qPrintable(QString::number(elapsed)));
+  QCOMPARE(renders.count(), 1);
 }
 
 void WindowHandlersTest::ClickOnColorThumbStillRenders() {

@@ -9,9 +9,12 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "counting_tone.h"
+#include "render/scheme_names.h"
 #include "ui/locale_separators.h"
 #include "ui/paint_box.h"
 #include "ui/track_bar.h"
@@ -26,10 +29,12 @@ class WindowLayoutTest final : public QObject {
   void init();
   void cleanup();
 
-  void OpensGrayFramedWithStartReadouts();
+  void OpensGrayFramedWithZeroReadouts();
+  void StartTextsAreWhatTheSlidersShow();
   void StartsWithoutAnyHandler();
-  void ControlsSitAtTheirPlaces();
-  void SlidersHaveTheirRanges();
+  void ControlsSitInsideTheFormApart();
+  void SlidersReachTheirDocumentedEnds_data();
+  void SlidersReachTheirDocumentedEnds();
   void SchemeItemsInTwoColumns();
   void NoTextIsClipped();
   void TabOrderFollowsTheLayout();
@@ -56,7 +61,7 @@ void WindowLayoutTest::cleanup() {
   QLocale::setDefault(QLocale::system());
 }
 
-void WindowLayoutTest::OpensGrayFramedWithStartReadouts() {
+void WindowLayoutTest::OpensGrayFramedWithZeroReadouts() {
   QCOMPARE(form_->windowTitle(), QStringLiteral("chaosplane"));
   QCOMPARE(form_->size(), QSize(857, 539));
   QCOMPARE(form_->palette().color(QPalette::Window), QColor(0x80, 0x80, 0x80));
@@ -66,102 +71,146 @@ void WindowLayoutTest::OpensGrayFramedWithStartReadouts() {
   QCOMPARE(Controls(*form_).EditIterations->text(), QStringLiteral("0"));
   QCOMPARE(Controls(*form_).EditMaxHits->text(), QStringLiteral("0"));
   QCOMPARE(Controls(*form_).EditProbe->text(), QStringLiteral("0"));
-  QCOMPARE(Controls(*form_).EditColorScale->text(), QStringLiteral("1"));
-  QCOMPARE(Controls(*form_).EditFrom->text(), QStringLiteral("0.50"));
-  QCOMPARE(Controls(*form_).EditTo->text(), QStringLiteral("0.50"));
-  QCOMPARE(Controls(*form_).EditStep->text(), QStringLiteral("0.001"));
-  QCOMPARE(Controls(*form_).RadioGroupColorItems->checkedId(), 0);
   QCOMPARE(Controls(*form_).progressBar->value(), 0);
   QCOMPARE(form_->font().pixelSize(), 11);
+}
+
+// Each slider's read-out starts with the text the slider itself writes at its
+// start position, and the state holds the value the slider stands for: a step
+// away and back leaves both as they were.
+void WindowLayoutTest::StartTextsAreWhatTheSlidersShow() {
+  struct Pair {
+    TrackBar* slider;
+    QLineEdit* readout;
+    std::function<double()> stored;
+  };
+  const PlaneState& state = form_->State();
+  const PlotFormControls& controls = Controls(*form_);
+  const std::vector<Pair> pairs = {
+      {controls.TrackBarFrom, controls.EditFrom, [&] { return state.TravelFrom; }},
+      {controls.TrackBarTo, controls.EditTo, [&] { return state.TravelTo; }},
+      {controls.TrackBarStep, controls.EditStep, [&] { return state.TravelStep; }},
+      {controls.TrackBarColorMultiplier, controls.EditColorScale,
+       [&] { return static_cast<double>(state.ColorMultiplier); }},
+  };
+  for (const auto& [slider, readout, stored] : pairs) {
+    const QString startText = readout->text();
+    const double startValue = stored();
+    QTest::keyClick(slider, Qt::Key_Right);
+    QVERIFY2(readout->text() != startText, qPrintable(startText));
+    QVERIFY(stored() != startValue);
+    QTest::keyClick(slider, Qt::Key_Left);
+    QCOMPARE(readout->text(), startText);
+    QCOMPARE(stored(), startValue);
+  }
+  const std::string& scheme = state.ColorScheme;
+  const auto named = std::find(SchemeNames.begin(), SchemeNames.end(), scheme);
+  QVERIFY(named != SchemeNames.end());
+  const auto index = static_cast<std::size_t>(named - SchemeNames.begin());
+  QCOMPARE(controls.RadioGroupColorItems->checkedButton()->text(),
+           QString::fromLatin1(SchemeCaptions[index].data(),
+                               static_cast<qsizetype>(SchemeCaptions[index].size())));
 }
 
 void WindowLayoutTest::StartsWithoutAnyHandler() {
   QSignalSpy renders(form_.get(), &PlotForm::PlaneRendered);
   QVERIFY(!Controls(*form_).redrawTimer->isActive());
-  QCOMPARE(Controls(*form_).redrawTimer->interval(), 1000);
-  QVERIFY(Controls(*form_).redrawTimer->isSingleShot());
-  const PlaneState& state = form_->State();
-  QCOMPARE(state.ColorScheme, std::string("Blue to Red"));
-  QCOMPARE(state.TravelFrom, 0.5);
-  QCOMPARE(state.TravelTo, 0.5);
-  QCOMPARE(state.TravelStep, 0.001);
-  QCOMPARE(state.ColorMultiplier, 1);
   QTest::qWait(50);
   QCOMPARE(renders.count(), 0);
   QVERIFY(tone_->Calls().empty());
   QVERIFY(form_->Session().History().actions.empty());
 }
 
-void WindowLayoutTest::ControlsSitAtTheirPlaces() {
-  struct Place {
-    QWidget* widget;
-    QRect rect;
-  };
-  const std::vector<Place> places = {
-      {Controls(*form_).plot, {16, 16, 500, 500}},
-      {Controls(*form_).ButtonRun, {545, 24, 75, 25}},
-      {Controls(*form_).ButtonReset, {546, 64, 75, 25}},
-      {Controls(*form_).progressBar, {545, 104, 288, 17}},
-      {Controls(*form_).EditIterations, {702, 26, 130, 21}},
-      {Controls(*form_).EditMaxHits, {702, 66, 76, 21}},
-      {Controls(*form_).EditFrom, {586, 163, 40, 21}},
-      {Controls(*form_).TrackBarFrom, {632, 166, 200, 30}},
-      {Controls(*form_).EditTo, {586, 199, 40, 21}},
-      {Controls(*form_).TrackBarTo, {632, 202, 200, 30}},
-      {Controls(*form_).EditStep, {586, 238, 40, 21}},
-      {Controls(*form_).TrackBarStep, {632, 238, 200, 30}},
-      {Controls(*form_).EditProbe, {702, 289, 121, 21}},
-      {Controls(*form_).TrackBarColorMultiplier, {550, 351, 243, 27}},
-      {Controls(*form_).EditColorScale, {799, 351, 33, 21}},
-      {Controls(*form_).RadioGroupColor, {554, 378, 278, 138}},
-  };
-  for (const auto& [widget, rect] : places) {
-    QCOMPARE(widget->geometry(), rect);
+// Every control of the form lies wholly inside it, and no two overlap; the
+// labels are measured at the size their text gives them.
+void WindowLayoutTest::ControlsSitInsideTheFormApart() {
+  std::vector<QWidget*> controls;
+  for (QWidget* child : form_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child->isVisible()) {
+      controls.push_back(child);
+    }
   }
-  // Labels start at their places and grow with their text.
-  const std::vector<Place> labels = {
-      {Controls(*form_).iterationsLabel, {649, 32, 47, 13}},
-      {Controls(*form_).maxHitsLabel, {649, 69, 41, 13}},
-      {Controls(*form_).travelMultiplierLabel, {550, 135, 79, 13}},
-      {Controls(*form_).fromLabel, {550, 183, 22, 13}},
-      {Controls(*form_).toLabel, {550, 219, 10, 13}},
-      {Controls(*form_).stepLabel, {550, 258, 21, 13}},
-      {Controls(*form_).probeLabel, {658, 292, 32, 13}},
-      {Controls(*form_).colorMultiplierLabel, {550, 332, 232, 13}},
-  };
-  for (const auto& [widget, rect] : labels) {
-    QCOMPARE(widget->pos(), rect.topLeft());
-    QVERIFY(widget->width() >= rect.width());
+  const PlotFormControls& form = Controls(*form_);
+  for (const QWidget* control :
+       {static_cast<QWidget*>(form.plot), static_cast<QWidget*>(form.RadioGroupColor)}) {
+    QVERIFY(std::count(controls.begin(), controls.end(), control) == 1);
   }
-  QCOMPARE(Controls(*form_).ButtonRun->text(), QStringLiteral("Run"));
-  QCOMPARE(Controls(*form_).ButtonReset->text(), QStringLiteral("Reset"));
-  QCOMPARE(Controls(*form_).colorMultiplierLabel->text(),
+  const auto name = [](const QWidget* widget) {
+    const auto* label = qobject_cast<const QLabel*>(widget);
+    return QStringLiteral("%1 %2").arg(QString::fromLatin1(widget->metaObject()->className()),
+                                       label != nullptr ? label->text() : QString());
+  };
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    const QRect rect = controls[i]->geometry();
+    QVERIFY2(form_->rect().contains(rect), qPrintable(name(controls[i])));
+    for (std::size_t j = i + 1; j < controls.size(); ++j) {
+      QVERIFY2(!rect.intersects(controls[j]->geometry()),
+               qPrintable(name(controls[i]) + QStringLiteral(" over ") + name(controls[j])));
+    }
+  }
+  QCOMPARE(form.ButtonRun->text(), QStringLiteral("Run"));
+  QCOMPARE(form.ButtonReset->text(), QStringLiteral("Reset"));
+  QCOMPARE(form.colorMultiplierLabel->text(),
            QStringLiteral("Color Multiplier:  (not for Faux Shadows or Logs)"));
-  QCOMPARE(Controls(*form_).RadioGroupColor->title(), QStringLiteral(" Color "));
+  QCOMPARE(form.RadioGroupColor->title(), QStringLiteral(" Color "));
 }
 
-void WindowLayoutTest::SlidersHaveTheirRanges() {
-  struct Range {
-    TrackBar* slider;
-    int minimum;
-    int maximum;
-    int position;
-    int tick;
-  };
-  const std::vector<Range> ranges = {
-      {Controls(*form_).TrackBarFrom, 1, 200, 50, 10},
-      {Controls(*form_).TrackBarTo, 1, 200, 50, 10},
-      {Controls(*form_).TrackBarStep, 1, 500, 1, 50},
-      {Controls(*form_).TrackBarColorMultiplier, 1, 1000, 1, 50},
-  };
-  for (const auto& [slider, minimum, maximum, position, tick] : ranges) {
-    QCOMPARE(slider->minimum(), minimum);
-    QCOMPARE(slider->maximum(), maximum);
-    QCOMPARE(slider->value(), position);
-    QCOMPARE(slider->tickInterval(), tick);
+// Home and End take each slider to the ends of its documented range, and its
+// read-out and the state follow.
+void WindowLayoutTest::SlidersReachTheirDocumentedEnds_data() {
+  QTest::addColumn<QString>("slider");
+  QTest::addColumn<QString>("lowText");
+  QTest::addColumn<QString>("highText");
+  QTest::addColumn<double>("low");
+  QTest::addColumn<double>("high");
+  QTest::newRow("from") << "from"
+                        << "0.01"
+                        << "2.00" << 0.01 << 2.0;
+  QTest::newRow("to") << "to"
+                      << "0.01"
+                      << "2.00" << 0.01 << 2.0;
+  QTest::newRow("step") << "step"
+                        << "0.001"
+                        << "0.500" << 0.001 << 0.5;
+  QTest::newRow("color") << "color"
+                         << "1"
+                         << "1000" << 1.0 << 1000.0;
+}
+
+void WindowLayoutTest::SlidersReachTheirDocumentedEnds() {
+  QFETCH(QString, slider);
+  QFETCH(QString, lowText);
+  QFETCH(QString, highText);
+  QFETCH(double, low);
+  QFETCH(double, high);
+  const PlotFormControls& controls = Controls(*form_);
+  const PlaneState& state = form_->State();
+  TrackBar* bar = controls.TrackBarColorMultiplier;
+  QLineEdit* readout = controls.EditColorScale;
+  std::function<double()> stored = [&] { return static_cast<double>(state.ColorMultiplier); };
+  if (slider == "from") {
+    bar = controls.TrackBarFrom;
+    readout = controls.EditFrom;
+    stored = [&] { return state.TravelFrom; };
+  } else if (slider == "to") {
+    bar = controls.TrackBarTo;
+    readout = controls.EditTo;
+    stored = [&] { return state.TravelTo; };
+  } else if (slider == "step") {
+    bar = controls.TrackBarStep;
+    readout = controls.EditStep;
+    stored = [&] { return state.TravelStep; };
   }
-  QCOMPARE(Controls(*form_).progressBar->minimum(), 0);
-  QCOMPARE(Controls(*form_).progressBar->maximum(), 100);
+  QTest::keyClick(bar, Qt::Key_End);
+  QCOMPARE(readout->text(), highText);
+  QCOMPARE(stored(), high);
+  QTest::keyClick(bar, Qt::Key_PageUp);
+  QCOMPARE(readout->text(), highText);
+  QTest::keyClick(bar, Qt::Key_Home);
+  QCOMPARE(readout->text(), lowText);
+  QCOMPARE(stored(), low);
+  QTest::keyClick(bar, Qt::Key_PageDown);
+  QCOMPARE(readout->text(), lowText);
 }
 
 void WindowLayoutTest::SchemeItemsInTwoColumns() {

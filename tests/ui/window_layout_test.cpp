@@ -22,6 +22,8 @@
 
 namespace chaosplane {
 
+struct SliderUnderTest;
+
 class WindowLayoutTest final : public QObject {
   Q_OBJECT
 
@@ -44,6 +46,8 @@ class WindowLayoutTest final : public QObject {
   void ReadoutsUseTheDefaultLocale();
 
  private:
+  SliderUnderTest Slider(const QString& name) const;
+
   std::unique_ptr<CountingTone> tone_;
   std::unique_ptr<PlotForm> form_;
 };
@@ -75,39 +79,49 @@ void WindowLayoutTest::OpensGrayFramedWithZeroReadouts() {
   QCOMPARE(form_->font().pixelSize(), 11);
 }
 
+// A slider, its read-out and the value of the state it sets.
+struct SliderUnderTest {
+  TrackBar* bar;
+  QLineEdit* readout;
+  std::function<double()> stored;
+};
+
+SliderUnderTest WindowLayoutTest::Slider(const QString& name) const {
+  const PlotFormControls& controls = Controls(*form_);
+  const PlaneState& state = form_->State();
+  if (name == "from") {
+    return {controls.TrackBarFrom, controls.EditFrom, [&state] { return state.TravelFrom; }};
+  }
+  if (name == "to") {
+    return {controls.TrackBarTo, controls.EditTo, [&state] { return state.TravelTo; }};
+  }
+  if (name == "step") {
+    return {controls.TrackBarStep, controls.EditStep, [&state] { return state.TravelStep; }};
+  }
+  return {controls.TrackBarColorMultiplier, controls.EditColorScale,
+          [&state] { return static_cast<double>(state.ColorMultiplier); }};
+}
+
 // Each slider's read-out starts with the text the slider itself writes at its
 // start position, and the state holds the value the slider stands for: a step
 // away and back leaves both as they were.
 void WindowLayoutTest::StartTextsAreWhatTheSlidersShow() {
-  struct Pair {
-    TrackBar* slider;
-    QLineEdit* readout;
-    std::function<double()> stored;
-  };
-  const PlaneState& state = form_->State();
-  const PlotFormControls& controls = Controls(*form_);
-  const std::vector<Pair> pairs = {
-      {controls.TrackBarFrom, controls.EditFrom, [&] { return state.TravelFrom; }},
-      {controls.TrackBarTo, controls.EditTo, [&] { return state.TravelTo; }},
-      {controls.TrackBarStep, controls.EditStep, [&] { return state.TravelStep; }},
-      {controls.TrackBarColorMultiplier, controls.EditColorScale,
-       [&] { return static_cast<double>(state.ColorMultiplier); }},
-  };
-  for (const auto& [slider, readout, stored] : pairs) {
+  for (const char* name : {"from", "to", "step", "color"}) {
+    const auto [bar, readout, stored] = Slider(QString::fromLatin1(name));
     const QString startText = readout->text();
     const double startValue = stored();
-    QTest::keyClick(slider, Qt::Key_Right);
-    QVERIFY2(readout->text() != startText, qPrintable(startText));
-    QVERIFY(stored() != startValue);
-    QTest::keyClick(slider, Qt::Key_Left);
+    QTest::keyClick(bar, Qt::Key_Right);
+    QVERIFY2(readout->text() != startText, name);
+    QVERIFY2(stored() != startValue, name);
+    QTest::keyClick(bar, Qt::Key_Left);
     QCOMPARE(readout->text(), startText);
     QCOMPARE(stored(), startValue);
   }
-  const std::string& scheme = state.ColorScheme;
+  const std::string& scheme = form_->State().ColorScheme;
   const auto named = std::find(SchemeNames.begin(), SchemeNames.end(), scheme);
   QVERIFY(named != SchemeNames.end());
   const auto index = static_cast<std::size_t>(named - SchemeNames.begin());
-  QCOMPARE(controls.RadioGroupColorItems->checkedButton()->text(),
+  QCOMPARE(Controls(*form_).RadioGroupColorItems->checkedButton()->text(),
            QString::fromLatin1(SchemeCaptions[index].data(),
                                static_cast<qsizetype>(SchemeCaptions[index].size())));
 }
@@ -163,18 +177,20 @@ void WindowLayoutTest::SlidersReachTheirDocumentedEnds_data() {
   QTest::addColumn<QString>("highText");
   QTest::addColumn<double>("low");
   QTest::addColumn<double>("high");
-  QTest::newRow("from") << "from"
-                        << "0.01"
-                        << "2.00" << 0.01 << 2.0;
-  QTest::newRow("to") << "to"
-                      << "0.01"
-                      << "2.00" << 0.01 << 2.0;
-  QTest::newRow("step") << "step"
-                        << "0.001"
-                        << "0.500" << 0.001 << 0.5;
-  QTest::newRow("color") << "color"
-                         << "1"
-                         << "1000" << 1.0 << 1000.0;
+  const struct {
+    const char* slider;
+    const char* lowText;
+    const char* highText;
+    double low;
+    double high;
+  } ends[] = {{"from", "0.01", "2.00", 0.01, 2.0},
+              {"to", "0.01", "2.00", 0.01, 2.0},
+              {"step", "0.001", "0.500", 0.001, 0.5},
+              {"color", "1", "1000", 1.0, 1000.0}};
+  for (const auto& [slider, lowText, highText, low, high] : ends) {
+    QTest::newRow(slider) << QString::fromLatin1(slider) << QString::fromLatin1(lowText)
+                          << QString::fromLatin1(highText) << low << high;
+  }
 }
 
 void WindowLayoutTest::SlidersReachTheirDocumentedEnds() {
@@ -183,24 +199,7 @@ void WindowLayoutTest::SlidersReachTheirDocumentedEnds() {
   QFETCH(QString, highText);
   QFETCH(double, low);
   QFETCH(double, high);
-  const PlotFormControls& controls = Controls(*form_);
-  const PlaneState& state = form_->State();
-  TrackBar* bar = controls.TrackBarColorMultiplier;
-  QLineEdit* readout = controls.EditColorScale;
-  std::function<double()> stored = [&] { return static_cast<double>(state.ColorMultiplier); };
-  if (slider == "from") {
-    bar = controls.TrackBarFrom;
-    readout = controls.EditFrom;
-    stored = [&] { return state.TravelFrom; };
-  } else if (slider == "to") {
-    bar = controls.TrackBarTo;
-    readout = controls.EditTo;
-    stored = [&] { return state.TravelTo; };
-  } else if (slider == "step") {
-    bar = controls.TrackBarStep;
-    readout = controls.EditStep;
-    stored = [&] { return state.TravelStep; };
-  }
+  const auto [bar, readout, stored] = Slider(slider);
   QTest::keyClick(bar, Qt::Key_End);
   QCOMPARE(readout->text(), highText);
   QCOMPARE(stored(), high);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <exception>
 #include <new>
 
 #include "render/tcolor.h"
@@ -28,13 +29,24 @@ struct PngOutput {
   char error[200];
 };
 
+void KeepText(PngOutput& output, const char* text) {
+  std::strncpy(output.error, text, sizeof output.error - 1);
+}
+
+// Hands libpng's bytes to the sink. An exception must not unwind through
+// libpng's C frames: every one is caught here, kept as the reason, and turned
+// into libpng's own error.
 void PassBytes(png_structp png, png_bytep data, png_size_t length) {
   auto* output = static_cast<PngOutput*>(png_get_io_ptr(png));
   bool taken = false;
   try {
     taken = (*output->sink)(std::string_view(reinterpret_cast<const char*>(data), length));
   } catch (const std::bad_alloc&) {
-    std::strncpy(output->error, "out of memory", sizeof output->error - 1);
+    KeepText(*output, "out of memory");
+  } catch (const std::exception& error) {
+    KeepText(*output, error.what());
+  } catch (...) {
+    KeepText(*output, "the output failed");
   }
   if (!taken) {
     png_error(png, "the output refused the bytes");
@@ -86,9 +98,11 @@ bool FillRow(const RowSource& rows, std::int32_t y, std::span<std::uint8_t> row,
     rows(y, row);
     return true;
   } catch (const std::exception& error) {
-    std::strncpy(output.error, error.what(), sizeof output.error - 1);
-    return false;
+    KeepText(output, error.what());
+  } catch (...) {
+    KeepText(output, "the picture's rows failed");
   }
+  return false;
 }
 
 // Everything that may long-jump happens here; this frame holds no objects

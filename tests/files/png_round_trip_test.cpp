@@ -3,6 +3,10 @@
 // unchanged, whatever their size and chunk kind.
 #include <gtest/gtest.h>
 
+#include <new>
+#include <ostream>
+#include <stdexcept>
+
 #include "files/png_reader.h"
 #include "files/png_writer.h"
 
@@ -85,6 +89,50 @@ TEST(PngWriterTest, RefusingSinkStopsTheEncoder) {
       WritePng(100, 100, FillPattern, {}, [&calls](std::string_view) { return ++calls < 2; });
   EXPECT_EQ(calls, 2U);
   EXPECT_NE(error, "");
+}
+
+// A sink that throws on its second piece: the throw must stop at the
+// encoder's edge, never unwind through libpng, and come back as the reason.
+struct ThrowingSinkCase {
+  const char* name;
+  void (*thrower)();
+  const char* error;
+};
+
+// Named by its name alone, so that the test's name stays the same run to run.
+void PrintTo(const ThrowingSinkCase& thrown, std::ostream* out) { *out << thrown.name; }
+
+class PngThrowingSinkTest : public ::testing::TestWithParam<ThrowingSinkCase> {};
+
+TEST_P(PngThrowingSinkTest, IsReportedAsTheReason) {
+  std::size_t calls = 0;
+  const std::string error = WritePng(100, 100, FillPattern, {}, [&](std::string_view) {
+    if (++calls == 2) {
+      GetParam().thrower();
+    }
+    return true;
+  });
+  EXPECT_EQ(calls, 2U);
+  EXPECT_EQ(error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Throws, PngThrowingSinkTest,
+    ::testing::Values(
+        ThrowingSinkCase{"OutOfMemory", [] { throw std::bad_alloc(); },
+                         "out of memory: no room for the PNG encoding"},
+        ThrowingSinkCase{"StandardError", [] { throw std::runtime_error("the disk is gone"); },
+                         "PNG encoding failed: the disk is gone"},
+        ThrowingSinkCase{"LengthError", [] { throw std::length_error("too long"); },
+                         "PNG encoding failed: too long"},
+        ThrowingSinkCase{"OtherThrow", [] { throw 7; }, "PNG encoding failed: the output failed"}),
+    [](const ::testing::TestParamInfo<ThrowingSinkCase>& param) { return param.param.name; });
+
+TEST(PngWriterTest, OtherThrowOfTheRowSourceIsReported) {
+  const EncodedPng png =
+      EncodePng(4, 4, [](std::int32_t, std::span<std::uint8_t>) { throw 7; }, {});
+  EXPECT_TRUE(png.bytes.empty());
+  EXPECT_EQ(png.error, "PNG encoding failed: the picture's rows failed");
 }
 
 TEST(PngTextTest, EveryChunkKindComesBackInOrder) {

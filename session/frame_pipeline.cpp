@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
+#include <system_error>
 #include <utility>
 
 #include "files/png_writer.h"
@@ -22,14 +24,15 @@ EncodedFrame EncodeFrame(const FrameJob& job) {
     PixelsToRgb(picture.Row(0), width * width, frame.rgb.data());
   }
   if (job.png) {
-    const auto rows = [&picture, width](std::int32_t y, std::span<std::uint8_t> row) {
-      PixelsToRgb(picture.Row(y), width, row.data());
-    };
-    files::EncodedPng encoded = files::EncodePng(job.side, job.side, rows, job.texts);
+    files::EncodedPng encoded = files::EncodePng(picture, job.texts);
     frame.png = std::move(encoded.bytes);
     frame.error = std::move(encoded.error);
   }
   return frame;
+}
+
+std::future<EncodedFrame> StartFrameThread(std::function<EncodedFrame()> encode) {
+  return std::async(std::launch::async, std::move(encode));
 }
 
 void FramePipeline::Push(FrameJob job, const Commit& commit) {
@@ -44,11 +47,28 @@ void FramePipeline::Push(FrameJob job, const Commit& commit) {
         return held.onThread && !Done(held);
       }));
   if (busy + 1 < held_) {
-    frames_.push_back(
-        {std::async(std::launch::async, [job = std::move(job)] { return EncodeFrame(job); }),
-         true});
+    // Shared, so that the job is still here when its thread cannot start.
+    const auto shared = std::make_shared<const FrameJob>(std::move(job));
+    if (!StartOnThread(shared)) {
+      EncodeHere(*shared);
+    }
     return;
   }
+  EncodeHere(job);
+}
+
+bool FramePipeline::StartOnThread(const std::shared_ptr<const FrameJob>& job) {
+  std::future<EncodedFrame> frame;
+  try {
+    frame = start_([job] { return EncodeFrame(*job); });
+  } catch (const std::system_error&) {
+    return false;  // no thread could start (EAGAIN): the frame is made here
+  }
+  frames_.push_back({std::move(frame), true});
+  return true;
+}
+
+void FramePipeline::EncodeHere(const FrameJob& job) {
   std::promise<EncodedFrame> here;
   here.set_value(EncodeFrame(job));
   frames_.push_back({here.get_future(), false});

@@ -9,7 +9,9 @@
 #include <deque>
 #include <functional>
 #include <future>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/png_text.h"
@@ -40,15 +42,25 @@ struct EncodedFrame {
 // recorder does, and encodes what it asks for.
 EncodedFrame EncodeFrame(const FrameJob& job);
 
+// Starts encode on a thread of its own and gives its frame's future; throws
+// std::system_error when no thread can start.
+using FrameThreadStart =
+    std::function<std::future<EncodedFrame>(std::function<EncodedFrame()> encode)>;
+
+// std::async on a new thread.
+std::future<EncodedFrame> StartFrameThread(std::function<EncodedFrame()> encode);
+
 // Holds up to `held` frames at once, encoded or being encoded: up to
 // held - 1 on threads of their own, and, while those are busy, the next one
-// here, so that the calling thread encodes too. Frames are handed back in
-// the order they were pushed.
+// here, so that the calling thread encodes too. A frame whose thread cannot
+// start is encoded here as well. Frames are handed back in the order they
+// were pushed, the same wherever they were made.
 class FramePipeline {
  public:
   using Commit = std::function<void(EncodedFrame)>;
 
-  explicit FramePipeline(std::size_t held) : held_(held < 1 ? 1 : held) {}
+  explicit FramePipeline(std::size_t held, FrameThreadStart start = StartFrameThread)
+      : held_(held < 1 ? 1 : held), start_(std::move(start)) {}
 
   // Hands the frames that are done, oldest first, to commit, then starts the
   // job, waiting for the oldest while `held` are held.
@@ -64,8 +76,12 @@ class FramePipeline {
 
   static bool Done(const Held& held);
   void CommitOldest(const Commit& commit);
+  // Starts the job on a thread of its own; false when none could start.
+  bool StartOnThread(const std::shared_ptr<const FrameJob>& job);
+  void EncodeHere(const FrameJob& job);
 
   std::size_t held_;
+  FrameThreadStart start_;
   std::deque<Held> frames_;
 };
 

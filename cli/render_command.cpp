@@ -6,13 +6,11 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <new>
 #include <optional>
-#include <span>
 #include <string>
 #include <system_error>
 #include <variant>
@@ -109,21 +107,10 @@ struct SizedOutput {
   std::unique_ptr<PictureSurface> picture;
 };
 
-void FreePixels(TColor* pixels) { std::free(pixels); }
-
 std::string Megabytes(std::size_t bytes) { return std::to_string(bytes / (1024 * 1024)) + " MB"; }
 
 std::string SideText(std::int32_t side) {
   return std::to_string(side) + " x " + std::to_string(side);
-}
-
-std::unique_ptr<PictureSurface> AllocatePicture(std::int32_t side) {
-  auto* pixels = static_cast<TColor*>(AllocateOnHugePages(PictureSurface::BytesFor(side)));
-  return std::make_unique<PictureSurface>(side, session::WindowGray, pixels, FreePixels);
-}
-
-void PictureRow(const PictureSurface& picture, std::int32_t y, std::span<std::uint8_t> row) {
-  PixelsToRgb(picture.Row(y), static_cast<std::size_t>(picture.Side()), row.data());
 }
 
 // The frames are coloured as the session is when each pass ends, so that a
@@ -223,18 +210,6 @@ std::string WritePicture(const ImageSurface& picture, const std::vector<files::P
   }
 }
 
-std::string WriteSizedPicture(const PictureSurface& picture,
-                              const std::vector<files::PngText>& texts, const ByteSink& sink) {
-  try {
-    return files::WritePng(
-        picture.Side(), picture.Side(),
-        [&picture](std::int32_t y, std::span<std::uint8_t> row) { PictureRow(picture, y, row); },
-        texts, sink);
-  } catch (const std::bad_alloc&) {
-    return "out of memory: no room for the PNG encoding of the picture";
-  }
-}
-
 // The picture file: the finer grid rendered like the plane (every cell, then
 // the frame), or the plane's picture, rendered here before the files are
 // written in parallel.
@@ -242,12 +217,8 @@ PendingFile PictureFile(const session::SessionModel& model, const RenderOptions&
                         SizedOutput& sized) {
   const std::string software = std::string("chaosplane-render ") + CHAOSPLANE_VERSION;
   if (sized.grid) {
-    RenderCounts(CountsOf(model, sized), *sized.picture, model.State().ColorScheme);
-    const PictureSurface& picture = *sized.picture;
-    return {*options.output, [&picture, &model, &options, software](const ByteSink& sink) {
-              return WriteSizedPicture(
-                  picture, session::PictureTextsAtSide(model, options.size, software), sink);
-            }};
+    return {*options.output,
+            session::GridPictureFile(model, *sized.grid, *sized.picture, software)};
   }
   const ImageSurface& picture = model.Picture();
   return {*options.output, [&picture, &model, software](const ByteSink& sink) {
@@ -363,7 +334,7 @@ WriteError PrepareOutputs(const RenderOptions& options, RunOutputs& outputs) {
       // The picture only for a picture file: an 8192 picture is 256 MB
       // written all over.
       if (options.output) {
-        outputs.sized.picture = AllocatePicture(options.size);
+        outputs.sized.picture = MakePictureOnHugePages(options.size, session::WindowGray);
       }
     }
     outputs.recorder = MakeRecorder(options, outputs.video.get(), outputs.frames.get());

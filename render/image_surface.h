@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "render/picture_surface.h"
 
@@ -13,9 +14,9 @@ class ImageSurface final : public PictureSurface {
   static constexpr std::int32_t Size = 500;
 
   explicit ImageSurface(TColor background = Black) : PictureSurface(Size, background) {}
-  // Takes over Size * Size pixels that release frees, and fills them.
-  ImageSurface(TColor background, TColor* pixels, Release release)
-      : PictureSurface(Size, background, pixels, release) {}
+  // Takes over Size * Size pixels and fills them.
+  ImageSurface(TColor background, OwnedPixels pixels)
+      : PictureSurface(Size, background, std::move(pixels)) {}
 };
 
 }  // namespace chaosplane

@@ -2,7 +2,10 @@
 #include "render/picture_surface.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 
+#include "core/huge_pages.h"
 #include "render/line_drawing.h"
 
 namespace chaosplane {
@@ -10,15 +13,26 @@ namespace {
 
 void DeletePixels(TColor* pixels) { delete[] pixels; }
 
+void FreeHugePagePixels(TColor* pixels) { std::free(pixels); }
+
 }  // namespace
 
 PictureSurface::PictureSurface(std::int32_t side, TColor background)
-    : PictureSurface(side, background, new TColor[BytesFor(side) / sizeof(TColor)], DeletePixels) {}
+    : PictureSurface(side, background,
+                     OwnedPixels(new TColor[BytesFor(side) / sizeof(TColor)], DeletePixels)) {}
 
-PictureSurface::PictureSurface(std::int32_t side, TColor background, TColor* pixels,
-                               Release release)
-    : side_(side), pixels_(pixels, release) {
+PictureSurface::PictureSurface(std::int32_t side, TColor background, OwnedPixels pixels)
+    : side_(side), pixels_(std::move(pixels)) {
   Fill(background);
+}
+
+PictureSurface::OwnedPixels HugePagePixels(std::int32_t side) {
+  return {static_cast<TColor*>(AllocateOnHugePages(PictureSurface::BytesFor(side))),
+          FreeHugePagePixels};
+}
+
+std::unique_ptr<PictureSurface> MakePictureOnHugePages(std::int32_t side, TColor background) {
+  return std::make_unique<PictureSurface>(side, background, HugePagePixels(side));
 }
 
 std::size_t PictureSurface::BytesFor(std::int32_t side) {

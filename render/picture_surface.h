@@ -15,13 +15,14 @@ namespace chaosplane {
 // clipped to side x side. The pixels are allocated once, by the constructor.
 class PictureSurface : public DrawingSurface {
  public:
-  // Frees memory handed over with the second constructor.
+  // Pixels handed over with the function that frees them.
   using Release = void (*)(TColor* pixels);
+  using OwnedPixels = std::unique_ptr<TColor[], Release>;
 
   // Throws std::bad_alloc when the memory is not there.
   PictureSurface(std::int32_t side, TColor background);
-  // Takes over side * side pixels that release frees, and fills them.
-  PictureSurface(std::int32_t side, TColor background, TColor* pixels, Release release);
+  // Takes over side * side pixels and fills them.
+  PictureSurface(std::int32_t side, TColor background, OwnedPixels pixels);
 
   static std::size_t BytesFor(std::int32_t side);
 
@@ -53,9 +54,18 @@ class PictureSurface : public DrawingSurface {
   }
 
   std::int32_t side_;
-  std::unique_ptr<TColor[], Release> pixels_;
+  OwnedPixels pixels_;
   std::int32_t penX_ = 0;
   std::int32_t penY_ = 0;
 };
+
+// Memory for side * side pixels on transparent huge pages where the system
+// offers them: a render writes all of a picture at once, and fresh small
+// pages would each fault. Throws std::bad_alloc when there is no memory.
+PictureSurface::OwnedPixels HugePagePixels(std::int32_t side);
+
+// A side x side picture filled with background, its pixels from
+// HugePagePixels: a picture larger than the plot's. Throws std::bad_alloc.
+std::unique_ptr<PictureSurface> MakePictureOnHugePages(std::int32_t side, TColor background);
 
 }  // namespace chaosplane

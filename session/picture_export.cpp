@@ -2,7 +2,6 @@
 #include "session/picture_export.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <new>
 #include <optional>
@@ -21,8 +20,6 @@
 
 namespace chaosplane::session {
 namespace {
-
-void FreePixels(TColor* pixels) { std::free(pixels); }
 
 // The work's scheme and multiplier at its end.
 std::pair<std::uint8_t, std::int32_t> LastLook(const Recipe& work) {
@@ -129,8 +126,7 @@ files::WriteError ExportPicture(const Recipe& recipe, std::int32_t side, const s
     if (side != PlaneSize || recipe.view) {
       grid = MakeCountGridOnHugePages(side);
       grid->View = recipe.view.value_or(PlotView{});
-      auto* pixels = static_cast<TColor*>(AllocateOnHugePages(PictureSurface::BytesFor(side)));
-      picture = std::make_unique<PictureSurface>(side, WindowGray, pixels, FreePixels);
+      picture = MakePictureOnHugePages(side, WindowGray);
     }
   } catch (const std::bad_alloc&) {
     return "out of memory: no room for the " + std::to_string(side) + " x " + std::to_string(side) +
@@ -140,17 +136,29 @@ files::WriteError ExportPicture(const Recipe& recipe, std::int32_t side, const s
   if (!ReplayActions(model, recipe, ExportHooks(progress))) {
     return kExportCancelled;
   }
-  const PictureSurface* shown = &model.Picture();
   if (grid) {
-    const PlaneState& state = model.State();
-    RenderCounts({grid->Cells(), grid->Side(), grid->MaxHits, state.ColorMultiplier}, *picture,
-                 state.ColorScheme);
-    shown = picture.get();
+    return WriteExport(path, GridPictureFile(model, *grid, *picture, software), progress);
   }
+  const PictureSurface& shown = model.Picture();
   const std::vector<files::PngText> texts = PictureTextsAtSide(model, side, software);
   return WriteExport(
-      path, [&](const files::ByteSink& sink) { return files::WritePng(*shown, texts, sink); },
+      path, [&](const files::ByteSink& sink) { return files::WritePng(shown, texts, sink); },
       progress);
+}
+
+files::FileWriter GridPictureFile(const SessionModel& model, const CountGrid& grid,
+                                  PictureSurface& picture, std::string_view software) {
+  const PlaneState& state = model.State();
+  RenderCounts({grid.Cells(), grid.Side(), grid.MaxHits, state.ColorMultiplier}, picture,
+               state.ColorScheme);
+  return [&picture, texts = PictureTextsAtSide(model, grid.Side(), software)](
+             const files::ByteSink& sink) -> std::string {
+    try {
+      return files::WritePng(picture, texts, sink);
+    } catch (const std::bad_alloc&) {
+      return "out of memory: no room for the PNG encoding of the picture";
+    }
+  };
 }
 
 ReplayHooks ExportHooks(ExportProgress& progress) {

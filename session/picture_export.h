@@ -11,6 +11,7 @@
 
 #include "files/file_writer.h"
 #include "files/png_text.h"
+#include "render/picture_surface.h"
 #include "session/recipe.h"
 #include "session/replay.h"
 #include "session/session_model.h"
@@ -41,6 +42,13 @@ Recipe ExportRecipe(const Recipe& work, const ExportSettings& settings);
 // and "size" when the side is not the plot's.
 std::vector<files::PngText> PictureTextsAtSide(const SessionModel& model, std::int32_t side,
                                                std::string_view software);
+
+// Renders the counts of grid (of another side or view than the plane's) into
+// picture, in the session's scheme and colour multiplier and as the plane's
+// picture is drawn: every cell, then the frame. Gives the writer of its PNG
+// file, with PictureTextsAtSide at the grid's side; the picture must outlive it.
+files::FileWriter GridPictureFile(const SessionModel& model, const CountGrid& grid,
+                                  PictureSurface& picture, std::string_view software);
 
 // The error of an export stopped by its progress's cancelled flag.
 inline constexpr const char* kExportCancelled = "the export was cancelled";

@@ -22,17 +22,10 @@ bool InPlot(std::int32_t x, std::int32_t y) {
   return x >= 0 && x < ImageSurface::Size && y >= 0 && y < ImageSurface::Size;
 }
 
-void FreePixels(TColor* pixels) { std::free(pixels); }
-
 // The plot gray with its pixels on huge pages: a render writes all of them at
 // once. Throws std::bad_alloc when there is no memory.
 std::unique_ptr<ImageSurface> NewGrayPlot() {
-  std::unique_ptr<TColor, PictureSurface::Release> pixels(
-      static_cast<TColor*>(AllocateOnHugePages(PictureSurface::BytesFor(ImageSurface::Size))),
-      FreePixels);
-  auto plot = std::make_unique<ImageSurface>(WindowGray, pixels.get(), FreePixels);
-  pixels.release();
-  return plot;
+  return std::make_unique<ImageSurface>(WindowGray, HugePagePixels(ImageSurface::Size));
 }
 
 void Require(bool valid, const char* what) {

@@ -78,18 +78,6 @@ bool WriteRows(std::int32_t rows, std::string piece, const ByteSink& sink, Appen
   return true;
 }
 
-std::string Collect(bool (*write)(const HitGrid&, const ByteSink&), const HitGrid& hits) {
-  std::string out;
-  write(hits, [&out](std::string_view bytes) {
-    out.append(bytes);
-    return true;
-  });
-  return out;
-}
-
-// The plane's own 500 x 500 grid as the writers read it: cells and side only.
-CountView PlaneCells(const HitGrid& hits) { return {hits.data(), PlaneSize, 1.0, 1}; }
-
 }  // namespace
 
 bool WriteNpy(const CountView& counts, const ByteSink& sink) {
@@ -101,17 +89,5 @@ bool WriteCsv(const CountView& counts, const ByteSink& sink) {
   return WriteRows(counts.side, {}, sink,
                    [&counts](std::size_t y, std::string& out) { AppendCsvRow(counts, y, out); });
 }
-
-bool WriteNpy(const HitGrid& hits, const ByteSink& sink) {
-  return WriteNpy(PlaneCells(hits), sink);
-}
-
-bool WriteCsv(const HitGrid& hits, const ByteSink& sink) {
-  return WriteCsv(PlaneCells(hits), sink);
-}
-
-std::string EncodeNpy(const HitGrid& hits) { return Collect(WriteNpy, hits); }
-
-std::string EncodeCsv(const HitGrid& hits) { return Collect(WriteCsv, hits); }
 
 }  // namespace chaosplane::cli

@@ -5,10 +5,6 @@
 
 namespace chaosplane::cli {
 
-std::string RunSummary(const PlaneState& state, std::int64_t passes) {
-  return RunSummary(state, passes, state.MaxHits, std::nullopt);
-}
-
 std::string RunSummary(const PlaneState& state, std::int64_t passes, double maxHits,
                        std::optional<std::int64_t> frames, std::optional<std::int32_t> runs) {
   // Written out here rather than by nlohmann::json, whose number writer gives

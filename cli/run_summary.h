@@ -11,12 +11,10 @@ namespace chaosplane::cli {
 
 // The one-line JSON report of a finished invocation:
 // {"iterations":...,"max_hits":...,"passes":...,"vertices":...,"travel_multiplier":...}
-// max_hits is a whole number; travel_multiplier reads back as the same double.
-std::string RunSummary(const PlaneState& state, std::int64_t passes);
-
-// The same with the largest count of another grid (--size) and, when frames
-// were asked for, ,"frames":... at the end, then ,"runs":... for the Runs that
-// --quality chose.
+// max_hits is a whole number, the largest count of the grid the Runs counted
+// in (the plane's, or another of --size); travel_multiplier reads back as the
+// same double. When frames were asked for, ,"frames":... comes at the end,
+// then ,"runs":... for the Runs that --quality chose.
 std::string RunSummary(const PlaneState& state, std::int64_t passes, double maxHits,
                        std::optional<std::int64_t> frames,
                        std::optional<std::int32_t> runs = std::nullopt);

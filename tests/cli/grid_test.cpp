@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "cli/grid_writer.h"
+#include "plane_outputs.h"
 #include "program_runner.h"
 #include "scratch_directory.h"
 

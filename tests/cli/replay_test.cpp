@@ -11,6 +11,7 @@
 #include "cli/run_summary.h"
 #include "files/png_reader.h"
 #include "files/png_writer.h"
+#include "plane_outputs.h"
 #include "png_reader.h"
 #include "program_runner.h"
 #include "scratch_directory.h"

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+#include "plane_outputs.h"
+
 namespace chaosplane::cli {
 namespace {
 

@@ -291,7 +291,7 @@ WriteError RefusedTargets(const RenderOptions& options, const session::Recipe& r
 WriteError CheckTargets(const RenderOptions& options) {
   if (options.frames) {
     if (const auto error = CheckFrameDirectory(*options.frames, options.overwrite)) {
-      return error;
+      return "--frames: " + *error;
     }
   }
   for (const auto& target : Targets(options)) {
@@ -355,10 +355,12 @@ WriteError RunRecipe(const session::Recipe& recipe, const RenderOptions& options
     }
   } catch (const std::bad_alloc&) {
     return kNoMemoryForPlane;
+  } catch (const session::FramesStopped& error) {
+    return error.what();
   } catch (const VideoError& error) {
     return std::string("--video: ") + error.what();
   } catch (const FrameError& error) {
-    return error.what();
+    return std::string("--frames: ") + error.what();
   }
   return std::nullopt;
 }

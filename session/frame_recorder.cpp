@@ -46,7 +46,7 @@ bool IsFrameName(const std::string& name) {
 
 std::optional<std::string> CheckFrameDirectory(const std::string& directory, bool overwrite) {
   if (auto error = files::CheckFolderWritable(directory)) {
-    return "--frames: " + *error;
+    return *error;
   }
   if (!fs::exists(directory)) {
     return std::nullopt;
@@ -58,16 +58,15 @@ std::optional<std::string> CheckFrameDirectory(const std::string& directory, boo
       continue;
     }
     if (!overwrite) {
-      return "--frames: " + files::QuotedText(directory) + " holds frame files already (" +
+      return files::QuotedText(directory) + " holds frame files already (" +
              files::PrintableText(name) + "); give --overwrite to replace them";
     }
     if (auto problem = files::CheckReplaceable(entry.path().string())) {
-      return "--frames: " + *problem;
+      return *problem;
     }
   }
   if (error) {
-    return "--frames: cannot read the directory " + files::QuotedText(directory) + ": " +
-           error.message();
+    return "cannot read the directory " + files::QuotedText(directory) + ": " + error.message();
   }
   return std::nullopt;
 }
@@ -135,7 +134,7 @@ CountView FrameRecorder::FrameCounts(const std::int32_t* cells, std::int32_t col
 
 void FrameRecorder::PassDone(const std::int32_t* cells, double multiplier, const FrameLook& look) {
   if (settings_.stopped && settings_.stopped()) {
-    throw FrameError("interrupted");
+    throw FramesStopped("interrupted");
   }
   ++passes_;
   const bool kept = (passes_ - 1) % settings_.every == 0;
@@ -175,7 +174,7 @@ void FrameRecorder::WriteFrame(const CountView& counts, double multiplier,
     return files::WritePng(side_, side_, rows, texts, sink);
   });
   if (error) {
-    throw FrameError("--frames: " + *error);
+    throw FrameError(*error);
   }
   ++written_;
 }
@@ -212,7 +211,7 @@ void FrameRecorder::CommitFrame(EncodedFrame frame) {
   }
   if (settings_.folder != nullptr) {
     if (!frame.error.empty()) {
-      throw FrameError("--frames: " + frame.error);
+      throw FrameError(frame.error);
     }
     // A refused write is the staged file's own error.
     const files::WriteError error = settings_.folder->Stage([&frame](const files::ByteSink& sink) {
@@ -220,7 +219,7 @@ void FrameRecorder::CommitFrame(EncodedFrame frame) {
       return std::string();
     });
     if (error) {
-      throw FrameError("--frames: " + *error);
+      throw FrameError(*error);
     }
   }
   ++written_;

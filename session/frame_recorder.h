@@ -19,10 +19,18 @@ namespace chaosplane::session {
 
 enum class FrameMode { Pass, Total };
 
-// A frame that could not be written; ends the sweep.
+// A frame that could not be written, or the frame folder's reason; ends the
+// sweep. The texts name no program's option: each program says which of its
+// settings the frames came from.
 class FrameError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// The sweep was stopped while frames were made.
+class FramesStopped : public FrameError {
+ public:
+  using FrameError::FrameError;
 };
 
 // The name of frame number n (from 1) of count frames: frame-00001.png ...,

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include "session/controls.h"
+
 namespace chaosplane::cli {
 namespace {
 
@@ -55,7 +57,7 @@ std::optional<VertexPoint> ParseVertex(std::string_view text) {
   const auto realX = ParseReal(text.substr(0, comma));
   const auto realY = ParseReal(text.substr(comma + 1));
   const auto inRange = [](const std::optional<double>& value) {
-    return value && *value >= -2147483648.0 && *value <= 2147483647.0;
+    return value && session::CoordinateControl.Contains(*value);
   };
   if (!inRange(realX) || !inRange(realY)) {
     return std::nullopt;

@@ -32,7 +32,7 @@ std::optional<std::int32_t> ParseWhole(std::string_view text);
 std::optional<double> ParseReal(std::string_view text);
 
 // "X,Y": two numbers separated by one comma, each whole as ParseWhole reads
-// it or real as ParseReal does, from -2147483648 to 2147483647. Whole values
+// it or real as ParseReal does, in CoordinateControl's range. Whole values
 // give a whole point; a fraction gives an exact point as well.
 std::optional<VertexPoint> ParseVertex(std::string_view text);
 

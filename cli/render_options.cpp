@@ -70,16 +70,16 @@ auto NumberIn(const session::Control& control) {
   };
 }
 
-// Comma-separated whole numbers from lowest to highest, at least one and at
+// Comma-separated whole numbers in the control's range, at least one and at
 // most longest of them.
-auto WholeListIn(std::int32_t lowest, std::int32_t highest, std::size_t longest) {
-  return [=](const std::string& text) -> std::optional<std::vector<std::int32_t>> {
+auto WholeListIn(const session::Control& control, std::size_t longest) {
+  return [&control, longest](const std::string& text) -> std::optional<std::vector<std::int32_t>> {
     std::vector<std::int32_t> numbers;
     std::size_t start = 0;
     while (start <= text.size()) {
       const std::size_t comma = std::min(text.find(',', start), text.size());
       const auto value = ParseWhole(std::string_view(text).substr(start, comma - start));
-      if (!value || *value < lowest || *value > highest || numbers.size() == longest) {
+      if (!value || !control.Contains(*value) || numbers.size() == longest) {
         return std::nullopt;
       }
       numbers.push_back(*value);
@@ -132,7 +132,7 @@ std::optional<PlotView> ParseView(const std::string& text) {
   return session::ViewFits(view) ? std::optional(view) : std::nullopt;
 }
 
-// "a number from 0.01 to 2.00", "a whole number from 1 to 100000"
+// "a number from 0.01 to 2.00", "a whole number from 500 to 8192"
 std::string AcceptedValues(const session::Control& control) {
   return std::string(control.whole ? "a whole number from " : "a number from ") +
          control.RangeText();
@@ -190,14 +190,15 @@ using SettingOptions = std::vector<CLI::Option*>;
 
 // The vertices and the sweep of every Run.
 SettingOptions AddSweepOptions(CLI::App& app, RenderOptions& options) {
-  auto* vertex = AddParsed(app, "--vertex",
-                           "Place a vertex at plot pixel X,Y, or at a point with fractions such as "
-                           "250.5,10.25; repeatable, at most 100",
-                           "X,Y with two numbers from -2147483648 to 2147483647", ParseVertex,
-                           [&options](VertexPoint point) { options.vertices.push_back(point); })
-                     ->type_name("X,Y")
-                     ->expected(CLI::detail::expected_max_vector_size)
-                     ->allow_extra_args(false);
+  auto* vertex =
+      AddParsed(app, "--vertex",
+                "Place a vertex at plot pixel X,Y, or at a point with fractions such as "
+                "250.5,10.25; repeatable, at most 100",
+                "X,Y with two numbers from " + session::CoordinateControl.RangeText(), ParseVertex,
+                [&options](VertexPoint point) { options.vertices.push_back(point); })
+          ->type_name("X,Y")
+          ->expected(CLI::detail::expected_max_vector_size)
+          ->allow_extra_args(false);
   auto* from = AddNumber(app, "--from", "F", "First travel multiplier", session::TravelFromControl,
                          options.travelFrom);
   auto* to = AddNumber(app, "--to", "T", "Last travel multiplier", session::TravelToControl,
@@ -225,13 +226,14 @@ SettingOptions AddColourOptions(CLI::App& app, RenderOptions& options) {
 // How each step chooses its vertex.
 SettingOptions AddChoiceOptions(CLI::App& app, RenderOptions& options) {
   auto* forbid =
-      AddParsed(app, "--forbid",
-                "Vertex-choice rule: offsets from the last chosen vertex that may not be "
-                "chosen, taken mod the vertex count (0: not the same vertex twice; 1,-1: not a "
-                "neighbour)",
-                "a comma-separated list of whole numbers from -100 to 100",
-                WholeListIn(-MaxRuleOffset, MaxRuleOffset, MaxRuleOffsets),
-                [&options](std::vector<std::int32_t> offsets) { options.forbid = offsets; })
+      AddParsed(
+          app, "--forbid",
+          "Vertex-choice rule: offsets from the last chosen vertex that may not be "
+          "chosen, taken mod the vertex count (0: not the same vertex twice; 1,-1: not a "
+          "neighbour)",
+          "a comma-separated list of whole numbers from " + session::RuleOffsetControl.RangeText(),
+          WholeListIn(session::RuleOffsetControl, MaxRuleOffsets),
+          [&options](std::vector<std::int32_t> offsets) { options.forbid = offsets; })
           ->type_name("OFFSETS");
   auto* afterRepeat =
       app.add_flag("--after-repeat", options.afterRepeat,
@@ -240,8 +242,9 @@ SettingOptions AddChoiceOptions(CLI::App& app, RenderOptions& options) {
       AddParsed(app, "--weights",
                 "Vertex weights for vertices 0, 1, ... in order (the rest weigh 1): a step "
                 "chooses among the allowed vertices in proportion to their weights",
-                "a comma-separated list of at most 100 whole numbers from 1 to 1000",
-                WholeListIn(1, MaxWeight, session::MaxWeights),
+                "a comma-separated list of at most " + std::to_string(session::MaxWeights) +
+                    " whole numbers from " + session::WeightControl.RangeText(),
+                WholeListIn(session::WeightControl, session::MaxWeights),
                 [&options](std::vector<std::int32_t> list) { options.weights = list; })
           ->type_name("W0,W1,...");
   return {forbid, afterRepeat, weights};
@@ -261,8 +264,9 @@ SettingOptions AddLayoutOptions(CLI::App& app, LayoutChoice& layout) {
       AddParsed(app, "--polygon",
                 "Place a regular polygon's N corners, radius R (default 240) around the "
                 "plot's centre, the first at DEG degrees (default -90: the top)",
-                "N[,R[,DEG]] with N a whole number from 3 to 100, R above 0 and at most "
-                "1000000, DEG from -360 to 360",
+                "N[,R[,DEG]] with N a whole number from " + session::CornersControl.RangeText() +
+                    ", R " + session::RadiusControl.LimitText() + ", DEG from " +
+                    session::DegreesControl.RangeText(),
                 ParsePolygon, [&layout](session::PolygonLayout value) { layout.polygon = value; })
           ->type_name("N[,R[,DEG]]");
   auto* midpoints = app.add_flag("--midpoints", layout.midpoints,
@@ -296,9 +300,9 @@ SettingOptions AddViewOptions(CLI::App& app, RenderOptions& options) {
           ->type_name("X,Y,SIDE");
   auto* quality = AddParsed(
                       app, "--quality",
-                      "Moving steps per picture pixel: makes ceil(Q * N * N / (passes per run * "
-                      "100000)) Runs; cannot be combined with --runs",
-                      "a number above 0 and at most 100000",
+                      "Moving steps per picture pixel: makes ceil(Q * N * N / (passes per run * " +
+                          std::to_string(StepsPerPass) + ")) Runs; cannot be combined with --runs",
+                      "a number " + session::QualityControl.LimitText(),
                       [](const std::string& text) {
                         const auto value = ParseReal(text);
                         return value && session::QualityFits(*value) ? value : std::nullopt;
@@ -360,16 +364,13 @@ void AddSizeOption(CLI::App& app, RenderOptions& options) {
       ->type_name("N");
 }
 
-// The threads of the sweep; the default is every processor the process may
-// run on.
-constexpr session::Control ThreadsControl{"threads", 1, 256, 1, "1", "256", "1", true, 1, 0};
-
 void AddThreadsOption(CLI::App& app, RenderOptions& options) {
   AddParsed(app, "--threads",
-            "Threads the sweep runs on, " + ThreadsControl.RangeText() +
+            "Threads the sweep runs on, " + session::ThreadsControl.RangeText() +
                 " (default: the processors this process may run on); the picture is the same "
                 "for any number",
-            AcceptedValues(ThreadsControl), NumberIn<std::int32_t>(ThreadsControl),
+            AcceptedValues(session::ThreadsControl),
+            NumberIn<std::int32_t>(session::ThreadsControl),
             [&options](std::int32_t threads) { options.threads = threads; })
       ->type_name("N");
 }

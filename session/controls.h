@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "core/count_grid.h"
+#include "core/plane_state.h"
+#include "render/tcolor.h"
 
 namespace chaosplane::session {
 
@@ -23,15 +26,25 @@ struct Control {
   std::string_view lowestText;
   std::string_view highestText;
   std::string_view startText;
-  bool whole;              // only whole numbers
-  std::int32_t positions;  // slider positions per unit: the value is position / positions
-  int decimals;            // digits after the decimal point in the window's read-out
+  bool whole;                // only whole numbers
+  std::int32_t positions;    // slider positions per unit: the value is position / positions
+  int decimals;              // digits after the decimal point in the window's read-out
+  bool aboveLowest = false;  // lowest itself is outside the range
 
-  constexpr bool Contains(double value) const { return value >= lowest && value <= highest; }
+  constexpr bool Contains(double value) const {
+    return (aboveLowest ? value > lowest : value >= lowest) && value <= highest;
+  }
 
   // "0.01 to 2.00"
   std::string RangeText() const {
     return std::string(lowestText) + " to " + std::string(highestText);
+  }
+  // The range as the messages say it: "0.01 to 2.00", or "above 0 and at most
+  // 100000" for a range above its lowest.
+  std::string LimitText() const {
+    return aboveLowest
+               ? "above " + std::string(lowestText) + " and at most " + std::string(highestText)
+               : RangeText();
   }
 
   // The slider position that shows this value, and the value a position stands for.
@@ -64,7 +77,31 @@ inline constexpr Control SideControl{      "side",              CountGrid::MinSi
                                                                                        "500",   "8192",   "500",          true,  1,        0};
 inline constexpr Control FrameEveryControl{"frame every",       1,      100000, 1,     "1",     "100000", "1",            true,  1,        0};
 inline constexpr Control FpsControl{       "frames per second", 1,      120,    30,    "1",     "120",    "30",           false, 1,        0};
+// The threads of the renderer's sweep; it starts on every processor the
+// process may run on.
+inline constexpr Control ThreadsControl{   "threads",           1,      256,    1,     "1",     "256",    "1",            true,  1,        0};
+
+// The vertices' settings: the choice rule's offsets, the weights, the exact
+// vertices' coordinates (the range of a click's whole pixels) and a regular
+// polygon's corners, radius and first corner's angle in degrees.
+inline constexpr Control RuleOffsetControl{"rule offset",       -MaxRuleOffset, MaxRuleOffset, 0, "-100", "100", "0",   true,  1,        0};
+inline constexpr Control WeightControl{    "weight",            1,      MaxWeight, 1,  "1",     "1000",   "1",            true,  1,        0};
+inline constexpr Control CoordinateControl{"coordinate",        -2147483648.0, 2147483647.0, 0, "-2147483648", "2147483647", "0",
+                                                                                                                          false, 1,        0};
+inline constexpr Control CornersControl{   "polygon corners",   3,      100,    3,     "3",     "100",    "3",            true,  1,        0};
+inline constexpr Control RadiusControl{    "polygon radius",    0,      1000000, 240,  "0",     "1000000", "240",         false, 1,        0, true};
+inline constexpr Control DegreesControl{   "polygon degrees",   -360,   360,    -90,   "-360",  "360",    "-90",          false, 1,        0};
+
+// Moving steps per picture pixel that a quality asks for (the window's export
+// starts at 10).
+inline constexpr Control QualityControl{   "quality",           0,      100000, 10,    "0",     "100000", "10",           false, 1,        0, true};
 // clang-format on
+
+// Most actions a recipe holds: a million, one a line.
+inline constexpr std::size_t MaxRecipeActions = 1000000;
+
+// The plot area's colour before anything is painted on it (the window colour).
+inline constexpr TColor WindowGray = 0x808080;
 
 // A view's limits: a square inside the plot, with a side of at least
 // MinViewSide plot units (below that the scale of a big grid loses its
@@ -78,9 +115,7 @@ inline constexpr std::string_view ViewLimitsText =
     "X,Y,SIDE with SIDE at least 0.000001 and the square inside the plot: X, Y >= 0 and "
     "X + SIDE, Y + SIDE <= 500";
 
-// Moving steps per picture pixel that a quality asks for: above 0, at most
-// MaxQuality.
-inline constexpr double MaxQuality = 100000.0;
-constexpr bool QualityFits(double quality) { return quality > 0.0 && quality <= MaxQuality; }
+inline constexpr double MaxQuality = QualityControl.highest;
+constexpr bool QualityFits(double quality) { return QualityControl.Contains(quality); }
 
 }  // namespace chaosplane::session

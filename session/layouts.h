@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "session/controls.h"
+
 namespace chaosplane::session {
 
 // A vertex with fractional coordinates, as a layout places it.
@@ -29,14 +31,14 @@ struct PolygonLayout {
   bool centre = false;
 };
 
-inline constexpr std::int32_t MinPolygonCorners = 3;
-inline constexpr std::int32_t MaxPolygonCorners = 100;
-inline constexpr double MaxPolygonRadius = 1000000.0;
-inline constexpr double MaxPolygonDegrees = 360.0;
+inline constexpr auto MinPolygonCorners = static_cast<std::int32_t>(CornersControl.lowest);
+inline constexpr auto MaxPolygonCorners = static_cast<std::int32_t>(CornersControl.highest);
+inline constexpr double MaxPolygonRadius = RadiusControl.highest;
+inline constexpr double MaxPolygonDegrees = DegreesControl.highest;
 
-// Whether the polygon's numbers lie in their ranges: N from 3 to 100, R above
-// 0 and at most 1,000,000, DEG from -360 to 360, and with its midpoints and
-// centre at most 100 vertices.
+// Whether the polygon's numbers lie in their ranges (CornersControl,
+// RadiusControl, DegreesControl), with its midpoints and centre at most 100
+// vertices.
 bool PolygonFits(const PolygonLayout& layout);
 
 // The polygon's vertices in order: corners, then midpoints, then the centre.

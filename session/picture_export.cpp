@@ -24,7 +24,7 @@ namespace {
 // The work's scheme and multiplier at its end.
 std::pair<std::uint8_t, std::int32_t> LastLook(const Recipe& work) {
   std::uint8_t scheme = 0;
-  std::int32_t multiplier = 1;
+  auto multiplier = static_cast<std::int32_t>(ColorMultiplierControl.start);
   for (const Action& action : work.actions) {
     if (const auto* chosen = std::get_if<ChooseScheme>(&action)) {
       scheme = chosen->scheme;
@@ -76,14 +76,15 @@ std::optional<std::string> ExportProblem(const Recipe& work, const ExportSetting
   }
   if (settings.quality) {
     if (!QualityFits(*settings.quality)) {
-      return std::string("the quality must lie above 0 and at most 100000");
+      return "the quality must lie " + QualityControl.LimitText();
     }
     const double runs = RunsForQuality(work, settings.side, *settings.quality);
     if (runs == 0.0) {
       return std::string("the quality needs a sweep that makes a pass (From is above To)");
     }
     if (runs > RunsControl.highest) {
-      return "the quality asks for " + FormatShortest(runs) + " Runs, more than 100000";
+      return "the quality asks for " + FormatShortest(runs) + " Runs, more than " +
+             std::string(RunsControl.highestText);
     }
   }
   return std::nullopt;

@@ -27,7 +27,7 @@ struct ExportSettings {
   std::int32_t side = 500;
   std::uint8_t scheme = 0;           // index into SchemeNames
   std::int32_t colorMultiplier = 1;  // 1-1000
-  std::int32_t runs = 0;             // further Runs, 0-100000
+  std::int32_t runs = 0;             // further Runs, 0 to RunsControl.highest
   std::optional<PlotView> view{};
   std::optional<double> quality{};  // moving steps per picture pixel
 };

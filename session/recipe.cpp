@@ -262,8 +262,8 @@ class ActionReader {
     const json& value = object_.at(key);
     if (!value.is_number() || !(value.get<double>() >= LowestCoordinate) ||
         !(value.get<double>() <= HighestCoordinate)) {
-      Fail(std::string("\"") + key + "\" must be a number from -2147483648 to 2147483647, got " +
-           Shown(value));
+      Fail(std::string("\"") + key + "\" must be a number from " + CoordinateControl.RangeText() +
+           ", got " + Shown(value));
     }
     return value.get<double>();
   }
@@ -432,8 +432,8 @@ std::optional<double> ReadQuality(const json& document) {
     return std::nullopt;
   }
   if (!quality->is_number() || !QualityFits(quality->get<double>())) {
-    throw RecipeError("the recipe's \"quality\" must be a number above 0 and at most 100000, got " +
-                      Shown(*quality));
+    throw RecipeError("the recipe's \"quality\" must be a number " + QualityControl.LimitText() +
+                      ", got " + Shown(*quality));
   }
   return quality->get<double>();
 }

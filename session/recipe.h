@@ -11,10 +11,10 @@
 
 #include "core/count_grid.h"
 #include "core/plane_state.h"
+#include "session/controls.h"
 
 namespace chaosplane::session {
 
-inline constexpr std::size_t MaxRecipeActions = 1000000;
 // Longest recipe text that is parsed at all: a million actions, one a line.
 inline constexpr std::size_t MaxRecipeBytes = std::size_t{256} * 1024 * 1024;
 
@@ -83,8 +83,8 @@ using Action = std::variant<PlaceVertex, UndoVertex, SetTravelFrom, SetTravelTo,
                             SetChoiceRule, SetWeights>;
 
 // The exact vertices' coordinate range, that of a click's whole pixels.
-inline constexpr double LowestCoordinate = -2147483648.0;
-inline constexpr double HighestCoordinate = 2147483647.0;
+inline constexpr double LowestCoordinate = CoordinateControl.lowest;
+inline constexpr double HighestCoordinate = CoordinateControl.highest;
 // Most weights a recipe or an option gives: one per vertex slot.
 inline constexpr std::size_t MaxWeights = 100;
 

@@ -16,12 +16,10 @@
 #include "core/plane_state.h"
 #include "core/random_generator.h"
 #include "render/image_surface.h"
+#include "session/controls.h"
 #include "session/recipe.h"
 
 namespace chaosplane::session {
-
-// The plot area's colour before anything is painted on it (the window colour).
-inline constexpr TColor WindowGray = 0x808080;
 
 // One working session of the window, without the window: the plane, the
 // generator, the plot's picture and the history of what was done, with one
@@ -75,10 +73,10 @@ class SessionModel {
   void SetTravelFrom(double value);
   void SetTravelTo(double value);
   void SetTravelStep(double value);
-  // The vertex-choice rule: offsets from -100 to 100 (at most 201; none means
+  // The vertex-choice rule: offsets in RuleOffsetControl (at most 201; none means
   // any vertex) and the after-repeat flag. Only stored.
   void SetChoiceRule(const std::vector<std::int32_t>& forbid, bool afterRepeat);
-  // Weights from 1 to 1000 for vertex indices 0, 1, ... (at most 100); the
+  // Weights in WeightControl for vertex indices 0, 1, ... (at most 100); the
   // rest weigh 1. Only stored.
   void SetWeights(const std::vector<std::int32_t>& weights);
   // Whether a Run would be refused because the choice rule forbids every

@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "session/controls.h"
+
 namespace chaosplane {
 namespace {
 
@@ -148,8 +150,9 @@ std::optional<ChoiceSettings> ChoiceRuleDialog::Settings(QString& error) const {
     const auto offsets = ParseOffsets(offsets_->text());
     if (!offsets) {
       error = QStringLiteral(
-          "The offsets must be whole numbers from -100 to 100, "
-          "separated by commas, such as 1, -1.");
+                  "The offsets must be whole numbers from %1, separated by commas, "
+                  "such as 1, -1.")
+                  .arg(QString::fromStdString(session::RuleOffsetControl.RangeText()));
       return std::nullopt;
     }
     settings.forbid = *offsets;

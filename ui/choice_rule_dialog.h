@@ -34,13 +34,13 @@ struct NamedRule {
 };
 const std::vector<NamedRule>& NamedRules();
 
-// Reads "1, -1" as offsets from -100 to 100; nothing for a list that is
+// Reads "1, -1" as offsets in RuleOffsetControl's range; nothing for a list that is
 // empty or holds anything else.
 std::optional<std::vector<std::int32_t>> ParseOffsets(const QString& text);
 
 // Chooses the vertex-choice rule and the weights of the vertices placed: a
 // named rule or custom offsets with the after-repeat flag, and a table with
-// one weight (1 to 1000) per vertex.
+// one weight (in WeightControl's range) per vertex.
 class ChoiceRuleDialog final : public QDialog {
  public:
   ChoiceRuleDialog(const PlaneState& state, QWidget* parent);

@@ -40,7 +40,8 @@ ExportPictureDialog::ExportPictureDialog(QWidget& parent, const session::ExportS
   viewSide_ = MakeReal(session::MinViewSide, 500.0, view.Side, 6, this);
   qualityGiven_ = new QCheckBox(QStringLiteral("Choose the Runs by steps per pixel"), this);
   qualityGiven_->setChecked(start.quality.has_value());
-  quality_ = MakeReal(0.001, session::MaxQuality, start.quality.value_or(10.0), 3, this);
+  quality_ = MakeReal(0.001, session::MaxQuality,
+                      start.quality.value_or(session::QualityControl.start), 3, this);
   form->addRow(QString(), viewed_);
   form->addRow(QStringLiteral("View X"), viewX_);
   form->addRow(QStringLiteral("View Y"), viewY_);

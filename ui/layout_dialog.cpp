@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "core/plane_state.h"
+#include "session/controls.h"
 
 namespace chaosplane {
 namespace {
@@ -33,7 +34,7 @@ std::optional<double> CoordinateOf(const QTableWidgetItem* item) {
   if (!ok) {
     value = QLocale::c().toDouble(text, &ok);
   }
-  if (!ok || !std::isfinite(value) || value < -2147483648.0 || value > 2147483647.0) {
+  if (!ok || !std::isfinite(value) || !session::CoordinateControl.Contains(value)) {
     return std::nullopt;
   }
   return value;
@@ -160,8 +161,9 @@ std::optional<LayoutSettings> LayoutDialog::TypedPoints(QString& error) const {
     const auto valueX = CoordinateOf(x);
     const auto valueY = CoordinateOf(y);
     if (!valueX || !valueY) {
-      error =
-          QStringLiteral("Row %1 needs two numbers from -2147483648 to 2147483647.").arg(row + 1);
+      error = QStringLiteral("Row %1 needs two numbers from %2.")
+                  .arg(row + 1)
+                  .arg(QString::fromStdString(session::CoordinateControl.RangeText()));
       return std::nullopt;
     }
     settings.vertices.push_back({*valueX, *valueY});

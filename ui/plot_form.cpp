@@ -82,7 +82,9 @@ PlotForm::PlotForm(Tone& tone, QWidget* parent)
   setWindowTitle(QStringLiteral("chaosplane"));
   setFont(WindowFont());
   QPalette colors = palette();
-  colors.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+  colors.setColor(QPalette::Window, QColor(static_cast<int>(RedOf(WindowColor)),
+                                           static_cast<int>(GreenOf(WindowColor)),
+                                           static_cast<int>(BlueOf(WindowColor))));
   colors.setColor(QPalette::WindowText, Qt::black);
   setPalette(colors);
   setAutoFillBackground(true);

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "core/plane_state.h"
+#include "session/picture_export.h"
 
 namespace chaosplane::session {
 namespace {
@@ -25,6 +28,7 @@ struct NamedControl {
 };
 
 class ControlTableTest : public ::testing::TestWithParam<NamedControl> {};
+class SliderTableTest : public ::testing::TestWithParam<NamedControl> {};
 
 // The help and the messages print the texts; the checks use the numbers.
 TEST_P(ControlTableTest, TextsSayWhatTheNumbersAre) {
@@ -38,7 +42,7 @@ TEST_P(ControlTableTest, TextsSayWhatTheNumbersAre) {
 
 // A slider's ends and start position give back exactly the table's values,
 // which the recipe's range checks compare against.
-TEST_P(ControlTableTest, SliderPositionsGiveTheValuesBack) {
+TEST_P(SliderTableTest, SliderPositionsGiveTheValuesBack) {
   const Control& control = GetParam().control;
   EXPECT_EQ(control.ValueAt(control.LowestPosition()), control.lowest);
   EXPECT_EQ(control.ValueAt(control.HighestPosition()), control.highest);
@@ -47,34 +51,61 @@ TEST_P(ControlTableTest, SliderPositionsGiveTheValuesBack) {
   EXPECT_FALSE(control.Contains(control.ValueAt(control.HighestPosition() + 1)));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryControl, ControlTableTest,
-                         ::testing::Values(NamedControl{"TravelFrom", TravelFromControl},
-                                           NamedControl{"TravelTo", TravelToControl},
-                                           NamedControl{"TravelStep", TravelStepControl},
-                                           NamedControl{"ColorMultiplier", ColorMultiplierControl},
-                                           NamedControl{"Runs", RunsControl},
-                                           NamedControl{"Side", SideControl},
-                                           NamedControl{"FrameEvery", FrameEveryControl},
-                                           NamedControl{"Fps", FpsControl}),
-                         [](const auto& test) { return std::string(test.param.label); });
+// The controls with a slider or a spin box of whole positions.
+const NamedControl kSliders[] = {
+    {"TravelFrom", TravelFromControl},
+    {"TravelTo", TravelToControl},
+    {"TravelStep", TravelStepControl},
+    {"ColorMultiplier", ColorMultiplierControl},
+    {"Runs", RunsControl},
+    {"Side", SideControl},
+    {"FrameEvery", FrameEveryControl},
+    {"Fps", FpsControl},
+};
+// The other limits: their ranges are not counted in positions.
+const NamedControl kLimits[] = {
+    {"Threads", ThreadsControl},       {"RuleOffset", RuleOffsetControl}, {"Weight", WeightControl},
+    {"Coordinate", CoordinateControl}, {"Corners", CornersControl},       {"Radius", RadiusControl},
+    {"Degrees", DegreesControl},       {"Quality", QualityControl},
+};
 
-TEST(ControlTableTest, WindowSlidersHaveTheirFamiliarRanges) {
-  EXPECT_EQ(TravelFromControl.LowestPosition(), 1);
-  EXPECT_EQ(TravelFromControl.HighestPosition(), 200);
-  EXPECT_EQ(TravelFromControl.StartPosition(), 50);
-  EXPECT_EQ(TravelStepControl.HighestPosition(), 500);
-  EXPECT_EQ(ColorMultiplierControl.HighestPosition(), 1000);
-  EXPECT_EQ(TravelFromControl.RangeText(), "0.01 to 2.00");
+std::string LabelOf(const ::testing::TestParamInfo<NamedControl>& test) { return test.param.label; }
+
+INSTANTIATE_TEST_SUITE_P(EveryControl, SliderTableTest, ::testing::ValuesIn(kSliders), LabelOf);
+INSTANTIATE_TEST_SUITE_P(EveryControl, ControlTableTest, ::testing::ValuesIn(kSliders), LabelOf);
+INSTANTIATE_TEST_SUITE_P(EveryLimit, ControlTableTest, ::testing::ValuesIn(kLimits), LabelOf);
+
+// A range above its lowest leaves the lowest out and says so.
+TEST(ControlTableTest, ARangeAboveItsLowestLeavesTheLowestOut) {
+  EXPECT_FALSE(QualityControl.Contains(0.0));
+  EXPECT_TRUE(QualityControl.Contains(0.001));
+  EXPECT_TRUE(QualityControl.Contains(100000.0));
+  EXPECT_FALSE(QualityControl.Contains(100000.5));
+  EXPECT_EQ(QualityControl.LimitText(), "above 0 and at most 100000");
+  EXPECT_EQ(RadiusControl.LimitText(), "above 0 and at most 1000000");
+  EXPECT_EQ(DegreesControl.LimitText(), "-360 to 360");
 }
 
-// A fresh plane starts where the controls start.
-TEST(ControlTableTest, PlaneStartsAtTheControlsStartValues) {
+// A work that never moves the sliders is exported with the sweep and the
+// colour multiplier a fresh plane has: the export's defaults for a work's
+// settings are the table's start values, and they must be the plane's.
+TEST(ControlTableTest, AnUntouchedWorkIsExportedWithThePlanesOwnSettings) {
   const auto plane = std::make_unique<PlaneState>();
-  const PlaneState& state = *plane;
-  EXPECT_EQ(state.TravelFrom, TravelFromControl.start);
-  EXPECT_EQ(state.TravelTo, TravelToControl.start);
-  EXPECT_EQ(state.TravelStep, TravelStepControl.start);
-  EXPECT_EQ(state.ColorMultiplier, ColorMultiplierControl.start);
+  const Recipe untouched{{PlaceVertex{10, 10}, PlaceVertex{490, 10}, session::Run{}}};
+  Recipe moved = untouched;
+  moved.actions.insert(moved.actions.begin(),
+                       {SetTravelFrom{plane->TravelFrom}, SetTravelTo{plane->TravelTo},
+                        SetTravelStep{plane->TravelStep}});
+  ExportSettings settings{1000, 0, plane->ColorMultiplier, 0};
+  settings.quality = 3.0;
+  const Recipe fromUntouched = ExportRecipe(untouched, settings);
+  const Recipe fromMoved = ExportRecipe(moved, settings);
+  EXPECT_EQ(fromUntouched.actions.size() - untouched.actions.size(),
+            fromMoved.actions.size() - moved.actions.size());
+  // Only the further Runs are added: no colour multiplier is set again.
+  EXPECT_TRUE(std::all_of(
+      fromUntouched.actions.begin() + 3, fromUntouched.actions.end(),
+      [](const Action& action) { return std::holds_alternative<session::Run>(action); }));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "render/scheme_renderer.h"
@@ -74,6 +75,25 @@ TEST_F(ImageSurfaceTest, FrameBlackensExactlyTheOuterRing) {
   }
   EXPECT_EQ(surface->PenX(), 0);
   EXPECT_EQ(surface->PenY(), 0);
+}
+
+// A picture on huge pages starts all background, whatever the memory held
+// before, and draws as one held in ordinary memory.
+TEST(HugePagePictureTest, StartsFilledAndDrawsAsAnOrdinaryPicture) {
+  for (const TColor background : {kPaper, White}) {
+    const std::unique_ptr<PictureSurface> huge = MakePictureOnHugePages(777, background);
+    PictureSurface plain(777, background);
+    ASSERT_EQ(huge->Side(), 777);
+    EXPECT_TRUE(std::equal(huge->Pixels().begin(), huge->Pixels().end(), plain.Pixels().begin(),
+                           plain.Pixels().end()));
+    for (PictureSurface* picture : {huge.get(), &plain}) {
+      picture->MoveTo(-5, 3);
+      picture->LineTo(900, 770);
+      picture->SetPixel(776, 0, White);
+    }
+    EXPECT_TRUE(std::equal(huge->Pixels().begin(), huge->Pixels().end(), plain.Pixels().begin(),
+                           plain.Pixels().end()));
+  }
 }
 
 }  // namespace

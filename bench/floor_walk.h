@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/avx2_build.h"
+#include "core/internal/avx2_build.h"
 
 namespace chaosplane::floor_walk {
 

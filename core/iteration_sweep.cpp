@@ -6,26 +6,13 @@
 #include <optional>
 #include <stdexcept>
 
-#include "core/avx2_build.h"
-#include "core/choice_walk.h"
-#include "core/counting_walk.h"
+#include "core/internal/avx2_build.h"
+#include "core/internal/choice_walk.h"
+#include "core/internal/counting_walk.h"
 #include "core/trunc_to_int.h"
-#include "core/walk_pieces.h"
 
 namespace chaosplane {
 namespace {
-
-// Steps of one pass that only count, because Iterations stays below
-// SkipThreshold: step i (from 1) idles while iterations + i < SkipThreshold.
-std::int32_t IdleSteps(std::int32_t iterations) {
-  const std::int64_t idle = std::int64_t{SkipThreshold} - 1 - iterations;
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(idle, 0, StepsPerPass));
-}
-
-std::int32_t CountSteps(std::int32_t iterations, std::int32_t steps) {
-  return static_cast<std::int32_t>(
-      std::min<std::int64_t>(std::int64_t{iterations} + steps, CounterLimit));
-}
 
 // The walk's inner loop for one kind of pass and grid, out of line: the
 // serial sweep and the split sweep's shares call the same code, which the
@@ -106,43 +93,36 @@ std::int32_t Sweep(PlaneState& state, const Cells& grid, RandomGenerator& genera
   if (choosing && choosing->unitWeights) {
     unit = std::make_unique<walk::UnitChoice>(*choosing);
   }
-  std::int32_t p1 = state.LastChoice;
-  std::int32_t p2 = state.ChoiceBefore;
+  std::int32_t lastChoice = state.LastChoice;
+  std::int32_t choiceBefore = state.ChoiceBefore;
   walk::Walker walker{state.WalkerX, state.WalkerY, static_cast<std::uint32_t>(state.ChosenVertex),
                       largestCount};
   bool moved = false;
   std::int32_t passes = 0;
 
-  state.TravelMultiplier = state.TravelFrom;
-  while (state.TravelMultiplier <= state.TravelTo) {
-    const std::int32_t idle = IdleSteps(state.Iterations);
-    const std::int32_t moving = StepsPerPass - idle;
-    state.Iterations = CountSteps(state.Iterations, StepsPerPass);
-    if (moving > 0 && choosing) {
-      walk::MoveChoosingWalker(grid, generator, vertices, *choosing, unit.get(),
-                               state.TravelMultiplier, moving, walker, p1, p2);
-      moved = true;
-    } else if (moving > 0) {
-      MovePass<kAvx2>(grid, generator, vertices, vertexCount, remainder, state.TravelMultiplier,
-                      moving, walker);
-      walk::RememberPlainChoices(generator, vertexCount, moving, walker.chosen, p1, p2);
-      moved = true;
-    }
-    ++passes;
-    if (passDone) {
-      passDone(passes, state.TravelMultiplier);
-    }
-    if (state.TravelTo != state.TravelFrom && progress) {
-      progress(TruncToInt((state.TravelMultiplier - state.TravelFrom) /
-                          (state.TravelTo - state.TravelFrom) * 100.0));
-    }
-    const double next = state.TravelStep + state.TravelMultiplier;
-    const bool advanced = next > state.TravelMultiplier;
-    state.TravelMultiplier = next;
-    if (!advanced) {
-      break;
-    }
-  }
+  state.TravelMultiplier =
+      ForEachPass(state.TravelFrom, state.TravelTo, state.TravelStep, [&](double multiplier) {
+        state.TravelMultiplier = multiplier;
+        const std::int32_t moving = StepsPerPass - IdleSteps(state.Iterations);
+        state.Iterations = IterationsAfter(state.Iterations, StepsPerPass);
+        if (moving > 0 && choosing) {
+          walk::MoveChoosingWalker(grid, generator, vertices, *choosing, unit.get(), multiplier,
+                                   moving, walker, lastChoice, choiceBefore);
+          moved = true;
+        } else if (moving > 0) {
+          MovePass<kAvx2>(grid, generator, vertices, vertexCount, remainder, multiplier, moving,
+                          walker);
+          walk::RememberPlainChoices(generator, vertexCount, moving, walker.chosen, lastChoice,
+                                     choiceBefore);
+          moved = true;
+        }
+        ++passes;
+        if (passDone) {
+          passDone(passes, multiplier);
+        }
+        ReportProgress(progress, state.TravelFrom, state.TravelTo, multiplier);
+        return true;
+      });
 
   if (moved) {
     state.WalkerX = walker.x;
@@ -150,8 +130,8 @@ std::int32_t Sweep(PlaneState& state, const Cells& grid, RandomGenerator& genera
     state.ChosenVertex = static_cast<std::int32_t>(walker.chosen);
     state.CellX = TruncToInt(walker.x);
     state.CellY = TruncToInt(walker.y);
-    state.LastChoice = p1;
-    state.ChoiceBefore = p2;
+    state.LastChoice = lastChoice;
+    state.ChoiceBefore = choiceBefore;
     largestCount = walker.largest;
   }
   return passes;
@@ -223,15 +203,30 @@ std::int32_t GridSweep(WalkBuild build, PlaneState& state, CountGrid& grid,
 
 std::int32_t SweepPassCount(double from, double to, double step) {
   std::int32_t passes = 0;
-  for (double multiplier = from; multiplier <= to && passes < CounterLimit;) {
-    ++passes;
-    const double next = step + multiplier;
-    if (!(next > multiplier)) {
-      break;
+  ForEachPass(from, to, step, [&passes](double) {
+    if (passes == CounterLimit) {
+      return false;
     }
-    multiplier = next;
-  }
+    ++passes;
+    return true;
+  });
   return passes;
+}
+
+std::int32_t IdleSteps(std::int32_t iterations) {
+  const std::int64_t idle = std::int64_t{SkipThreshold} - 1 - iterations;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(idle, 0, StepsPerPass));
+}
+
+std::int32_t IterationsAfter(std::int32_t iterations, std::int32_t steps) {
+  return static_cast<std::int32_t>(
+      std::min<std::int64_t>(std::int64_t{iterations} + steps, CounterLimit));
+}
+
+void ReportProgress(const ProgressSink& progress, double from, double to, double multiplier) {
+  if (to != from && progress) {
+    progress(TruncToInt((multiplier - from) / (to - from) * 100.0));
+  }
 }
 
 std::int32_t RunSweep(PlaneState& state, RandomGenerator& generator, const ProgressSink& progress,
@@ -254,7 +249,7 @@ std::int32_t RunBaselineSweep(PlaneState& state, CountGrid& grid, RandomGenerato
   return GridSweep(WalkBuild::Baseline, state, grid, generator, progress, passDone);
 }
 
-// The hook for sweeps that split their steps (core/walk_pieces.h): the
+// The hook for sweeps that split their steps (core/internal/counting_walk.h): the
 // pieces through MovePass, or under a rule or weights through the choosing
 // walk, in the build that SweepIn takes.
 namespace {
@@ -267,8 +262,8 @@ void WalkEachPiece(const Cells& grid, RandomGenerator& generator, const walk::Ve
   for (const walk::Piece& piece : pieces) {
     if (piece.steps > 0 && choosing != nullptr) {
       walk::MoveChoosingWalker(grid, generator, vertices, *choosing->tables, choosing->unit,
-                               piece.multiplier, piece.steps, walker, choosing->last,
-                               choosing->before);
+                               piece.multiplier, piece.steps, walker, choosing->lastChoice,
+                               choosing->choiceBefore);
     } else if (piece.steps > 0) {
       MovePass<kAvx2>(grid, generator, vertices, vertexCount, remainder, piece.multiplier,
                       piece.steps, walker);

@@ -30,9 +30,44 @@ using PassSink = std::function<void(std::int32_t pass, double multiplier)>;
 std::int32_t RunSweep(PlaneState& state, RandomGenerator& generator,
                       const ProgressSink& progress = {}, const PassSink& passDone = {});
 
+// The passes of a sweep from `from` to `to` by `step`, the one sequence every
+// sweep and every count of passes walks: pass(multiplier) for each, the
+// multipliers made by repeated addition of the step, while they do not pass
+// `to`. A step that does not advance the multiplier ends the sequence after
+// that pass. Stops early once pass returns false. Returns the multiplier
+// after the last pass, as a sweep leaves TravelMultiplier.
+template <typename Pass>
+double ForEachPass(double from, double to, double step, const Pass& pass) {
+  double multiplier = from;
+  while (multiplier <= to) {
+    if (!pass(multiplier)) {
+      break;
+    }
+    const double next = step + multiplier;
+    const bool advanced = next > multiplier;
+    multiplier = next;
+    if (!advanced) {
+      break;
+    }
+  }
+  return multiplier;
+}
+
 // The passes a sweep from `from` to `to` by `step` performs, as RunSweep counts
-// them (0 when from > to; 1 when the step does not advance the multiplier).
+// them (0 when from > to; 1 when the step does not advance the multiplier),
+// at most CounterLimit.
 std::int32_t SweepPassCount(double from, double to, double step);
+
+// Steps of one pass that only count, because Iterations stays below
+// SkipThreshold: step i (from 1) idles while iterations + i < SkipThreshold.
+std::int32_t IdleSteps(std::int32_t iterations);
+
+// Iterations after that many more steps, held at CounterLimit.
+std::int32_t IterationsAfter(std::int32_t iterations, std::int32_t steps);
+
+// Tells progress the whole percentage of the way from `from` to `to` that the
+// pass at multiplier has reached; nothing when the two ends are the same.
+void ReportProgress(const ProgressSink& progress, double from, double to, double multiplier);
 
 // The same sweep, with the same walker, counters and draws, counting the
 // landings in grid instead of state.Hits; grid.MaxHits is brought up to date

@@ -2,32 +2,60 @@
 #include "core/parallel_sweep.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <new>
 #include <optional>
 #include <span>
 #include <vector>
 
-#include "core/choice_walk.h"
 #include "core/huge_pages.h"
-#include "core/pass_reports.h"
-#include "core/round_walk.h"
-#include "core/share_cuts.h"
-#include "core/side_by_side_walk.h"
-#include "core/split_rounds.h"
-#include "core/sweep_plan.h"
+#include "core/internal/choice_walk.h"
+#include "core/internal/counting_walk.h"
+#include "core/internal/round_walk.h"
+#include "core/internal/sweep_plan.h"
 #include "core/trunc_to_int.h"
-#include "core/walk_pieces.h"
 
 namespace chaosplane {
 namespace {
 
 using split::Cutting;
+using split::PassReports;
 using split::PlanRounds;
 using split::Round;
 using split::RoundWork;
 using split::SplitSweep;
+using split::SweepPlan;
 using split::WalkRound;
+
+// The sinks of a sweep that runs serially, told until one throws: then none
+// is told any more, the sweep goes on to its end and Rethrow passes the
+// exception on, as the split sweep's reports do.
+class Telling {
+ public:
+  bool Failed() const { return failure_ != nullptr; }
+
+  template <typename Tell>
+  void Guarded(const Tell& tell) {
+    if (failure_) {
+      return;
+    }
+    try {
+      tell();
+    } catch (...) {
+      failure_ = std::current_exception();
+    }
+  }
+
+  void Rethrow() const {
+    if (failure_) {
+      std::rethrow_exception(failure_);
+    }
+  }
+
+ private:
+  std::exception_ptr failure_;
+};
 
 // The rule's memory at the sweep's start, its choices named mod the
 // vertices as the choosing walk names them.
@@ -54,7 +82,7 @@ void RunSplit(PlaneState& state, RandomGenerator& generator, const SweepPlan& pl
         return v.x >= 0.0 && v.x <= 499.0 && v.y >= 0.0 && v.y <= 499.0;
       });
   const std::vector<Round> rounds =
-      PlanRounds(plan, CostsOf(plan, verticesInPlane), generator, draws, cutting);
+      PlanRounds(plan, split::CostsOf(plan, verticesInPlane), generator, draws, cutting);
   const SplitSweep<MakeCells> sweep{vertices,       vertexCount,     draws,  choosing != nullptr,
                                     cutting.taking, cutting.threads, grids,  target,
                                     cellCount,      makeCells,       limits, reports};
@@ -85,8 +113,8 @@ void RunSplit(PlaneState& state, RandomGenerator& generator, const SweepPlan& pl
   if (draws) {
     generator.Discard(static_cast<std::uint64_t>(plan.movingSteps));
     if (choosing != nullptr) {
-      state.LastChoice = rule.last;
-      state.ChoiceBefore = rule.before;
+      state.LastChoice = rule.lastChoice;
+      state.ChoiceBefore = rule.choiceBefore;
     } else {
       walk::RememberPlainChoices(generator, state.VertexCount, plan.movingSteps, walker.chosen,
                                  state.LastChoice, state.ChoiceBefore);
@@ -105,7 +133,8 @@ bool WalkersMeetUnderRule(const PlaneState& state, const SweepPlan& plan,
                           std::int64_t steps) {
   const walk::VertexPairs vertices = walk::LoadVertices(state);
   const std::int32_t vertexCount = std::clamp(state.VertexCount, 0, MaxVertices);
-  const std::vector<walk::Piece> pieces = PiecesOf(plan, 0, std::min(plan.movingSteps, steps));
+  const std::vector<walk::Piece> pieces =
+      split::PiecesOf(plan, 0, std::min(plan.movingSteps, steps));
   // A view of nothing: the trial counts no landing.
   std::int32_t nowhere = 0;
   const walk::ViewCells none{1, &nowhere, 1.0, 0.0, 0.0, 0.0, 0.0};
@@ -115,8 +144,8 @@ bool WalkersMeetUnderRule(const PlaneState& state, const SweepPlan& plan,
     walk::Choosing trueRule = StartingRule(choosing, state);
     walk::Choosing guessRule{choosing.tables, choosing.unit, k, k};
     std::int64_t walked = 0;
-    if (walk::WalkSideBySide(none, generator, vertices, vertexCount, &trueRule, &guessRule, pieces,
-                             steps, truth, guess, walked) != walk::Mending::Met) {
+    if (split::WalkSideBySide(none, generator, vertices, vertexCount, &trueRule, &guessRule, pieces,
+                              steps, truth, guess, walked) != split::Mending::Met) {
       return false;
     }
   }
@@ -232,23 +261,32 @@ std::int32_t ParallelSweep::Run(PlaneState& state, CountGrid* grid, RandomGenera
                                 const ProgressSink& progress, const PassSink& passDone,
                                 const PassSink& passTold) {
   if (threads_ > 1 && !passDone) {
-    const SweepPlan plan = PlanSweep(state);
+    const SweepPlan plan = split::PlanSweep(state);
     PassReports reports(state, plan, progress, {}, passTold);
     if (Split(state, grid, generator, plan, reports)) {
       return static_cast<std::int32_t>(plan.passes.size());
     }
   }
+  Telling telling;
+  ProgressSink told;
+  if (progress) {
+    told = [&telling, &progress](std::int32_t percent) {
+      telling.Guarded([&] { progress(percent); });
+    };
+  }
   PassSink eachPass = passDone;
   if (passTold) {
-    eachPass = [&passDone, &passTold](std::int32_t pass, double multiplier) {
+    eachPass = [&telling, &passDone, &passTold](std::int32_t pass, double multiplier) {
       if (passDone) {
         passDone(pass, multiplier);
       }
-      passTold(pass, multiplier);
+      telling.Guarded([&] { passTold(pass, multiplier); });
     };
   }
-  return grid != nullptr ? RunSweep(state, *grid, generator, progress, eachPass)
-                         : RunSweep(state, generator, progress, eachPass);
+  const std::int32_t passes = grid != nullptr ? RunSweep(state, *grid, generator, told, eachPass)
+                                              : RunSweep(state, generator, told, eachPass);
+  telling.Rethrow();
+  return passes;
 }
 
 std::int32_t ParallelSweep::Run(PlaneState& state, RandomGenerator& generator,
@@ -272,34 +310,39 @@ std::vector<std::int32_t> ParallelSweep::RunSeveral(PlaneState& state, CountGrid
     return {};
   }
   if (threads_ > 1) {
-    SweepPlan plan = PlanRuns(state, runs);
+    SweepPlan plan = split::PlanRuns(state, runs);
     PassReports reports(state, plan, progress, runDone, passTold);
     if (Split(state, grid, generator, plan, reports)) {
       return std::move(plan.runPasses);
     }
   }
   std::vector<std::int32_t> passes;
-  bool telling = true;
+  Telling telling;
+  ProgressSink told;
+  if (progress) {
+    told = [&telling, &progress](std::int32_t percent) {
+      telling.Guarded([&] { progress(percent); });
+    };
+  }
+  PassSink eachPass;
+  if (passTold) {
+    eachPass = [&telling, &passTold](std::int32_t pass, double multiplier) {
+      telling.Guarded([&] { passTold(pass, multiplier); });
+    };
+  }
+  bool stopped = false;
   for (std::int32_t run = 0; run < runs; ++run) {
-    const ProgressSink& told = telling ? progress : ProgressSink{};
-    const PassSink& eachPass = telling ? passTold : PassSink{};
-    passes.push_back(grid != nullptr ? RunSweep(state, *grid, generator, told, eachPass)
-                                     : RunSweep(state, generator, told, eachPass));
-    telling = telling && (!runDone || runDone(passes.back()));
+    const bool tell = !stopped && !telling.Failed();
+    const ProgressSink& runTold = tell ? told : ProgressSink{};
+    const PassSink& runEachPass = tell ? eachPass : PassSink{};
+    passes.push_back(grid != nullptr ? RunSweep(state, *grid, generator, runTold, runEachPass)
+                                     : RunSweep(state, generator, runTold, runEachPass));
+    if (!stopped && runDone) {
+      telling.Guarded([&] { stopped = !runDone(passes.back()); });
+    }
   }
+  telling.Rethrow();
   return passes;
-}
-
-void ReportPasses(const PlaneState& state, std::int32_t passes, const ProgressSink& progress) {
-  if (state.TravelTo == state.TravelFrom || !progress) {
-    return;
-  }
-  double multiplier = state.TravelFrom;
-  for (std::int32_t pass = 0; pass < passes; ++pass) {
-    progress(
-        TruncToInt((multiplier - state.TravelFrom) / (state.TravelTo - state.TravelFrom) * 100.0));
-    multiplier = state.TravelStep + multiplier;
-  }
 }
 
 }  // namespace chaosplane

@@ -2,17 +2,26 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "core/count_grid.h"
 #include "core/iteration_sweep.h"
-#include "core/pass_reports.h"
 #include "core/plane_state.h"
 #include "core/random_generator.h"
-#include "core/sweep_plan.h"
 
 namespace chaosplane {
+
+// The split's plan and its reports, behind the sweep (core/internal/).
+namespace split {
+struct SweepPlan;
+class PassReports;
+}  // namespace split
+
+// Told after each Run of Runs in a row with its passes; false asks for no
+// more reports (the job still ends in full).
+using RunSink = std::function<bool(std::int32_t passes)>;
 
 // Bounds on how a sweep is split among threads.
 struct ParallelLimits {
@@ -70,10 +79,11 @@ struct ParallelStats {
 // values are reported on the calling thread as the passes become final, in
 // order and once per pass: a truly walked share's as it is walked, the others
 // once they are mended; a sink must not read the state meanwhile, which is
-// written when the sweep is whole. A sink that throws is told nothing more
-// and the sweep ends in full before the exception is passed on. A sweep with
-// a PassSink, whose frames must see each pass's counts as it ends, runs
-// serially.
+// written when the sweep is whole. On any number of threads, a progress
+// sink, passTold or runDone that throws is told nothing more, and the sweep
+// ends in full before the exception is passed on. A sweep with a PassSink
+// (passDone), whose frames must see each pass's counts as it ends, runs
+// serially, and an exception from passDone leaves it at once.
 class ParallelSweep {
  public:
   explicit ParallelSweep(std::int32_t threads, ParallelLimits limits = {});
@@ -106,8 +116,8 @@ class ParallelSweep {
                    const PassSink& passTold);
   // Walks the plan on several threads and returns true, or returns false
   // having changed nothing when it is not worth splitting.
-  bool Split(PlaneState& state, CountGrid* grid, RandomGenerator& generator, const SweepPlan& plan,
-             PassReports& reports);
+  bool Split(PlaneState& state, CountGrid* grid, RandomGenerator& generator,
+             const split::SweepPlan& plan, split::PassReports& reports);
   // Private grids of the given side, all zero: returns how many, up to
   // wanted, fewer when they would take more than limits_.privateBytes.
   std::int32_t PrepareGrids(std::int32_t wanted, std::int32_t side);
@@ -118,9 +128,5 @@ class ParallelSweep {
   // Kept between sweeps and left zero after each.
   std::vector<std::unique_ptr<CountGrid>> grids_;
 };
-
-// The progress values RunSweep reports for a sweep of that many passes from
-// state's TravelFrom by its TravelStep.
-void ReportPasses(const PlaneState& state, std::int32_t passes, const ProgressSink& progress);
 
 }  // namespace chaosplane

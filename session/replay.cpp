@@ -9,14 +9,9 @@
 namespace chaosplane::session {
 namespace {
 
-// The number of passes RunSweep performs for these settings: the same
-// repeated addition of the step.
+// The number of passes RunSweep performs for these settings.
 std::int64_t PassesOf(double from, double to, double step) {
-  std::int64_t passes = 0;
-  for (double multiplier = from; multiplier <= to; multiplier = step + multiplier) {
-    ++passes;
-  }
-  return passes;
+  return SweepPassCount(from, to, step);
 }
 
 // The Run actions in a row from actions[first].

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -40,6 +41,26 @@ void RequireIn(const Control& control, double value) {
                                 std::string(control.lowestText) + " .. " +
                                 std::string(control.highestText));
   }
+}
+
+// A sink told until it or another sink holding the same failure throws; from
+// then on it is told nothing more, and the exception waits in failure.
+template <typename... Told>
+std::function<void(Told...)> Held(const std::function<void(Told...)>& sink,
+                                  std::exception_ptr& failure) {
+  if (!sink) {
+    return {};
+  }
+  return [&sink, &failure](Told... told) {
+    if (failure) {
+      return;
+    }
+    try {
+      sink(told...);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  };
 }
 
 // Actions that only store a slider value: of several in a row of the same
@@ -241,15 +262,23 @@ std::int32_t SessionModel::Run(const ProgressSink& progress) {
   Require(!RunRefused(), "the choice rule forbids every vertex");
   // The render at the end covers any render still to be done.
   renderPending_ = false;
+  // What the sinks that tell of the passes throw waits until the Run is done
+  // and recorded, as in RunSeveral.
+  std::exception_ptr failure;
+  const ProgressSink told = Held(progress, failure);
+  const PassSink passTold = Held(passTold_, failure);
   const std::int32_t passes =
-      grid_ != nullptr ? sweep_.Run(*state_, *grid_, generator_, progress, passSink_, passTold_)
-                       : sweep_.Run(*state_, generator_, progress, passSink_, passTold_);
+      grid_ != nullptr ? sweep_.Run(*state_, *grid_, generator_, told, passSink_, passTold)
+                       : sweep_.Run(*state_, generator_, told, passSink_, passTold);
   passes_ += passes;
   ++runsSinceReset_;
   countsShown_ = true;
   undoable_.clear();
   RequestRender();
   Record(session::Run{});
+  if (failure) {
+    std::rethrow_exception(failure);
+  }
   return passes;
 }
 
@@ -270,32 +299,15 @@ bool SessionModel::RunSeveral(std::int32_t runs, const ProgressSink& progress,
   // throw waits until every Run of the job is done and recorded.
   std::exception_ptr failure;
   bool stopped = false;
-  const auto guarded = [&failure](const auto& call) {
-    try {
-      call();
-    } catch (...) {
-      failure = std::current_exception();
-    }
+  const ProgressSink told = Held(progress, failure);
+  const PassSink passTold = Held(passTold_, failure);
+  const std::function<void(std::int32_t)> afterRun = [&stopped, &afterEach](std::int32_t passes) {
+    stopped = !afterEach(passes);
   };
-  ProgressSink told;
-  if (progress) {
-    told = [&](std::int32_t percent) {
-      if (!failure) {
-        guarded([&] { progress(percent); });
-      }
-    };
-  }
-  PassSink passTold;
-  if (passTold_) {
-    passTold = [&](std::int32_t pass, double multiplier) {
-      if (!failure) {
-        guarded([&] { passTold_(pass, multiplier); });
-      }
-    };
-  }
+  const std::function<void(std::int32_t)> heldAfterRun = Held(afterRun, failure);
   const RunSink runDone = [&](std::int32_t passes) {
-    if (!failure && !stopped && afterEach) {
-      guarded([&] { stopped = !afterEach(passes); });
+    if (!stopped && afterEach) {
+      heldAfterRun(passes);
     }
     return !stopped && !failure;
   };

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/landing.h"
+#include "core/internal/landing.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/sweep_plan.h"
+#include "core/internal/sweep_plan.h"
 
 namespace chaosplane {
 namespace {
@@ -76,6 +76,20 @@ Outcome Prepared(const SplitCase& c) {
     outcome.grid->View = c.view;
   }
   return outcome;
+}
+
+// The progress values RunSweep reports for the first `passes` passes of a
+// sweep from state's TravelFrom to its TravelTo.
+void ReportPasses(const PlaneState& state, std::int32_t passes, const ProgressSink& progress) {
+  std::int32_t told = 0;
+  ForEachPass(state.TravelFrom, state.TravelTo, state.TravelStep, [&](double multiplier) {
+    if (told == passes) {
+      return false;
+    }
+    ++told;
+    ReportProgress(progress, state.TravelFrom, state.TravelTo, multiplier);
+    return true;
+  });
 }
 
 template <typename Sweep>
@@ -650,6 +664,87 @@ TEST(SplitSweepProgressTest, AThrowingSinkLeavesTheWholeSweep) {
   EXPECT_EQ(told, std::vector<std::int32_t>(serial.progress.begin(), serial.progress.begin() + 3));
 }
 
+// A sink that throws on its 10th pass, or a runDone on its second Run: on one
+// thread as on two, nothing more is told, the sweep ends in full, as a
+// sweep whose sinks do not throw, and then the exception is passed on.
+enum class Thrower { Progress, PassTold, RunDone };
+
+struct ThrowingCase {
+  std::string name;
+  std::int32_t threads;
+  Thrower thrower;
+};
+
+class ThrowingSinkTest : public ::testing::TestWithParam<ThrowingCase> {};
+
+TEST_P(ThrowingSinkTest, EndsTheSweepInFullBeforeTheExceptionOnAnyThreadCount) {
+  const ThrowingCase& t = GetParam();
+  const bool oneJob = t.thrower == Thrower::RunDone;
+  const SplitCase c{.vertices = kTriangle,
+                    .from = 0.3,
+                    .to = 1.5,
+                    .step = 0.05,
+                    .threads = t.threads,
+                    .runs = oneJob ? 3 : 1};
+  Outcome serial = Prepared(c);
+  for (std::int32_t run = 0; run < c.runs; ++run) {
+    serial.passes.push_back(RunSweep(*serial.state, serial.generator,
+                                     [&serial](std::int32_t p) { serial.progress.push_back(p); }));
+  }
+  Outcome swept = Prepared(c);
+  ParallelSweep sweep(c.threads, c.limits);
+  std::vector<std::int32_t> told;
+  std::int32_t passesTold = 0;
+  std::int32_t runsTold = 0;
+  const ProgressSink progress = [&](std::int32_t percent) {
+    told.push_back(percent);
+    if (t.thrower == Thrower::Progress && told.size() == 10) {
+      throw std::runtime_error("progress");
+    }
+  };
+  const PassSink passTold = [&](std::int32_t, double) {
+    if (++passesTold == 10 && t.thrower == Thrower::PassTold) {
+      throw std::runtime_error("pass");
+    }
+  };
+  const RunSink runDone = [&](std::int32_t) {
+    if (++runsTold == 2) {
+      throw std::runtime_error("run");
+    }
+    return true;
+  };
+  if (oneJob) {
+    EXPECT_THROW(sweep.RunSeveral(*swept.state, nullptr, swept.generator, c.runs, progress, runDone,
+                                  passTold),
+                 std::runtime_error);
+  } else {
+    EXPECT_THROW(sweep.Run(*swept.state, swept.generator, progress, {}, passTold),
+                 std::runtime_error);
+  }
+  EXPECT_EQ(sweep.Stats().movingSteps > 0, c.threads > 1) << "split on more than one thread";
+  // Told up to the throw and not after: each pass is told to passTold, then
+  // its progress value.
+  const std::int32_t toldPasses = oneJob ? 2 * serial.passes.front() : 10;
+  const std::int32_t toldValues = t.thrower == Thrower::PassTold ? 9 : toldPasses;
+  EXPECT_EQ(told, std::vector<std::int32_t>(serial.progress.begin(),
+                                            serial.progress.begin() + toldValues));
+  EXPECT_EQ(passesTold, toldPasses);
+  EXPECT_EQ(runsTold, oneJob ? 2 : 0);
+  swept.progress = serial.progress;
+  swept.passes = serial.passes;
+  ExpectSame(serial, swept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OneAndTwoThreads, ThrowingSinkTest,
+    ::testing::Values(ThrowingCase{"ProgressOnOneThread", 1, Thrower::Progress},
+                      ThrowingCase{"ProgressOnTwoThreads", 2, Thrower::Progress},
+                      ThrowingCase{"PassToldOnOneThread", 1, Thrower::PassTold},
+                      ThrowingCase{"PassToldOnTwoThreads", 2, Thrower::PassTold},
+                      ThrowingCase{"RunDoneOnOneThread", 1, Thrower::RunDone},
+                      ThrowingCase{"RunDoneOnTwoThreads", 2, Thrower::RunDone}),
+    [](const ::testing::TestParamInfo<ThrowingCase>& tested) { return tested.param.name; });
+
 // A sink told of each pass, which does not read the counts, sees the passes
 // of one thread's PassSink in order, and the sweep stays split; so do Runs
 // in one job at one multiplier, which give no progress values.
@@ -696,11 +791,11 @@ TEST(SweepPlanTest, PiecesCoverTheRangeAcrossPasses) {
   state.TravelFrom = 0.5;
   state.TravelTo = 0.52;
   state.TravelStep = 0.01;
-  const SweepPlan plan = PlanSweep(state);
+  const split::SweepPlan plan = split::PlanSweep(state);
   ASSERT_TRUE(plan.complete);
   ASSERT_EQ(plan.passes.size(), 3U);
   EXPECT_EQ(plan.movingSteps, 3 * StepsPerPass - (SkipThreshold - 1));
-  const std::vector<walk::Piece> pieces = PiecesOf(plan, 90000, 200001);
+  const std::vector<walk::Piece> pieces = split::PiecesOf(plan, 90000, 200001);
   ASSERT_EQ(pieces.size(), 3U);
   EXPECT_EQ(pieces[0].steps, 1);
   EXPECT_EQ(pieces[1].steps, StepsPerPass);

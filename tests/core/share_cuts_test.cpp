@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "core/share_cuts.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-namespace chaosplane {
+#include "core/internal/sweep_plan.h"
+
+namespace chaosplane::split {
 namespace {
 
 SweepPlan Planned(double from, double to, double step) {
@@ -139,4 +139,4 @@ TEST(ShareCutsTest, SharesToTakeShrinkTowardsTheEnd) {
 }
 
 }  // namespace
-}  // namespace chaosplane
+}  // namespace chaosplane::split

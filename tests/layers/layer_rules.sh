@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # The layer rule, two ways: every quoted include of a layer's header in the
 # sources points down the arrows (core -> render -> files -> session -> ui,
-# cli), and the build refuses an include against them. Each probe is
+# cli), and no include of core/internal/ comes from outside core, tests/core
+# and bench; and the build refuses an include against the arrows. Each probe is
 # "builds:<target>" or "fails:<target>"; a refused probe must fail because the
 # header is not found, not for any other reason.
 # Usage: layer_rules.sh <build dir> <source dir> <probe>...
@@ -27,6 +28,17 @@ for layer in "${!rank[@]}"; do
     fi
   done < <(grep -rn --include='*.h' --include='*.cpp' '^#include "[a-z]*/' "$source/$layer")
 done
+
+# The walk's and the split sweep's internals stay behind core's headers: only
+# core itself, its tests and the benchmarks include core/internal/.
+while IFS= read -r file; do
+  case ${file#"$source"/} in
+  core/* | tests/core/* | bench/*) ;;
+  *) fail "${file#"$source"/} includes core/internal/, which only core, tests/core and bench may" ;;
+  esac
+done < <(for dir in core render files session ui cli tests bench; do
+  [[ -d $source/$dir ]] && grep -rl --include='*.h' --include='*.cpp' '^#include "core/internal/' "$source/$dir"
+done)
 
 for probe in "$@"; do
   expect=${probe%%:*}

@@ -3,6 +3,7 @@
 // thread: the same session, history, progress and hooks, in the same order.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -133,6 +134,44 @@ TEST(ParallelRunsTest, ABoundOnAJobsStepsGivesTheSameSessionAndStopsSooner) {
   EXPECT_EQ(stopped.RunsSinceReset(), 2);  // one job of two, not the row of three
   EXPECT_EQ(stopped.State().Iterations, 2 * 9 * StepsPerPass);
 }
+
+// A progress sink that throws on its 10th value, on one thread as on two:
+// the Run ends in full, as one whose sink does not throw, and is recorded
+// before the exception is passed on.
+class ThrowingSinkTest : public ::testing::TestWithParam<std::int32_t> {};
+
+void PrepareTriangleSweep(SessionModel& model) {
+  model.PlaceVertex(10, 490);
+  model.PlaceVertex(490, 490);
+  model.PlaceVertex(250, 10);
+  model.SetTravelFrom(0.3);
+  model.SetTravelTo(0.6);
+  model.SetTravelStep(0.01);
+}
+
+TEST_P(ThrowingSinkTest, TheRunEndsInFullAndIsRecordedBeforeTheException) {
+  SessionModel expected;
+  expected.SetThreads(1);
+  PrepareTriangleSweep(expected);
+  expected.Run();
+  SessionModel model;
+  model.SetThreads(GetParam());
+  PrepareTriangleSweep(model);
+  std::int32_t told = 0;
+  EXPECT_THROW(model.Run([&told](std::int32_t) {
+    if (++told == 10) {
+      throw std::runtime_error("stop");
+    }
+  }),
+               std::runtime_error);
+  EXPECT_EQ(told, 10);
+  EXPECT_TRUE(testing::SameSession(expected, model));
+  EXPECT_EQ(SerializeRecipe(expected.History()), SerializeRecipe(model.History()));
+  EXPECT_EQ(model.RunsSinceReset(), 1);
+  EXPECT_EQ(model.Passes(), expected.Passes());
+}
+
+INSTANTIATE_TEST_SUITE_P(OneAndTwoThreads, ThrowingSinkTest, ::testing::Values(1, 2));
 
 }  // namespace
 }  // namespace chaosplane::session

@@ -12,7 +12,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/counting_walk.h"
+#include "core/internal/counting_walk.h"
 #include "core/plane_state.h"
 #include "core/random_generator.h"
 
@@ -43,8 +43,8 @@ struct AllowedSet {
 };
 
 // What the rule allows in each state of its memory: states 0 .. n - 1 after
-// a last choice p1 = state (with the rule in force), state n when nothing is
-// forbidden (no choice yet, or AfterRepeat with p1 != p2).
+// a last choice equal to the state (with the rule in force), state n when nothing is
+// forbidden (no choice yet, or AfterRepeat with lastChoice != choiceBefore).
 struct ChoiceTables {
   std::uint32_t n = 0;
   bool afterRepeat = false;
@@ -66,12 +66,13 @@ struct ChoiceTables {
       unitWeights = unitWeights && state.Weights[j] == 1;
     }
     sets.resize(n + 1);
-    for (std::int32_t p1 = 0; p1 <= count; ++p1) {
-      AllowedSet& set = sets[static_cast<std::size_t>(p1)];
+    for (std::int32_t lastChoice = 0; lastChoice <= count; ++lastChoice) {
+      AllowedSet& set = sets[static_cast<std::size_t>(lastChoice)];
       std::uint32_t sum = 0;
       for (std::int32_t j = 0; j < count; ++j) {
         const bool forbidden =
-            p1 < count && forbiddenOffset[static_cast<std::size_t>(ResidueOf(j - p1, count))];
+            lastChoice < count &&
+            forbiddenOffset[static_cast<std::size_t>(ResidueOf(j - lastChoice, count))];
         if (!forbidden) {
           sum += static_cast<std::uint32_t>(state.Weights[static_cast<std::size_t>(j)]);
           set.vertex[set.count] = static_cast<std::uint8_t>(j);
@@ -85,11 +86,11 @@ struct ChoiceTables {
   }
 
   // The state of the rule's memory for the next step.
-  std::uint32_t StateOf(std::int32_t p1, std::int32_t p2) const {
-    if (p1 < 0 || (afterRepeat && p1 != p2)) {
+  std::uint32_t StateOf(std::int32_t lastChoice, std::int32_t choiceBefore) const {
+    if (lastChoice < 0 || (afterRepeat && lastChoice != choiceBefore)) {
       return n;
     }
-    return static_cast<std::uint32_t>(p1) % n;
+    return static_cast<std::uint32_t>(lastChoice) % n;
   }
 };
 
@@ -103,13 +104,13 @@ struct UnitChoice {
   FastRemainder allowed{1};
   bool afterRepeat = false;
   std::uint32_t n = 1;
-  // Row p1 * kRow + (r mod W): the chosen vertex's row, chosen * kRow, so
+  // Row lastChoice * kRow + (r mod W): the chosen vertex's row, chosen * kRow, so
   // that the next load's address is one addition away from this one's value.
   std::vector<std::uint16_t> nextRow;
-  // The rule's memory as a state s = 2 p1 + (rule in force), or 2n before
+  // The rule's memory as a state s = 2 lastChoice + (rule in force), or 2n before
   // any choice; row s * kRow + (r mod W or r mod n, as the rule is in force
-  // or not) holds the next state's row. The rule is in force when p1 exists
-  // and, with AfterRepeat, p1 = p2.
+  // or not) holds the next state's row. The rule is in force when lastChoice exists
+  // and, with AfterRepeat, lastChoice = choiceBefore.
   std::vector<std::uint16_t> nextState;
 
   explicit UnitChoice(const ChoiceTables& tables)
@@ -119,14 +120,14 @@ struct UnitChoice {
         n(tables.n),
         nextRow(std::size_t{kRow} * tables.n),
         nextState(std::size_t{kRow} * (2 * tables.n + 1)) {
-    for (std::uint32_t p1 = 0; p1 < n; ++p1) {
-      const AllowedSet& set = tables.sets[p1];
+    for (std::uint32_t lastChoice = 0; lastChoice < n; ++lastChoice) {
+      const AllowedSet& set = tables.sets[lastChoice];
       for (std::uint32_t t = 0; t < set.count; ++t) {
-        nextRow[p1 * kRow + t] = static_cast<std::uint16_t>(set.vertex[t] * kRow);
-        nextState[(2 * p1 + 1) * kRow + t] = StateRow(set.vertex[t], p1);
+        nextRow[lastChoice * kRow + t] = static_cast<std::uint16_t>(set.vertex[t] * kRow);
+        nextState[(2 * lastChoice + 1) * kRow + t] = StateRow(set.vertex[t], lastChoice);
       }
       for (std::uint32_t t = 0; t < n; ++t) {
-        nextState[2 * p1 * kRow + t] = StateRow(t, p1);
+        nextState[2 * lastChoice * kRow + t] = StateRow(t, lastChoice);
       }
     }
     for (std::uint32_t t = 0; t < n; ++t) {
@@ -135,18 +136,18 @@ struct UnitChoice {
   }
 
   // The row of the state after choosing vertex chosen with the last choice
-  // last (n: none).
-  std::uint16_t StateRow(std::uint32_t chosen, std::uint32_t last) const {
-    const bool inForce = !afterRepeat || chosen == last;
+  // lastChoice (n: none).
+  std::uint16_t StateRow(std::uint32_t chosen, std::uint32_t lastChoice) const {
+    const bool inForce = !afterRepeat || chosen == lastChoice;
     return static_cast<std::uint16_t>((2 * chosen + (inForce ? 1U : 0U)) * kRow);
   }
 
-  std::uint32_t RowOf(std::int32_t p1, std::int32_t p2) const {
-    if (p1 < 0) {
+  std::uint32_t RowOf(std::int32_t lastChoice, std::int32_t choiceBefore) const {
+    if (lastChoice < 0) {
       return 2 * n * kRow;
     }
-    const bool inForce = !afterRepeat || p1 == p2;
-    return (2 * static_cast<std::uint32_t>(p1) + (inForce ? 1U : 0U)) * kRow;
+    const bool inForce = !afterRepeat || lastChoice == choiceBefore;
+    return (2 * static_cast<std::uint32_t>(lastChoice) + (inForce ? 1U : 0U)) * kRow;
   }
 };
 
@@ -155,10 +156,7 @@ struct UnitChooser {
   const UnitChoice& unit;
   std::uint32_t row;
   std::uint32_t previous;
-  std::int32_t before;  // p2 as given, until a step is made
-
-  UnitChooser(const UnitChoice& choice, std::int32_t p1, std::int32_t p2)
-      : unit(choice), row(choice.RowOf(p1, p2)), previous(row), before(p2) {}
+  std::int32_t choiceBefore;  // as given, until a step is made
 
   std::int32_t Choose(std::uint32_t r) {
     const std::uint32_t any = unit.all.Of(r);
@@ -169,10 +167,10 @@ struct UnitChooser {
     const std::uint32_t inForce = 0U - ((row / UnitChoice::kRow) & 1U);
     previous = row;
     row = unit.nextState[row + (any ^ ((any ^ ruled) & inForce))];
-    before = ChoiceOf(previous);
+    choiceBefore = ChoiceOf(previous);
     return static_cast<std::int32_t>(row / (2 * UnitChoice::kRow));
   }
-  std::int32_t Last() const { return ChoiceOf(row); }
+  std::int32_t LastChoice() const { return ChoiceOf(row); }
 
  private:
   std::int32_t ChoiceOf(std::uint32_t state) const {
@@ -186,31 +184,39 @@ struct UnitChooser {
 // memory is held as the last choice's row.
 struct RuledUnitChooser {
   const UnitChoice& unit;
-  std::uint32_t row;  // last * 128
-  std::int32_t before;
-
-  RuledUnitChooser(const UnitChoice& choice, std::int32_t p1, std::int32_t p2)
-      : unit(choice), row(static_cast<std::uint32_t>(p1) * UnitChoice::kRow), before(p2) {}
+  std::uint32_t row;  // the last choice * 128
+  std::int32_t choiceBefore;
 
   std::int32_t Choose(std::uint32_t r) {
-    before = static_cast<std::int32_t>(row / UnitChoice::kRow);
+    choiceBefore = static_cast<std::int32_t>(row / UnitChoice::kRow);
     row = unit.nextRow[row + unit.allowed.Of(r)];
     return static_cast<std::int32_t>(row / UnitChoice::kRow);
   }
-  std::int32_t Last() const { return static_cast<std::int32_t>(row / UnitChoice::kRow); }
+  std::int32_t LastChoice() const { return static_cast<std::int32_t>(row / UnitChoice::kRow); }
 };
+
+// The two equal-weight choosers, starting from the rule's memory.
+inline UnitChooser UnitChooserFrom(const UnitChoice& choice, std::int32_t lastChoice,
+                                   std::int32_t choiceBefore) {
+  const std::uint32_t row = choice.RowOf(lastChoice, choiceBefore);
+  return {choice, row, row, choiceBefore};
+}
+inline RuledUnitChooser RuledUnitChooserFrom(const UnitChoice& choice, std::int32_t lastChoice,
+                                             std::int32_t choiceBefore) {
+  return {choice, static_cast<std::uint32_t>(lastChoice) * UnitChoice::kRow, choiceBefore};
+}
 
 // Any weights: the state's own total and running sums.
 struct WeightedChooser {
   const ChoiceTables& tables;
-  std::int32_t last;
-  std::int32_t before;
+  std::int32_t lastChoice;
+  std::int32_t choiceBefore;
 
   std::int32_t Choose(std::uint32_t r) {
     const auto chosen =
-        static_cast<std::int32_t>(tables.sets[tables.StateOf(last, before)].Choose(r));
-    before = last;
-    last = chosen;
+        static_cast<std::int32_t>(tables.sets[tables.StateOf(lastChoice, choiceBefore)].Choose(r));
+    choiceBefore = lastChoice;
+    lastChoice = chosen;
     return chosen;
   }
 };
@@ -219,22 +225,22 @@ struct WeightedChooser {
 // does not wait on the last one.
 struct FixedWeightedChooser {
   const AllowedSet& set;
-  std::int32_t last;
-  std::int32_t before;
+  std::int32_t lastChoice;
+  std::int32_t choiceBefore;
 
   std::int32_t Choose(std::uint32_t r) {
-    before = last;
-    last = static_cast<std::int32_t>(set.Choose(r));
-    return last;
+    choiceBefore = lastChoice;
+    lastChoice = static_cast<std::int32_t>(set.Choose(r));
+    return lastChoice;
   }
 };
 
 template <typename Chooser>
-std::int32_t LastOf(const Chooser& chooser) {
+std::int32_t LastChoiceOf(const Chooser& chooser) {
   if constexpr (std::is_same_v<Chooser, RuledUnitChooser> || std::is_same_v<Chooser, UnitChooser>) {
-    return chooser.Last();
+    return chooser.LastChoice();
   } else {
-    return chooser.last;
+    return chooser.lastChoice;
   }
 }
 
@@ -245,7 +251,7 @@ std::int32_t LastOf(const Chooser& chooser) {
 template <bool kInside, typename Cells, typename Chooser>
 void MoveChoosing(const Cells& grid, RandomGenerator& generator, const VertexPairs& vertices,
                   Chooser chooser, double multiplier, std::int32_t steps, Walker& walker,
-                  std::int32_t& p1, std::int32_t& p2) {
+                  std::int32_t& lastChoice, std::int32_t& choiceBefore) {
   const Cells cells = grid;
   std::int32_t largest = walker.largest;
   std::int32_t sink = kSinkStartFor<Cells>;
@@ -308,10 +314,9 @@ void MoveChoosing(const Cells& grid, RandomGenerator& generator, const VertexPai
   if (steps <= 0) {
     return;
   }
-  const std::int32_t last = LastOf(chooser);
-  walker = {x, y, static_cast<std::uint32_t>(last), largest};
-  p1 = last;
-  p2 = chooser.before;
+  lastChoice = LastChoiceOf(chooser);
+  walker = {x, y, static_cast<std::uint32_t>(lastChoice), largest};
+  choiceBefore = chooser.choiceBefore;
 }
 
 // The pass under the rule with the chooser that fits its weights and
@@ -319,46 +324,52 @@ void MoveChoosing(const Cells& grid, RandomGenerator& generator, const VertexPai
 template <bool kInside, typename Cells>
 void MoveChoosingIn(const Cells& grid, RandomGenerator& generator, const VertexPairs& vertices,
                     const ChoiceTables& tables, const UnitChoice* unit, double multiplier,
-                    std::int32_t steps, Walker& walker, std::int32_t& p1, std::int32_t& p2) {
+                    std::int32_t steps, Walker& walker, std::int32_t& lastChoice,
+                    std::int32_t& choiceBefore) {
   if (unit != nullptr && !unit->afterRepeat) {
     // Only the first step after a Reset walks without the rule in force.
-    const std::int32_t first = p1 < 0 ? std::min(steps, 1) : 0;
-    MoveChoosing<kInside>(grid, generator, vertices, UnitChooser(*unit, p1, p2), multiplier, first,
-                          walker, p1, p2);
-    MoveChoosing<kInside>(grid, generator, vertices, RuledUnitChooser(*unit, p1, p2), multiplier,
-                          steps - first, walker, p1, p2);
+    const std::int32_t first = lastChoice < 0 ? std::min(steps, 1) : 0;
+    MoveChoosing<kInside>(grid, generator, vertices,
+                          UnitChooserFrom(*unit, lastChoice, choiceBefore), multiplier, first,
+                          walker, lastChoice, choiceBefore);
+    MoveChoosing<kInside>(grid, generator, vertices,
+                          RuledUnitChooserFrom(*unit, lastChoice, choiceBefore), multiplier,
+                          steps - first, walker, lastChoice, choiceBefore);
   } else if (unit != nullptr) {
-    MoveChoosing<kInside>(grid, generator, vertices, UnitChooser(*unit, p1, p2), multiplier, steps,
-                          walker, p1, p2);
+    MoveChoosing<kInside>(grid, generator, vertices,
+                          UnitChooserFrom(*unit, lastChoice, choiceBefore), multiplier, steps,
+                          walker, lastChoice, choiceBefore);
   } else if (!tables.ruled) {
     MoveChoosing<kInside>(grid, generator, vertices,
-                          FixedWeightedChooser{tables.sets.back(), p1, p2}, multiplier, steps,
-                          walker, p1, p2);
+                          FixedWeightedChooser{tables.sets.back(), lastChoice, choiceBefore},
+                          multiplier, steps, walker, lastChoice, choiceBefore);
   } else {
-    MoveChoosing<kInside>(grid, generator, vertices, WeightedChooser{tables, p1, p2}, multiplier,
-                          steps, walker, p1, p2);
+    MoveChoosing<kInside>(grid, generator, vertices,
+                          WeightedChooser{tables, lastChoice, choiceBefore}, multiplier, steps,
+                          walker, lastChoice, choiceBefore);
   }
 }
 
 template <typename Cells>
 void MoveChoosingWalker(const Cells& grid, RandomGenerator& generator, const VertexPairs& vertices,
                         const ChoiceTables& tables, const UnitChoice* unit, double multiplier,
-                        std::int32_t steps, Walker& walker, std::int32_t& p1, std::int32_t& p2) {
+                        std::int32_t steps, Walker& walker, std::int32_t& lastChoice,
+                        std::int32_t& choiceBefore) {
   // A memory from a walk among more vertices names its vertex mod n.
-  if (p1 >= 0) {
-    p1 %= static_cast<std::int32_t>(tables.n);
+  if (lastChoice >= 0) {
+    lastChoice %= static_cast<std::int32_t>(tables.n);
   }
-  if (p2 >= 0) {
-    p2 %= static_cast<std::int32_t>(tables.n);
+  if (choiceBefore >= 0) {
+    choiceBefore %= static_cast<std::int32_t>(tables.n);
   }
   const bool inside =
       !kViewed<Cells> && LandsInsideEveryStep(vertices, tables.n, multiplier, walker.x, walker.y);
   if (inside) {
-    MoveChoosingIn<true>(grid, generator, vertices, tables, unit, multiplier, steps, walker, p1,
-                         p2);
+    MoveChoosingIn<true>(grid, generator, vertices, tables, unit, multiplier, steps, walker,
+                         lastChoice, choiceBefore);
   } else {
-    MoveChoosingIn<false>(grid, generator, vertices, tables, unit, multiplier, steps, walker, p1,
-                          p2);
+    MoveChoosingIn<false>(grid, generator, vertices, tables, unit, multiplier, steps, walker,
+                          lastChoice, choiceBefore);
   }
 }
 

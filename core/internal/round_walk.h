@@ -2,11 +2,14 @@
 #pragma once
 
 // One round of a split sweep on several threads: the shares walked from a
-// guess, mended in order, walked truly where they can be, and the private
-// grids added into the target. Internal to the sweeps.
+// guess into the threads' private grids, mended in order by walking the true
+// and the guessed walker side by side, walked truly where they can be, and
+// the private grids added into the target. Internal to the sweeps.
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -19,14 +22,136 @@
 
 #include "core/count_grid.h"
 #include "core/huge_pages.h"
+#include "core/internal/choice_walk.h"
+#include "core/internal/counting_walk.h"
+#include "core/internal/sweep_plan.h"
 #include "core/parallel_sweep.h"
-#include "core/pass_reports.h"
-#include "core/private_grids.h"
-#include "core/side_by_side_walk.h"
-#include "core/split_rounds.h"
-#include "core/walk_pieces.h"
+#include "core/random_generator.h"
 
 namespace chaosplane::split {
+
+// The private grids.
+
+// The private grids' counts of cells begin .. end added into target with
+// saturation, and the grids emptied there. Private counts are never negative
+// (a guessed landing is taken back only where it was counted), so adding the
+// grids one after another with saturation gives min(limit, the sum), in any
+// order. Returns the largest count left in a cell that they counted in, 0 if
+// none.
+std::int32_t MergeCells(std::int32_t* target, std::span<std::unique_ptr<CountGrid>> grids,
+                        std::size_t begin, std::size_t end);
+
+// The side-by-side mending: a share's true and guessed walkers walked side by
+// side until they meet.
+
+inline bool SameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+enum class Mending {
+  Met,            // the walkers met: the share's own walk is the true one from there
+  WalkedThrough,  // they never met, but the whole share was walked side by side
+  GaveUp,         // they had not met after the limit
+};
+
+// The choice under a rule or weights for a draw, and the rule's memory after
+// it, as every chooser of the choosing walk makes them.
+inline std::uint64_t ChooseByRule(walk::Choosing& choosing, std::uint32_t draw) {
+  walk::WeightedChooser chooser{*choosing.tables, choosing.lastChoice, choosing.choiceBefore};
+  const std::int32_t chosen = chooser.Choose(draw);
+  choosing.lastChoice = chooser.lastChoice;
+  choosing.choiceBefore = chooser.choiceBefore;
+  return static_cast<std::uint64_t>(chosen);
+}
+
+// Walks a share's true and guessed walkers side by side with the share's
+// draws: each true landing is counted in the share's grid and each guessed one
+// taken back, until both walkers stand at the same position to the bit (the
+// landing of that step is the same for both and stays counted), or for limit
+// steps. truth and guess end where the walkers stopped, walked steps into
+// the share. Under a rule or weights each walker chooses by its own memory
+// (trueRule, guessRule, null without), and the walkers meet only where their
+// memories are the same too.
+template <typename Cells>
+Mending WalkSideBySide(const Cells& cells, RandomGenerator generator,
+                       const walk::VertexPairs& vertices, std::int32_t vertexCount,
+                       walk::Choosing* trueRule, walk::Choosing* guessRule,
+                       std::span<const walk::Piece> pieces, std::int64_t limit, walk::Walker& truth,
+                       walk::Walker& guess, std::int64_t& walked) {
+  const FastRemainder remainder(static_cast<std::uint32_t>(std::max(vertexCount, 1)));
+  double trueX = truth.x;
+  double trueY = truth.y;
+  double guessX = guess.x;
+  double guessY = guess.y;
+  std::uint64_t trueChosen = vertexCount > 0 ? truth.chosen : 0;
+  std::uint64_t guessChosen = vertexCount > 0 ? guess.chosen : 0;
+  // Where landings outside the cells count; nobody reads it.
+  std::int32_t sink = 0;
+  walked = 0;
+  Mending outcome = Mending::WalkedThrough;
+  for (const walk::Piece& piece : pieces) {
+    const double m = piece.multiplier;
+    for (std::int32_t i = 0; i < piece.steps && outcome == Mending::WalkedThrough; ++i) {
+      if (walked == limit) {
+        outcome = Mending::GaveUp;
+        break;
+      }
+      if (trueRule != nullptr) {
+        const auto draw = static_cast<std::uint32_t>(generator.Next());
+        trueChosen = ChooseByRule(*trueRule, draw);
+        guessChosen = ChooseByRule(*guessRule, draw);
+      } else if (vertexCount > 0) {
+        trueChosen = remainder.WideOf(static_cast<std::uint32_t>(generator.Next()));
+        guessChosen = trueChosen;
+      }
+      const walk::VertexPair& trueVertex = vertices[trueChosen];
+      const walk::VertexPair& guessVertex = vertices[guessChosen];
+      trueX = (trueVertex.x - trueX) * m + trueX;
+      trueY = (trueVertex.y - trueY) * m + trueY;
+      guessX = (guessVertex.x - guessX) * m + guessX;
+      guessY = (guessVertex.y - guessY) * m + guessY;
+      ++walked;
+      if (SameBits(trueX, guessX) && SameBits(trueY, guessY) &&
+          (trueRule == nullptr || *trueRule == *guessRule)) {
+        outcome = Mending::Met;
+        break;
+      }
+      ++*walk::PortableTargetOf(cells, trueX, trueY, &sink);
+      --*walk::PortableTargetOf(cells, guessX, guessY, &sink);
+    }
+    if (outcome != Mending::WalkedThrough) {
+      break;
+    }
+  }
+  truth = {trueX, trueY, static_cast<std::uint32_t>(trueChosen), 0};
+  guess = {guessX, guessY, static_cast<std::uint32_t>(guessChosen), 0};
+  return outcome;
+}
+
+// Walks the pieces from their step `skip` on; generator is at the pieces'
+// first draw, and is moved on by skip when the walk draws.
+template <typename Cells>
+void WalkPiecesFrom(const Cells& cells, RandomGenerator generator, bool draws,
+                    const walk::VertexPairs& vertices, std::int32_t vertexCount,
+                    walk::Choosing* choosing, std::span<const walk::Piece> pieces,
+                    std::int64_t skip, walk::Walker& walker) {
+  if (draws) {
+    generator.Discard(static_cast<std::uint64_t>(skip));
+  }
+  while (!pieces.empty() && skip >= pieces.front().steps) {
+    skip -= pieces.front().steps;
+    pieces = pieces.subspan(1);
+  }
+  if (pieces.empty()) {
+    return;
+  }
+  const walk::Piece rest{pieces.front().multiplier,
+                         pieces.front().steps - static_cast<std::int32_t>(skip)};
+  walk::WalkPieces(cells, generator, vertices, vertexCount, std::span(&rest, 1), walker, choosing);
+  walk::WalkPieces(cells, generator, vertices, vertexCount, pieces.subspan(1), walker, choosing);
+}
+
+// The round.
 
 // Runs work(1, count) .. work(count - 1, count) on threads of their own and
 // work(0, started) here, started being 1 and the threads that started, and
@@ -153,23 +278,23 @@ void MendShare(const SplitSweep<MakeCells>& sweep, const Round& round, std::size
   walk::Choosing trueRule = work.rules[share - 1];
   walk::Choosing guessRule = work.startRule;
   std::int64_t walked = 0;
-  const walk::Mending outcome =
-      walk::WalkSideBySide(cells, round.generators[share], sweep.vertices, sweep.vertexCount,
-                           sweep.RuleOf(trueRule), sweep.RuleOf(guessRule), round.pieces[share],
-                           sweep.limits.lockstepLimit, truth, guess, walked);
+  const Mending outcome =
+      WalkSideBySide(cells, round.generators[share], sweep.vertices, sweep.vertexCount,
+                     sweep.RuleOf(trueRule), sweep.RuleOf(guessRule), round.pieces[share],
+                     sweep.limits.lockstepLimit, truth, guess, walked);
   work.rewalked[share] = walked;
-  if (outcome == walk::Mending::WalkedThrough) {
+  if (outcome == Mending::WalkedThrough) {
     work.ends[share] = truth;
     work.rules[share] = trueRule;
-  } else if (outcome == walk::Mending::GaveUp) {
+  } else if (outcome == Mending::GaveUp) {
     // The rest of the guessed walk is taken back and the true one walked.
     using Cells = std::remove_cvref_t<decltype(cells)>;
-    walk::WalkPiecesFrom(walk::TakeBack<Cells>{cells}, round.generators[share], sweep.draws,
-                         sweep.vertices, sweep.vertexCount, sweep.RuleOf(guessRule),
-                         round.pieces[share], walked, guess);
-    walk::WalkPiecesFrom(walk::Private<Cells>{cells}, round.generators[share], sweep.draws,
-                         sweep.vertices, sweep.vertexCount, sweep.RuleOf(trueRule),
-                         round.pieces[share], walked, truth);
+    WalkPiecesFrom(walk::TakeBack<Cells>{cells}, round.generators[share], sweep.draws,
+                   sweep.vertices, sweep.vertexCount, sweep.RuleOf(guessRule), round.pieces[share],
+                   walked, guess);
+    WalkPiecesFrom(walk::Private<Cells>{cells}, round.generators[share], sweep.draws,
+                   sweep.vertices, sweep.vertexCount, sweep.RuleOf(trueRule), round.pieces[share],
+                   walked, truth);
     work.ends[share] = truth;
     work.rules[share] = trueRule;
     work.rewalked[share] += 2 * (round.steps[share] - walked);

@@ -7,10 +7,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <type_traits>
 
 #include "core/count_grid.h"
-#include "core/landing.h"
+#include "core/internal/landing.h"
 #include "core/plane_state.h"
 #include "core/random_generator.h"
 
@@ -41,19 +42,19 @@ inline VertexPairs LoadVertices(const PlaneState& state) {
 // the last choice: the one before it is read again from the generator (as it
 // is after those steps), stepped back to the draw that made it.
 inline void RememberPlainChoices(RandomGenerator generator, std::int32_t vertexCount,
-                                 std::int64_t moving, std::uint32_t chosen, std::int32_t& p1,
-                                 std::int32_t& p2) {
+                                 std::int64_t moving, std::uint32_t chosen,
+                                 std::int32_t& lastChoice, std::int32_t& choiceBefore) {
   if (vertexCount <= 0 || moving <= 0) {
     return;
   }
   if (moving == 1) {
-    p2 = p1;
+    choiceBefore = lastChoice;
   } else {
     generator.StepBack();
     generator.StepBack();
-    p2 = RandomIndex(generator, vertexCount);
+    choiceBefore = RandomIndex(generator, vertexCount);
   }
-  p1 = static_cast<std::int32_t>(chosen);
+  lastChoice = static_cast<std::int32_t>(chosen);
 }
 
 struct Walker {
@@ -390,5 +391,39 @@ void MoveWalker(const Cells& grid, RandomGenerator& generator, const VertexPairs
 }
 
 #endif
+
+// A walk under a choice rule or weights: their tables, and the rule's memory,
+// the last two choices (-1: none), which the walk moves on.
+struct ChoiceTables;
+struct UnitChoice;
+struct Choosing {
+  const ChoiceTables* tables;
+  const UnitChoice* unit;  // with equal weights, else null
+  std::int32_t lastChoice;
+  std::int32_t choiceBefore;
+
+  bool operator==(const Choosing& other) const {
+    return lastChoice == other.lastChoice && choiceBefore == other.choiceBefore;
+  }
+};
+
+// A run of a pass's moving steps at one travel multiplier.
+struct Piece {
+  double multiplier;
+  std::int32_t steps;
+};
+
+// Walks the pieces in order from walker with the draws of generator, counting
+// the landings in grid, through the build of the walk that the serial sweep
+// takes on this processor: the hook for sweeps that split their steps. The
+// steps are those of the serial sweep to the bit. Cells is PlaneCells,
+// ScaledCells, FarCells or ViewCells, each also as Private (a private grid's
+// counts) and TakeBack (taking a walk's landings back); the walk is built for
+// those in core/iteration_sweep.cpp. With choosing, the walk is the serial
+// sweep's under the rule or weights.
+template <typename Cells>
+void WalkPieces(const Cells& grid, RandomGenerator& generator, const VertexPairs& vertices,
+                std::int32_t vertexCount, std::span<const Piece> pieces, Walker& walker,
+                Choosing* choosing = nullptr);
 
 }  // namespace chaosplane::walk

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "core/private_grids.h"
+#include "core/internal/round_walk.h"
 
 #include <algorithm>
 
 #include "core/plane_state.h"
 
-namespace chaosplane {
+namespace chaosplane::split {
 namespace {
 
 // One private grid's part of MergeCells. A big grid is mostly empty: a cache
@@ -48,4 +48,4 @@ std::int32_t MergeCells(std::int32_t* target, std::span<std::unique_ptr<CountGri
   return largest;
 }
 
-}  // namespace chaosplane
+}  // namespace chaosplane::split

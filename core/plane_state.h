@@ -49,9 +49,10 @@ class HitGrid {
   std::array<std::int32_t, CellCount> cells_{};
 };
 
-// Which vertices a step may head for, given the last choice p1: vertex j is
-// forbidden when (j - p1) mod n is one of the offsets (taken mod n, so -1 is
-// n - 1), and, with AfterRepeat, only when p1 was also the choice before it.
+// Which vertices a step may head for, given the last choice LastChoice:
+// vertex j is forbidden when (j - LastChoice) mod n is one of the offsets
+// (taken mod n, so -1 is n - 1), and, with AfterRepeat, only when LastChoice
+// is also ChoiceBefore.
 // No offsets: every vertex is allowed.
 struct ChoiceRule {
   std::array<std::int32_t, MaxRuleOffsets> Offsets{};
@@ -95,7 +96,7 @@ struct PlaneState {
   std::array<double, MaxVertices> ExactY{};
   ChoiceRule Rule{};
   std::array<std::int32_t, MaxVertices> Weights = UnitWeights();
-  // The rule's memory: the last choice (p1) and the one before it (p2).
+  // The rule's memory: the last choice and the one before it.
   std::int32_t LastChoice = NoChoice;
   std::int32_t ChoiceBefore = NoChoice;
 };

@@ -20,7 +20,7 @@ namespace chaosplane {
 namespace {
 
 // The walk of one sweep as stated: every moving step draws r; the allowed
-// vertices are those not forbidden after the last choice p1; the choice is
+// vertices are those not forbidden after the last choice; the choice is
 // the first allowed vertex whose running sum of weights exceeds r mod W.
 // Landings count in a grid of side N over the view, or in the plane's grid.
 struct Model {
@@ -32,13 +32,13 @@ struct Model {
 
   bool Forbidden(std::int32_t j) const {
     const std::int32_t n = state.VertexCount;
-    const std::int32_t p1 = state.LastChoice;
-    if (p1 == NoChoice || (state.Rule.AfterRepeat && p1 != state.ChoiceBefore)) {
+    const std::int32_t lastChoice = state.LastChoice;
+    if (lastChoice == NoChoice || (state.Rule.AfterRepeat && lastChoice != state.ChoiceBefore)) {
       return false;
     }
     for (std::int32_t i = 0; i < state.Rule.OffsetCount; ++i) {
       const std::int32_t offset = state.Rule.Offsets[static_cast<std::size_t>(i)];
-      if ((((j - p1) % n + n) % n) == ((offset % n + n) % n)) {
+      if ((((j - lastChoice) % n + n) % n) == ((offset % n + n) % n)) {
         return true;
       }
     }

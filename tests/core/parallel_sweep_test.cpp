@@ -675,6 +675,8 @@ struct ThrowingCase {
   Thrower thrower;
 };
 
+void PrintTo(const ThrowingCase& t, std::ostream* out) { *out << t.name; }
+
 class ThrowingSinkTest : public ::testing::TestWithParam<ThrowingCase> {};
 
 TEST_P(ThrowingSinkTest, EndsTheSweepInFullBeforeTheExceptionOnAnyThreadCount) {

@@ -158,6 +158,12 @@ struct UnitChooser {
   std::uint32_t previous;
   std::int32_t choiceBefore;  // as given, until a step is made
 
+  UnitChooser(const UnitChoice& choice, std::int32_t lastChoice, std::int32_t givenChoiceBefore)
+      : unit(choice),
+        row(choice.RowOf(lastChoice, givenChoiceBefore)),
+        previous(row),
+        choiceBefore(givenChoiceBefore) {}
+
   std::int32_t Choose(std::uint32_t r) {
     const std::uint32_t any = unit.all.Of(r);
     const std::uint32_t ruled = unit.allowed.Of(r);
@@ -187,6 +193,12 @@ struct RuledUnitChooser {
   std::uint32_t row;  // the last choice * 128
   std::int32_t choiceBefore;
 
+  RuledUnitChooser(const UnitChoice& choice, std::int32_t lastChoice,
+                   std::int32_t givenChoiceBefore)
+      : unit(choice),
+        row(static_cast<std::uint32_t>(lastChoice) * UnitChoice::kRow),
+        choiceBefore(givenChoiceBefore) {}
+
   std::int32_t Choose(std::uint32_t r) {
     choiceBefore = static_cast<std::int32_t>(row / UnitChoice::kRow);
     row = unit.nextRow[row + unit.allowed.Of(r)];
@@ -194,17 +206,6 @@ struct RuledUnitChooser {
   }
   std::int32_t LastChoice() const { return static_cast<std::int32_t>(row / UnitChoice::kRow); }
 };
-
-// The two equal-weight choosers, starting from the rule's memory.
-inline UnitChooser UnitChooserFrom(const UnitChoice& choice, std::int32_t lastChoice,
-                                   std::int32_t choiceBefore) {
-  const std::uint32_t row = choice.RowOf(lastChoice, choiceBefore);
-  return {choice, row, row, choiceBefore};
-}
-inline RuledUnitChooser RuledUnitChooserFrom(const UnitChoice& choice, std::int32_t lastChoice,
-                                             std::int32_t choiceBefore) {
-  return {choice, static_cast<std::uint32_t>(lastChoice) * UnitChoice::kRow, choiceBefore};
-}
 
 // Any weights: the state's own total and running sums.
 struct WeightedChooser {
@@ -314,8 +315,9 @@ void MoveChoosing(const Cells& grid, RandomGenerator& generator, const VertexPai
   if (steps <= 0) {
     return;
   }
-  lastChoice = LastChoiceOf(chooser);
-  walker = {x, y, static_cast<std::uint32_t>(lastChoice), largest};
+  const std::int32_t latest = LastChoiceOf(chooser);
+  walker = {x, y, static_cast<std::uint32_t>(latest), largest};
+  lastChoice = latest;
   choiceBefore = chooser.choiceBefore;
 }
 
@@ -329,16 +331,14 @@ void MoveChoosingIn(const Cells& grid, RandomGenerator& generator, const VertexP
   if (unit != nullptr && !unit->afterRepeat) {
     // Only the first step after a Reset walks without the rule in force.
     const std::int32_t first = lastChoice < 0 ? std::min(steps, 1) : 0;
+    MoveChoosing<kInside>(grid, generator, vertices, UnitChooser(*unit, lastChoice, choiceBefore),
+                          multiplier, first, walker, lastChoice, choiceBefore);
     MoveChoosing<kInside>(grid, generator, vertices,
-                          UnitChooserFrom(*unit, lastChoice, choiceBefore), multiplier, first,
-                          walker, lastChoice, choiceBefore);
-    MoveChoosing<kInside>(grid, generator, vertices,
-                          RuledUnitChooserFrom(*unit, lastChoice, choiceBefore), multiplier,
+                          RuledUnitChooser(*unit, lastChoice, choiceBefore), multiplier,
                           steps - first, walker, lastChoice, choiceBefore);
   } else if (unit != nullptr) {
-    MoveChoosing<kInside>(grid, generator, vertices,
-                          UnitChooserFrom(*unit, lastChoice, choiceBefore), multiplier, steps,
-                          walker, lastChoice, choiceBefore);
+    MoveChoosing<kInside>(grid, generator, vertices, UnitChooser(*unit, lastChoice, choiceBefore),
+                          multiplier, steps, walker, lastChoice, choiceBefore);
   } else if (!tables.ruled) {
     MoveChoosing<kInside>(grid, generator, vertices,
                           FixedWeightedChooser{tables.sets.back(), lastChoice, choiceBefore},

@@ -11,14 +11,10 @@
 namespace chaosplane::cli {
 namespace {
 
-constexpr std::array<int, 4> kNoticed = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
-
 // The one piece of state a signal handler may touch: lock-free, so storing to
 // it is safe inside the handler.
 std::atomic<int> arrived{0};
 static_assert(std::atomic<int>::is_always_lock_free);
-
-std::array<struct sigaction, kNoticed.size()> previous{};
 
 extern "C" void NoteSignal(int number) {
   int none = 0;
@@ -29,8 +25,8 @@ extern "C" void NoteSignal(int number) {
 
 SignalNotice::SignalNotice() {
   for (std::size_t i = 0; i < kNoticed.size(); ++i) {
-    sigaction(kNoticed[i], nullptr, &previous[i]);
-    if (previous[i].sa_handler == SIG_IGN) {
+    sigaction(kNoticed[i], nullptr, &previous_[i]);
+    if (previous_[i].sa_handler == SIG_IGN) {
       continue;
     }
     struct sigaction notice {};
@@ -43,7 +39,7 @@ SignalNotice::SignalNotice() {
 
 SignalNotice::~SignalNotice() {
   for (std::size_t i = 0; i < kNoticed.size(); ++i) {
-    sigaction(kNoticed[i], &previous[i], nullptr);
+    sigaction(kNoticed[i], &previous_[i], nullptr);
   }
 }
 

@@ -315,8 +315,8 @@ struct RunOutputs {
 WriteError PrepareOutputs(const RenderOptions& options, RunOutputs& outputs) {
   if (options.video) {
     std::string error;
-    outputs.video =
-        VideoEncoder::Start(*options.video, options.size, options.fps, options.loop, error);
+    outputs.video = VideoEncoder::Start(*options.video, options.size, options.fps, options.loop,
+                                        error, [] { return SignalNotice::Arrived() != 0; });
     if (!outputs.video) {
       return "--video: " + error;
     }

@@ -64,12 +64,15 @@ std::int64_t FramesBack(const Recipe& recipe, const VideoSettings& settings) {
 
 }  // namespace
 
+bool MakesNoFrame(const Recipe& recipe) {
+  return ReplayWork(recipe) == static_cast<std::int64_t>(recipe.actions.size());
+}
+
 std::optional<std::string> VideoProblem(const Recipe& recipe, const std::string& path) {
   if (!VideoFormatOf(path)) {
     return std::string("a video's name ends in .mp4, .webm or .gif");
   }
-  const auto actions = static_cast<std::int64_t>(recipe.actions.size());
-  if (ReplayWork(recipe) == actions) {
+  if (MakesNoFrame(recipe)) {
     return std::string("the work has no Run that makes a pass: there is no frame to film");
   }
   return std::nullopt;
@@ -85,9 +88,10 @@ files::WriteError ExportVideo(const Recipe& recipe, const VideoSettings& setting
   }
   std::string error;
   const std::unique_ptr<VideoEncoder> video =
-      VideoEncoder::Start(path, settings.side, settings.fps, settings.loop, error);
+      VideoEncoder::Start(path, settings.side, settings.fps, settings.loop, error,
+                          [&progress] { return progress.cancelled.load(); });
   if (!video) {
-    return error;
+    return progress.cancelled ? std::string(kExportCancelled) : error;
   }
   if (files::WriteError filmed = Film(recipe, settings, *video, progress)) {
     return filmed;

@@ -23,6 +23,9 @@ struct VideoSettings {
   bool loop = false;  // there and back
 };
 
+// Whether the recipe's Runs make no pass, so that a video of it has no frame.
+bool MakesNoFrame(const Recipe& recipe);
+
 // Why the recipe cannot be filmed into path: the name is no .mp4, .webm or
 // .gif, or its Runs make no pass; or nothing.
 std::optional<std::string> VideoProblem(const Recipe& recipe, const std::string& path);

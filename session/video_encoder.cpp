@@ -3,16 +3,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,8 +22,7 @@
 #include "session/file_kind.h"
 #include "session/frame_recorder.h"
 #include "session/number_text.h"
-
-extern char** environ;
+#include "session/video_encoder_process.h"
 
 namespace chaosplane::session {
 namespace {
@@ -36,8 +33,9 @@ std::size_t RgbBytes(std::int32_t side) {
   return static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 3;
 }
 
-// An unnamed read-write file in the target's directory (mkstemp, then unlink).
-int UnnamedFile(const std::string& target, std::string& error) {
+// An unnamed read-write file in the target's directory (mkstemp, then
+// unlink); the name joins named when it could not be removed.
+int UnnamedFile(const std::string& target, std::string& error, std::vector<std::string>& named) {
   const std::filesystem::path directory = std::filesystem::path(target).parent_path();
   std::string pattern = (directory.empty() ? std::filesystem::path(".") : directory).string() +
                         "/.chaosplane-video-XXXXXX";
@@ -48,8 +46,10 @@ int UnnamedFile(const std::string& target, std::string& error) {
             SystemError(errno);
     return -1;
   }
-  ::unlink(pattern.c_str());
-  return descriptor;
+  if (::unlink(pattern.c_str()) != 0) {
+    named.push_back(pattern);
+  }
+  return AboveStandardStreams(descriptor);
 }
 
 std::vector<std::string> CodecArguments(VideoFormat format, std::int32_t side) {
@@ -73,7 +73,10 @@ std::vector<std::string> CodecArguments(VideoFormat format, std::int32_t side) {
                    "8",    "-row-mt",    "1",         "-b:v",     "0",
                    "-crf", "30",         "-pix_fmt",  "yuv420p"};
       arguments.insert(arguments.end(), even.begin(), even.end());
-      arguments.insert(arguments.end(), {"-f", "webm"});
+      // Without these the muxer writes a random segment UID and the date, so
+      // that the same frames would give other bytes on every run.
+      arguments.insert(arguments.end(), {"-fflags", "+bitexact", "-flags:v", "+bitexact",
+                                         "-map_metadata", "-1", "-f", "webm"});
       break;
     case VideoFormat::Gif:
       arguments = {"-c:v", "gif", "-f", "gif"};
@@ -89,83 +92,26 @@ std::vector<std::string> RawInput(std::int32_t side, double fps, const std::stri
           "rgb24",  "-s",           size,        "-r",    rate, "-i", input};
 }
 
-struct Child {
-  pid_t pid = -1;
-  int error = 0;
-};
+enum class Sent { Done, Failed, Stalled, Stopped };
 
-// Starts ffmpeg with the arguments; its standard input, standard error and
-// descriptor 3 are the given descriptors (-1: /dev/null for the input).
-Child Spawn(const std::vector<std::string>& arguments, int input, int messages, int output) {
-  std::vector<char*> argv;
-  std::vector<std::string> copies = arguments;
-  for (auto& argument : copies) {
-    argv.push_back(argument.data());
-  }
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (input >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, input, 0);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  }
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, messages, 2);
-  posix_spawn_file_actions_adddup2(&actions, output, 3);
-  Child child;
-  child.error = ::posix_spawnp(&child.pid, "ffmpeg", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return child;
-}
-
-bool ExitedCleanly(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
-      return false;
-    }
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The last line ffmpeg wrote to its error file.
-std::string LastMessage(int messages) {
-  std::string text;
-  std::array<char, 4096> buffer{};
-  ::lseek(messages, 0, SEEK_SET);
-  for (ssize_t got; (got = ::read(messages, buffer.data(), buffer.size())) > 0;) {
-    text.append(buffer.data(), static_cast<std::size_t>(got));
-  }
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
-    text.pop_back();
-  }
-  const auto start = text.rfind('\n');
-  text = start == std::string::npos ? text : text.substr(start + 1);
-  return text.empty() ? std::string("no message") : files::PrintableText(text);
-}
-
-// How long ffmpeg may go without reading before it counts as stuck: 60 s, or
-// the seconds in CHAOSPLANE_FFMPEG_TIMEOUT (read here only, for tests).
-int StallMilliseconds() {
-  const std::string_view given = std::getenv("CHAOSPLANE_FFMPEG_TIMEOUT") != nullptr
-                                     ? std::getenv("CHAOSPLANE_FFMPEG_TIMEOUT")
-                                     : "";
-  int seconds = 0;
-  const auto [end, problem] = std::from_chars(given.data(), given.data() + given.size(), seconds);
-  const bool whole = problem == std::errc() && end == given.data() + given.size();
-  return whole && seconds > 0 && seconds <= 3600 ? seconds * 1000 : 60000;
-}
-
-enum class Sent { Done, Failed, Stalled };
-
-Sent WriteAll(int descriptor, const char* data, std::size_t size) {
+// Writes everything, waiting for ffmpeg to take it at most the stall limit at
+// a time, and asking stopped between short waits.
+Sent WriteAll(int descriptor, const char* data, std::size_t size, const EncodeStopped& stopped) {
+  constexpr int kSlice = 50;
   static const int stall = StallMilliseconds();
+  int waited = 0;
   while (size > 0) {
+    if (stopped && stopped()) {
+      return Sent::Stopped;
+    }
     pollfd ready{descriptor, POLLOUT, 0};
-    const int polled = ::poll(&ready, 1, stall);
+    const int polled = ::poll(&ready, 1, std::min(kSlice, stall - waited));
     if (polled == 0) {
-      return Sent::Stalled;
+      waited += kSlice;
+      if (waited >= stall) {
+        return Sent::Stalled;
+      }
+      continue;
     }
     if (polled < 0) {
       if (errno == EINTR) {
@@ -180,11 +126,18 @@ Sent WriteAll(int descriptor, const char* data, std::size_t size) {
       }
       return Sent::Failed;
     }
+    waited = 0;
     data += written;
     size -= static_cast<std::size_t>(written);
   }
   return Sent::Done;
 }
+
+// How long a stopped ffmpeg gets to end on SIGTERM before its group is
+// killed: a few seconds, or one when the program itself is asked to stop.
+int GraceMilliseconds(const EncodeStopped& stopped) { return stopped && stopped() ? 1000 : 3000; }
+
+std::string Seconds(int milliseconds) { return std::to_string(milliseconds / 1000) + " s"; }
 
 // The command line of a trial encode of one gray frame with the codec's settings.
 std::vector<std::string> TrialArguments(const std::vector<std::string>& codec, std::int32_t side,
@@ -212,14 +165,22 @@ std::vector<std::string> TrialArguments(const std::vector<std::string>& codec, s
 // whose frame and messages are then emptied out of the two files so that they
 // do not stay in front of the real ones. Returns why it failed, or nothing.
 std::string TrialEncode(const std::vector<std::string>& codec, std::int32_t side, double fps,
-                        int messages, int output) {
-  const Child probe = Spawn(TrialArguments(codec, side, fps), -1, messages, output);
+                        int messages, int output, const EncodeStopped& stopped) {
+  const FfmpegChild probe = SpawnFfmpeg(TrialArguments(codec, side, fps), -1, messages, output);
   if (probe.error != 0) {
     return "cannot start ffmpeg (" + SystemError(probe.error) +
            "); install it or put it on the PATH";
   }
-  if (!ExitedCleanly(probe.pid)) {
-    return "ffmpeg refuses the settings: " + LastMessage(messages);
+  const ChildEnd end = WaitForFfmpeg(probe.pid, stopped);
+  if (end.ending != ChildEnding::Exited) {
+    EndProcessGroup(probe.pid, GraceMilliseconds(stopped));
+    return end.ending == ChildEnding::Stopped
+               ? std::string("interrupted")
+               : "ffmpeg's trial encode did not end within " + Seconds(StallMilliseconds()) +
+                     "; it was stopped";
+  }
+  if (!WIFEXITED(end.status) || WEXITSTATUS(end.status) != 0) {
+    return FailureCause(end.status, messages, output, "ffmpeg refuses the settings");
   }
   if (::ftruncate(output, 0) != 0 || ::ftruncate(messages, 0) != 0) {
     return "cannot empty the trial encode: " + SystemError(errno);
@@ -242,10 +203,12 @@ RunningEncode StartEncode(const std::vector<std::string>& codec, std::int32_t si
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipe.data()) != 0) {
     return {-1, -1, "cannot make a pipe to ffmpeg: " + SystemError(errno)};
   }
+  pipe[0] = AboveStandardStreams(pipe[0]);
+  pipe[1] = AboveStandardStreams(pipe[1]);
   std::vector<std::string> arguments = RawInput(side, fps, "pipe:0");
   arguments.insert(arguments.end(), codec.begin(), codec.end());
   arguments.push_back("/dev/fd/3");
-  const Child child = Spawn(arguments, pipe[0], messages, output);
+  const FfmpegChild child = SpawnFfmpeg(arguments, pipe[0], messages, output);
   ::close(pipe[0]);
   ::shutdown(pipe[1], SHUT_RD);
   if (child.error != 0) {
@@ -264,10 +227,11 @@ std::optional<VideoFormat> VideoFormatOf(const std::string& path) {
   return std::nullopt;
 }
 
-VideoEncoder::VideoEncoder(std::int32_t side, int output, int messages)
-    : side_(side), output_(output), messages_(messages) {}
+VideoEncoder::VideoEncoder(std::int32_t side, int output, int messages, EncodeStopped stopped)
+    : side_(side), output_(output), messages_(messages), stopped_(std::move(stopped)) {}
 
 VideoEncoder::~VideoEncoder() {
+  CleanUp();
   Stop();
   ::close(output_);
   ::close(messages_);
@@ -279,25 +243,27 @@ void VideoEncoder::Stop() {
     input_ = -1;
   }
   if (child_ > 0) {
-    ::kill(child_, SIGTERM);
-    ExitedCleanly(child_);
+    EndProcessGroup(child_, GraceMilliseconds(stopped_));
     child_ = -1;
   }
 }
 
 std::unique_ptr<VideoEncoder> VideoEncoder::Start(const std::string& target, std::int32_t side,
-                                                  double fps, bool loop, std::string& error) {
+                                                  double fps, bool loop, std::string& error,
+                                                  const EncodeStopped& stopped) {
   const std::vector<std::string> codec = CodecArguments(*VideoFormatOf(target), side);
-  const int output = UnnamedFile(target, error);
+  std::vector<std::string> named;
+  const int output = UnnamedFile(target, error, named);
   if (output < 0) {
     return nullptr;
   }
-  const int messages = UnnamedFile(target, error);
+  const int messages = UnnamedFile(target, error, named);
   if (messages < 0) {
     ::close(output);
     return nullptr;
   }
-  std::unique_ptr<VideoEncoder> encoder(new VideoEncoder(side, output, messages));
+  std::unique_ptr<VideoEncoder> encoder(new VideoEncoder(side, output, messages, stopped));
+  encoder->named_ = std::move(named);
   if (loop) {
     try {
       const auto directory = std::filesystem::path(target).parent_path().string();
@@ -307,7 +273,7 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Start(const std::string& target, std
       return nullptr;
     }
   }
-  error = TrialEncode(codec, side, fps, messages, output);
+  error = TrialEncode(codec, side, fps, messages, output, stopped);
   if (!error.empty()) {
     return nullptr;
   }
@@ -337,17 +303,36 @@ void VideoEncoder::AddFrame(std::span<const std::uint8_t> rgb) {
 
 void VideoEncoder::Send(std::span<const std::uint8_t> rgb) {
   // The whole frame in one call: the kernel passes it on as ffmpeg reads.
-  const Sent sent = input_ < 0
-                        ? Sent::Failed
-                        : WriteAll(input_, reinterpret_cast<const char*>(rgb.data()), rgb.size());
+  const Sent sent = input_ < 0 ? Sent::Failed
+                               : WriteAll(input_, reinterpret_cast<const char*>(rgb.data()),
+                                          rgb.size(), stopped_);
+  if (sent == Sent::Stopped) {
+    Stop();
+    throw VideoError("interrupted");
+  }
   if (sent == Sent::Stalled) {
     Stop();
-    throw VideoError("ffmpeg stopped reading frames for " +
-                     std::to_string(StallMilliseconds() / 1000) + " s; it was stopped");
+    throw VideoError("ffmpeg stopped reading frames for " + Seconds(StallMilliseconds()) +
+                     "; it was stopped");
   }
   if (sent == Sent::Failed) {
-    throw VideoError("ffmpeg stopped taking frames: " + LastMessage(messages_));
+    throw VideoError(WhyNoFrames());
   }
+}
+
+// ffmpeg has closed its input, most likely on its way out: how it ended says why.
+std::string VideoEncoder::WhyNoFrames() {
+  ::close(input_);
+  input_ = -1;
+  const ChildEnd end = WaitForFfmpeg(child_, stopped_);
+  if (end.ending != ChildEnding::Exited) {
+    Stop();
+    return end.ending == ChildEnding::Stopped
+               ? std::string("interrupted")
+               : "ffmpeg stopped taking frames: " + LastMessage(messages_);
+  }
+  child_ = -1;
+  return FailureCause(end.status, messages_, output_, "ffmpeg stopped taking frames");
 }
 
 std::int64_t VideoEncoder::FramesBack() const {
@@ -381,16 +366,34 @@ files::WriteError VideoEncoder::Finish(const std::function<bool()>& goOn) {
   }
   ::close(input_);
   input_ = -1;
-  const bool clean = ExitedCleanly(child_);
+  const ChildEnd end = WaitForFfmpeg(child_, stopped_, output_);
+  if (end.ending != ChildEnding::Exited) {
+    Stop();
+    return end.ending == ChildEnding::Stopped
+               ? std::string("interrupted")
+               : "ffmpeg did not end within " + Seconds(StallMilliseconds()) +
+                     " of the last frame; it was stopped";
+  }
   child_ = -1;
-  if (!clean) {
-    return "ffmpeg failed: " + LastMessage(messages_);
+  if (!WIFEXITED(end.status) || WEXITSTATUS(end.status) != 0) {
+    return FailureCause(end.status, messages_, output_, "ffmpeg failed");
   }
   struct stat status {};
   if (::fstat(output_, &status) != 0 || status.st_size == 0) {
     return std::string("ffmpeg reported success but wrote no video");
   }
   return std::nullopt;
+}
+
+std::vector<std::string> VideoEncoder::CleanUp() {
+  std::vector<std::string> left;
+  for (const auto& name : named_) {
+    if (::unlink(name.c_str()) != 0 && errno != ENOENT) {
+      left.push_back(name);
+    }
+  }
+  named_.clear();
+  return left;
 }
 
 std::string VideoEncoder::CopyTo(const files::ByteSink& sink) const {

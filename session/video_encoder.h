@@ -9,10 +9,12 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "files/file_writer.h"
 #include "session/frame_recorder.h"
 #include "session/frame_spool.h"
+#include "session/video_encoder_process.h"
 
 namespace chaosplane::session {
 
@@ -43,8 +45,12 @@ class VideoEncoder {
 
   // Checks that ffmpeg is there and accepts the settings (a one-frame trial
   // encode), then starts the real encode. Returns the encoder, or sets error.
+  // Every wait for ffmpeg (the trial, each frame, its end) lasts at most the
+  // stall limit without progress, and asks stopped as it goes: once it is
+  // true, ffmpeg is stopped and the error is "interrupted".
   static std::unique_ptr<VideoEncoder> Start(const std::string& target, std::int32_t side,
-                                             double fps, bool loop, std::string& error);
+                                             double fps, bool loop, std::string& error,
+                                             const EncodeStopped& stopped = {});
 
   // Sends one frame of side x side pixels as red, green, blue bytes, row by
   // row; throws VideoError when ffmpeg no longer takes frames.
@@ -57,10 +63,14 @@ class VideoEncoder {
   std::int64_t FramesBack() const;
   // The finished video into the sink (the staged target's content).
   std::string CopyTo(const files::ByteSink& sink) const;
+  // Removes the names of the encoder's files that could not be removed at
+  // once (they are unnamed otherwise); returns those that still stay.
+  std::vector<std::string> CleanUp();
 
  private:
-  VideoEncoder(std::int32_t side, int output, int messages);
+  VideoEncoder(std::int32_t side, int output, int messages, EncodeStopped stopped);
   void Stop();
+  std::string WhyNoFrames();
   void Send(std::span<const std::uint8_t> rgb);
   files::WriteError SendWayBack(const std::function<bool()>& goOn);
 
@@ -70,6 +80,8 @@ class VideoEncoder {
   int input_ = -1;
   pid_t child_ = -1;
   std::unique_ptr<FrameSpool> spool_;  // the frames so far, when looped
+  EncodeStopped stopped_;
+  std::vector<std::string> named_;  // temporary names that could not be removed
 };
 
 }  // namespace chaosplane::session

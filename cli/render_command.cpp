@@ -37,6 +37,7 @@
 #include "session/picture_export.h"
 #include "session/picture_text.h"
 #include "session/recipe_file.h"
+#include "session/sweep_video.h"
 #include "session/video_encoder.h"
 
 namespace chaosplane::cli {
@@ -247,12 +248,36 @@ std::vector<PendingFile> FilesToWrite(const session::SessionModel& model,
   return files;
 }
 
+// A target that is the directory of --frames, or --output as one of its
+// frames, compared by where they lead rather than how they are written.
+WriteError TargetAmongFrames(const RenderOptions& options) {
+  const std::string frames = files::NormalPath(*options.frames);
+  const std::pair<const char*, const std::optional<std::string>*> named[] = {
+      {"--output", &options.output},
+      {"--grid", &options.grid},
+      {"--recipe", &options.recipe},
+      {"--video", &options.video}};
+  for (const auto& [option, target] : named) {
+    if (*target && files::NormalPath(**target) == frames) {
+      return std::string(option) + ": " + files::QuotedText(**target) +
+             " is the directory of --frames (see --help)";
+    }
+  }
+  if (options.output) {
+    const std::filesystem::path output = files::NormalPath(*options.output);
+    if (IsFrameName(output.filename().string()) && output.parent_path().string() == frames) {
+      return "--output: " + files::QuotedText(*options.output) +
+             " would be one of the frames of --frames (see --help)";
+    }
+  }
+  return std::nullopt;
+}
+
 // Targets the command line itself gets wrong: a name longer than its
 // directory allows, a target that is a FIFO or a device, a video without
 // frames, or a picture that would be one of the frames.
 WriteError RefusedTargets(const RenderOptions& options, const session::Recipe& recipe) {
-  if (options.video &&
-      (CountRuns(recipe) == 0 || (!options.replay && options.travelFrom > options.travelTo))) {
+  if (options.video && session::MakesNoFrame(recipe)) {
     return "--video: the run makes no frames to encode (see --help)";
   }
   const std::pair<const char*, const std::optional<std::string>*> named[] = {
@@ -273,17 +298,7 @@ WriteError RefusedTargets(const RenderOptions& options, const session::Recipe& r
              " exists and is not a regular file (see --help)";
     }
   }
-  if (options.frames && options.output &&
-      IsFrameName(std::filesystem::path(*options.output).filename().string())) {
-    std::error_code error;
-    const auto parent = std::filesystem::path(*options.output).parent_path();
-    if (std::filesystem::weakly_canonical(parent.empty() ? "." : parent, error) ==
-        std::filesystem::weakly_canonical(*options.frames, error)) {
-      return "--output: " + files::QuotedText(*options.output) +
-             " would be one of the frames of --frames (see --help)";
-    }
-  }
-  return std::nullopt;
+  return options.frames ? TargetAmongFrames(options) : std::nullopt;
 }
 
 // Refuses, before a sweep is spent on them, a frame directory that cannot be

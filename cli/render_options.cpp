@@ -522,6 +522,22 @@ void PlaceLayout(const LayoutChoice& layout, RenderOptions& options) {
   options.vertices.insert(options.vertices.begin(), placed.begin(), placed.end());
 }
 
+// The options given that place vertices, as the subject of a message about
+// their number: "--vertex: accepts", "--polygon and --midpoints: accept".
+std::string VertexSources(const CLI::App& app) {
+  std::vector<std::string> given;
+  for (const char* name : {"--layout", "--polygon", "--midpoints", "--centre", "--vertex"}) {
+    if (app.count(name) > 0) {
+      given.emplace_back(name);
+    }
+  }
+  std::string names;
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    names += (i == 0 ? "" : i + 1 == given.size() ? " and " : ", ") + given[i];
+  }
+  return names + (given.size() > 1 ? ": accept" : ": accepts");
+}
+
 // A rule that leaves a step no vertex to choose is refused before any Run.
 std::optional<std::string> ChoiceProblem(const RenderOptions& options) {
   if (!options.forbid) {
@@ -593,7 +609,7 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
   const bool laidOut = layout.polygon || layout.named;
   PlaceLayout(layout, options);
   if (options.vertices.size() > static_cast<std::size_t>(MaxVertices)) {
-    return Refuse(std::string("--vertex: accepts at most 100 vertices") +
+    return Refuse(VertexSources(app) + " at most 100 vertices" +
                   (laidOut ? ", the layout's included" : "") + ", got " +
                   std::to_string(options.vertices.size()));
   }

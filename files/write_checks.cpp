@@ -119,4 +119,18 @@ bool NameFits(const std::string& target) {
   return name.size() <= static_cast<std::size_t>(limit > 0 ? limit : NAME_MAX);
 }
 
+std::string NormalPath(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
+  if (error) {
+    resolved = absolute;
+  }
+  std::string text = resolved.lexically_normal().string();
+  while (text.size() > 1 && text.back() == '/') {
+    text.pop_back();
+  }
+  return text;
+}
+
 }  // namespace chaosplane::files

@@ -25,6 +25,11 @@ bool NameFits(const std::string& target);
 // The directory itself when it exists, else its nearest parent that does.
 std::string NearestExistingDirectory(const std::string& directory);
 
+// The path made absolute with its existing part's symbolic links resolved,
+// without "." and ".." and without a trailing "/", so that two names of one
+// place compare equal.
+std::string NormalPath(const std::string& path);
+
 // The part of CheckWritable about an existing target; fine when there is none.
 WriteError CheckReplaceable(const std::string& target);
 

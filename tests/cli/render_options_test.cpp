@@ -317,5 +317,23 @@ TEST(RenderOptionsTest, MoreThanAHundredVerticesAreRefused) {
   EXPECT_EQ(outcome.error, "chaosplane-render: --vertex: accepts at most 100 vertices, got 101\n");
 }
 
+// Too many vertices: the message names the options that placed them.
+TEST(RenderOptionsTest, TooManyVerticesNameTheOptionsThatMadeThem) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--polygon", "51", "--midpoints"},
+       "--polygon and --midpoints: accept at most 100 vertices, the layout's included, got 102"},
+      {{"--polygon", "50", "--midpoints", "--centre"},
+       "--polygon, --midpoints and --centre: accept at most 100 vertices, the layout's "
+       "included, got 101"},
+      {{"--polygon", "100", "--vertex", "1,1"},
+       "--polygon and --vertex: accept at most 100 vertices, the layout's included, got 101"}};
+  for (const auto& [arguments, message] : cases) {
+    const ParseOutcome outcome = Parse(arguments);
+    EXPECT_FALSE(outcome.options);
+    EXPECT_EQ(outcome.exitCode, ExitBadOption);
+    EXPECT_EQ(outcome.error, "chaosplane-render: " + message + "\n");
+  }
+}
+
 }  // namespace
 }  // namespace chaosplane::cli

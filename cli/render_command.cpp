@@ -273,6 +273,14 @@ WriteError TargetAmongFrames(const RenderOptions& options) {
   return std::nullopt;
 }
 
+std::string QuotedList(const std::vector<std::string>& paths) {
+  std::string list;
+  for (const auto& path : paths) {
+    list += (list.empty() ? "" : ", ") + files::QuotedText(path);
+  }
+  return list;
+}
+
 // Targets the command line itself gets wrong: a name longer than its
 // directory allows, a target that is a FIFO or a device, a video without
 // frames, or a picture that would be one of the frames.
@@ -323,6 +331,7 @@ struct RunOutputs {
   SizedOutput sized;
   std::unique_ptr<files::StagedFolder> frames;  // the frame files, staged until the end
   std::unique_ptr<FrameRecorder> recorder;
+  std::vector<std::string> leftBehind;  // temporary files that could not be removed
 };
 
 // Starts the video encode and allocates the finer grid, its picture and the
@@ -422,7 +431,8 @@ WriteError WriteOutputs(const session::SessionModel& model, const RenderOptions&
   }
   const SignalNotice notice;
   return files::WriteFilesInPlace(
-      files, {[] { return SignalNotice::Arrived() != 0; }, writeSummary, outputs.frames.get()});
+      files, {[] { return SignalNotice::Arrived() != 0; }, writeSummary, outputs.frames.get(),
+              [&outputs](const std::string& path) { outputs.leftBehind.push_back(path); }});
 }
 
 // Runs and writes everything once the options are known good.
@@ -447,6 +457,11 @@ WriteError RenderAndWrite(const session::Recipe& recipe, const RenderOptions& op
     error = WriteOutputs(*model, options, outputs,
                          SummaryWriter(SummaryLine(*model, options, outputs), out));
   }
+  if (!error && outputs.video) {
+    for (auto& path : outputs.video->CleanUp()) {
+      outputs.leftBehind.push_back(std::move(path));
+    }
+  }
   return error;
 }
 
@@ -467,6 +482,7 @@ int RunRenderCommand(const RenderOptions& given, std::FILE* out, std::FILE* err)
     return Report(err, *refused, ExitBadOption);
   }
   WriteError error;
+  std::vector<std::string> leftBehind;
   {
     // While frames are staged, a signal stops the sweep so that they can be
     // removed; without them the sweep leaves nothing behind and ends as usual.
@@ -476,11 +492,21 @@ int RunRenderCommand(const RenderOptions& given, std::FILE* out, std::FILE* err)
     }
     RunOutputs outputs;
     error = RenderAndWrite(*recipe.recipe, options, out, err, outputs);
+    leftBehind = std::move(outputs.leftBehind);
   }  // the staged frames and an unfinished encode go here
-  if (SignalNotice::Arrived() != 0) {
+  // Once every target holds its new content the run has succeeded, whatever
+  // signal arrives while it tidies up.
+  if (error && SignalNotice::Arrived() != 0) {
     SignalNotice::EndBySignal();
   }
-  return error ? Report(err, *error) : ExitSuccess;
+  if (error) {
+    return Report(err, *error);
+  }
+  if (!leftBehind.empty()) {
+    Report(err,
+           "every output was written, but " + QuotedList(leftBehind) + " could not be removed");
+  }
+  return ExitSuccess;
 }
 
 }  // namespace chaosplane::cli

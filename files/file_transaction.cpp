@@ -79,6 +79,22 @@ WriteError CommitWithFolder(std::vector<StagedFile>& staged, const WriteControl&
   return error;
 }
 
+// Removes what the commit left beside the targets, telling what stays.
+void CleanUpCommitted(std::vector<StagedFile>& staged, const WriteControl& control) {
+  std::vector<std::string> left;
+  for (auto& file : staged) {
+    left.push_back(file.CleanUp());
+  }
+  if (control.folder != nullptr) {
+    left.push_back(control.folder->CleanUp());
+  }
+  for (const auto& path : left) {
+    if (!path.empty() && control.leftBehind) {
+      control.leftBehind(path);
+    }
+  }
+}
+
 }  // namespace
 
 WriteError WriteFilesInPlace(const std::vector<PendingFile>& files, const WriteControl& control) {
@@ -137,6 +153,7 @@ WriteError WriteFilesInPlace(const std::vector<PendingFile>& files, const WriteC
   for (const auto& directory : directories) {
     SyncDirectory(directory);
   }
+  CleanUpCommitted(staged, control);
   return std::nullopt;
 }
 

@@ -23,6 +23,9 @@ struct WriteControl {
   // A set of files staged already, put in place first and put back with the
   // files should one of them fail.
   StagedFolder* folder = nullptr;
+  // Told each temporary path that could not be removed once every target
+  // holds its new content; the writing has succeeded all the same.
+  std::function<void(const std::string& path)> leftBehind;
 };
 
 // Produces and stages every file, all at the same time (one after the other

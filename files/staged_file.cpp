@@ -85,6 +85,17 @@ StagedFile::~StagedFile() {
   }
 }
 
+std::string StagedFile::CleanUp() {
+  std::string left;
+  for (std::string* path : {&temporary_, &oldCopy_}) {
+    if (!path->empty() && ::unlink(path->c_str()) != 0 && errno != ENOENT) {
+      left = *path;
+    }
+    path->clear();
+  }
+  return left;
+}
+
 WriteError StagedFile::Fail(const std::string& what) {
   std::string message = DescribeFailure(target_, what, errno);
   if (descriptor_ >= 0) {

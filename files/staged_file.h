@@ -36,6 +36,9 @@ class StagedFile {
   // disk under KeptOldPath(), if any could be kept.
   bool Restore();
   const std::string& KeptOldPath() const { return keptOld_; }
+  // After a Commit that stands: removes the old content kept beside the
+  // target. Returns the path it could not remove, or an empty string.
+  std::string CleanUp();
 
   const std::string& Target() const { return target_; }
   // Empty while nothing is staged.

@@ -46,6 +46,19 @@ StagedFolder::~StagedFolder() {
   }
 }
 
+std::string StagedFolder::CleanUp() {
+  std::string left;
+  if (!staging_.empty()) {
+    std::error_code error;
+    fs::remove_all(staging_, error);
+    if (error || fs::symlink_status(staging_, error).type() != fs::file_type::not_found) {
+      left = staging_;
+    }
+    staging_.clear();
+  }
+  return left;
+}
+
 WriteError StagedFolder::Open() {
   std::string pattern =
       (fs::path(NearestExistingDirectory(directory_)) / ".chaosplane-frames-XXXXXX").string();

@@ -48,6 +48,9 @@ class StagedFolder {
   WriteError Commit();
   // Undoes Commit. False when some file could not be put back.
   bool Restore();
+  // After a Commit that stands: removes the hidden folder with the old files
+  // in it. Returns its path when it could not be removed, or an empty string.
+  std::string CleanUp();
 
   const std::string& Directory() const { return directory_; }
 

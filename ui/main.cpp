@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include <QTimer>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <string>
 
 #include "chaosplane_version.h"
+#include "files/printable_text.h"
 #include "ui/application.h"
 #include "ui/main_window.h"
 #include "ui/pulse_tone.h"
@@ -18,29 +22,67 @@ constexpr const char* kUsage =
     "  -h, --help     show this help and exit\n"
     "  --version      show the version and exit\n";
 
-// --help and --version are answered on the terminal before any window opens.
-// Returns the exit code when the program should end now.
-std::optional<int> AnswerOnTerminal(int argc, char** argv) {
-  if (argc != 2) {
-    return std::nullopt;
-  }
-  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-    std::fputs(kUsage, stdout);
+constexpr int kExitWriteFailure = 1;
+constexpr int kExitBadUsage = 2;
+
+bool IsHelp(const char* word) {
+  return std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0;
+}
+bool IsVersion(const char* word) { return std::strcmp(word, "--version") == 0; }
+
+// The text on standard output; exit 1 with a message when it cannot take it.
+int Show(const std::string& text) {
+  errno = 0;
+  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) {
     return 0;
   }
-  if (std::strcmp(argv[1], "--version") == 0) {
-    std::printf("chaosplane %s\n", CHAOSPLANE_VERSION);
-    return 0;
-  }
-  return std::nullopt;
+  std::fprintf(stderr, "chaosplane: cannot write to standard output: %s\n",
+               errno != 0 ? std::strerror(errno) : "write error");
+  return kExitWriteFailure;
 }
 
-// `chaosplane FILE` opens a picture or recipe once the window shows.
+int RefuseExtraWords(const std::string& words) {
+  std::fprintf(stderr, "chaosplane: unknown option or stray argument: %s (see --help)\n",
+               chaosplane::files::PrintableText(words).c_str());
+  return kExitBadUsage;
+}
+
+// --help and --version are answered on the terminal before any window opens,
+// and refused there (exit 2) beside any other word. Returns the exit code
+// when the program should end now.
+std::optional<int> AnswerOnTerminal(int argc, char** argv) {
+  const auto end = argv + argc;
+  const auto asked =
+      std::find_if(argv + 1, end, [](const char* word) { return IsHelp(word) || IsVersion(word); });
+  if (asked == end) {
+    return std::nullopt;
+  }
+  if (argc != 2) {
+    std::string others;
+    for (auto word = argv + 1; word != end; ++word) {
+      if (word != asked) {
+        others.append(others.empty() ? "" : " ").append(*word);
+      }
+    }
+    return RefuseExtraWords(others);
+  }
+  return Show(IsHelp(*asked) ? std::string(kUsage)
+                             : std::string("chaosplane ") + CHAOSPLANE_VERSION + "\n");
+}
+
+// `chaosplane FILE` opens a picture or recipe once the window shows; more
+// than one FILE is refused on the terminal before the window opens.
+std::optional<int> RefusedFiles() {
+  const QStringList arguments = chaosplane::Application::arguments();
+  if (arguments.size() <= 2) {
+    return std::nullopt;
+  }
+  return RefuseExtraWords(arguments.mid(2).join(QLatin1Char(' ')).toLocal8Bit().toStdString());
+}
+
 void OpenFromCommandLine(chaosplane::PlotForm& form) {
   const QStringList arguments = chaosplane::Application::arguments();
-  if (arguments.size() > 2) {
-    chaosplane::ShowException(QStringLiteral("Usage: chaosplane [FILE.png | FILE.json]"));
-  } else if (arguments.size() == 2) {
+  if (arguments.size() == 2) {
     const QString path = arguments[1];
     QTimer::singleShot(0, &form, [&form, path] { form.OpenFile(path); });
   }
@@ -53,6 +95,9 @@ int main(int argc, char** argv) {
     return *code;
   }
   chaosplane::Application application(argc, argv);
+  if (const std::optional<int> code = RefusedFiles()) {
+    return *code;
+  }
   try {
     chaosplane::PulseTone tone;
     chaosplane::MainWindow window(tone);

@@ -26,6 +26,7 @@ struct Stall {
   std::string trial;
   std::string real;
   std::string message;  // the error once the stall limit is passed
+  bool loop = false;    // with --loop, so that the stall comes on the way back
 };
 
 const std::string kStuck = "touch \"$reached\"; trap '' TERM; sleep 60";
@@ -35,6 +36,8 @@ const std::vector<Stall> kStalls = {
      "ffmpeg's trial encode did not end within 2 s; it was stopped"},
     {"StopsReadingFrames", "exit 0", kStuck,
      "ffmpeg stopped reading frames for 2 s; it was stopped"},
+    {"StopsReadingOnTheWayBack", "exit 0", "head -c 7500000 >/dev/null; " + kStuck,
+     "ffmpeg stopped reading frames for 2 s; it was stopped", true},
     {"NeverExitsAfterTheLastFrame", "exit 0", "cat >/dev/null; echo video >&3; " + kStuck,
      "ffmpeg did not end within 2 s of the last frame; it was stopped"}};
 
@@ -59,6 +62,9 @@ class FfmpegStallTest : public ::testing::TestWithParam<Stall> {
                      "--video",  Target(),
                      "--frames", scratch_.File("out/fr"),
                      "--output", scratch_.File("out/p.png")};
+    if (GetParam().loop) {
+      run.arguments.push_back("--loop");  // the ten frames there, then eight back
+    }
     run.environment = {"PATH=" + bin_.Path() + ":/usr/bin:/bin",
                        "CHAOSPLANE_FFMPEG_TIMEOUT=" + std::string(signal != 0 ? "60" : "2")};
     run.signal = signal;

@@ -73,11 +73,11 @@ class RemovalFaultTest : public ::testing::TestWithParam<RemovalFault> {
 };
 
 // Once every target is in place the run has succeeded: a signal in the
-// clean-up after it does not make it fail.
-TEST_P(RemovalFaultTest, SignalAfterTheCommitStillEndsWithSuccess) {
-  if (GetParam().name == "VideoFiles") {
-    GTEST_SKIP() << "its temporary names are removed before the encode starts";
-  }
+// clean-up after it does not make it fail. (The video's temporary names are
+// removed before its encode starts, so they have no row here.)
+class LateSignalTest : public RemovalFaultTest {};
+
+TEST_P(LateSignalTest, SignalAfterTheCommitStillEndsWithSuccess) {
   for (const int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal);
     fs::remove_all(scratch_.File("fr"));  // frames are not written over without --overwrite
@@ -105,6 +105,9 @@ TEST_P(RemovalFaultTest, FailedCleanUpIsReportedAndStillSucceeds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Removals, RemovalFaultTest, ::testing::ValuesIn(kFaults),
+                         [](const auto& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Removals, LateSignalTest,
+                         ::testing::ValuesIn(kFaults.begin(), kFaults.begin() + 2),
                          [](const auto& param) { return param.param.name; });
 
 // The same run gives the same video bytes, in every format.

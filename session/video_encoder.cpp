@@ -137,6 +137,10 @@ Sent WriteAll(int descriptor, const char* data, std::size_t size, const EncodeSt
 // killed: a few seconds, or one when the program itself is asked to stop.
 int GraceMilliseconds(const EncodeStopped& stopped) { return stopped && stopped() ? 1000 : 3000; }
 
+std::string MessageOrNone(const std::string& message) {
+  return message.empty() ? std::string("no message") : message;
+}
+
 std::string Seconds(int milliseconds) { return std::to_string(milliseconds / 1000) + " s"; }
 
 // The command line of a trial encode of one gray frame with the codec's settings.
@@ -329,7 +333,7 @@ std::string VideoEncoder::WhyNoFrames() {
     Stop();
     return end.ending == ChildEnding::Stopped
                ? std::string("interrupted")
-               : "ffmpeg stopped taking frames: " + LastMessage(messages_);
+               : "ffmpeg stopped taking frames: " + MessageOrNone(LastMessage(messages_));
   }
   child_ = -1;
   return FailureCause(end.status, messages_, output_, "ffmpeg stopped taking frames");

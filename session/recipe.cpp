@@ -6,10 +6,12 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <utility>
 
 #include "core/plane_state.h"
 #include "render/scheme_names.h"
 #include "session/controls.h"
+#include "session/recipe_cursor.h"
 
 namespace chaosplane::session {
 namespace {
@@ -74,6 +76,10 @@ json ToJson(const Action& action) {
 struct RecipeError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// Why an action or the document cannot be judged yet, where it was cut
+// short: it may only be told once the rest of it is read.
+struct Unsettled {};
 
 // Appends the start of a string's JSON text: enough of it to fill the limit.
 void AppendShownText(const std::string& value, std::string& text, std::size_t limit) {
@@ -143,13 +149,19 @@ bool WholeWithin(const json& value, std::int64_t lowest, std::int64_t highest) {
 // Reads one action object; throws RecipeError naming what is wrong with it.
 class ActionReader {
  public:
-  ActionReader(const json& object, std::size_t number) : object_(object), number_(number) {}
+  // A partial object is one cut short while read: a missing key may yet
+  // come, so it is not a fault (Unsettled is thrown where one is needed).
+  ActionReader(const json& object, std::size_t number, bool partial = false)
+      : object_(object), number_(number), partial_(partial) {}
 
   Action Read() {
     if (!object_.is_object()) {
       Fail("is " + Shown(object_) + ", not an object such as {\"action\": \"run\"}");
     }
     const auto name = object_.find("action");
+    if (partial_ && name == object_.end()) {
+      throw Unsettled{};
+    }
     if (name == object_.end() || !name->is_string()) {
       Fail("has no \"action\" name");
     }
@@ -229,7 +241,7 @@ class ActionReader {
       }
     }
     for (const auto key : keys) {
-      if (!object_.contains(key)) {
+      if (!partial_ && !object_.contains(key)) {
         Fail("lacks its \"" + std::string(key) + "\"");
       }
     }
@@ -307,71 +319,186 @@ class ActionReader {
 
   const json& object_;
   std::size_t number_;
+  bool partial_;
   std::string name_;
 };
 
-// Turns each element of the top-level "actions" array into an action as
-// soon as the parser has it, and drops it from the document, so that even a
-// long recipe never stands in memory as a tree of JSON values. The first
-// problem is kept and reported once the format and version are known good.
-class ActionCollector {
+// Builds a recipe's JSON values from the parser's events, keeping no more
+// than a recipe needs: each element of the top-level "actions" list becomes
+// an action as soon as it is complete and is dropped, so even a long recipe
+// never stands in memory as a tree of JSON values. An action, or the other
+// keys together, holding more than MaxRecipeValues values is refused at
+// once. The first problem of an action is kept and reported once the format
+// and version are known good; the actions after it are counted, not built.
+class RecipeBuilder {
  public:
-  explicit ActionCollector(std::size_t maxActions) : maxActions_(maxActions) {}
+  explicit RecipeBuilder(std::size_t maxActions) : maxActions_(maxActions) {}
 
-  bool operator()(int depth, json::parse_event_t event, json& parsed) {
-    // depth counts the lists and objects around this one: the document is
-    // at 0. Nothing deeper is built, so no value in a message is deep.
-    if ((event == json::parse_event_t::array_start || event == json::parse_event_t::object_start) &&
-        depth >= MaxRecipeNesting) {
-      throw RecipeError("the recipe nests lists and objects more than " +
-                        std::to_string(MaxRecipeNesting) + " levels deep");
+  bool null() { return Value(nullptr); }
+  bool boolean(bool value) { return Value(value); }
+  bool number_integer(json::number_integer_t value) { return Value(value); }
+  bool number_unsigned(json::number_unsigned_t value) { return Value(value); }
+  bool number_float(json::number_float_t value, const std::string& /*text*/) {
+    return Value(value);
+  }
+  bool string(std::string& value) { return Value(std::move(value)); }
+  bool binary(json::binary_t& value) { return Value(json::binary(std::move(value))); }
+  bool start_object(std::size_t /*size*/) { return Open(json::object()); }
+  bool start_array(std::size_t /*size*/) {
+    if (depth_ == 1 && key_ == "actions") {
+      return OpenActions();
     }
-    if (depth == 1) {
-      return AtTopLevel(event, parsed);
+    return Open(json::array());
+  }
+  bool end_object() { return Close(); }
+  bool end_array() { return Close(); }
+  bool key(std::string& name) {
+    if (depth_ == 1) {
+      key_ = name;
     }
-    const bool element = depth == 2 && (event == json::parse_event_t::object_end ||
-                                        event == json::parse_event_t::array_end ||
-                                        event == json::parse_event_t::value);
-    if (!inActions_ || !element) {
-      return true;
+    if (Building()) {
+      Count();
+      member_ = &(*open_.back())[name];
     }
-    if (actions_.size() + failed_ >= maxActions_) {
-      throw RecipeError("the recipe has more than " + std::to_string(maxActions_) + " actions");
-    }
-    if (!error_.empty()) {
-      ++failed_;
-      return false;
-    }
-    try {
-      actions_.push_back(ActionReader(parsed, actions_.size() + 1).Read());
-    } catch (const RecipeError& problem) {
-      error_ = problem.what();
-      ++failed_;
-    }
-    return false;
+    return true;
+  }
+  // The parser's own error, thrown as the type it was made as.
+  template <typename Exception>
+  bool parse_error(std::size_t /*position*/, const std::string& /*token*/, const Exception& error) {
+    throw error;
   }
 
+  const json& Document() const { return document_; }
   bool SawActions() const { return sawActions_; }
   const std::string& Error() const { return error_; }
   std::vector<Action> TakeActions() { return std::move(actions_); }
 
  private:
-  bool AtTopLevel(json::parse_event_t event, json& parsed) {
-    if (event == json::parse_event_t::key) {
-      key_ = parsed.get<std::string>();
-    } else if (event == json::parse_event_t::array_start && key_ == "actions") {
-      if (sawActions_) {
-        throw RecipeError("the recipe has more than one \"actions\" list");
-      }
-      inActions_ = true;
-      sawActions_ = true;
-    } else if (event == json::parse_event_t::array_end && inActions_) {
-      inActions_ = false;
+  bool InAction() const { return inActions_ && depth_ >= 2; }
+  // Whether the value under way is kept: not in an action after a bad one.
+  bool Building() const { return !InAction() || error_.empty(); }
+  json& Root() { return InAction() ? action_ : document_; }
+
+  bool Value(json value) {
+    if (Building()) {
+      Insert(std::move(value));
+    }
+    if (InAction() && depth_ == 2) {
+      EndAction();
     }
     return true;
   }
 
+  bool Open(json container) {
+    // depth_ counts the lists and objects around this one: nothing deeper
+    // is built, so no value in a message is deep.
+    if (depth_ >= MaxRecipeNesting) {
+      throw RecipeError("the recipe nests lists and objects more than " +
+                        std::to_string(MaxRecipeNesting) + " levels deep");
+    }
+    if (Building()) {
+      open_.push_back(Insert(std::move(container)));
+    }
+    ++depth_;
+    return true;
+  }
+
+  bool OpenActions() {
+    if (sawActions_) {
+      throw RecipeError("the recipe has more than one \"actions\" list");
+    }
+    Insert(json::array());
+    ++depth_;
+    inActions_ = true;
+    sawActions_ = true;
+    outside_ = std::move(open_);
+    open_.clear();
+    return true;
+  }
+
+  bool Close() {
+    const bool building = Building();
+    --depth_;
+    if (inActions_ && depth_ == 1) {
+      inActions_ = false;
+      open_ = std::move(outside_);
+      return true;
+    }
+    if (building) {
+      open_.pop_back();
+    }
+    if (InAction() && depth_ == 2) {
+      EndAction();
+    }
+    return true;
+  }
+
+  // Places a value where the parser is: as the root, in a list, or at the
+  // last key read.
+  json* Insert(json value) {
+    Count();
+    if (open_.empty()) {
+      Root() = std::move(value);
+      return &Root();
+    }
+    json& container = *open_.back();
+    if (container.is_array()) {
+      container.push_back(std::move(value));
+      return &container.back();
+    }
+    *member_ = std::move(value);
+    return member_;
+  }
+
+  void Count() {
+    if (++kept_[InAction() ? 1 : 0] > MaxRecipeValues) {
+      throw RecipeError(InAction() ? ActionTooLarge() : DocumentTooLarge());
+    }
+  }
+
+  // An action that grew past its limit: what its start, as far as it was
+  // read, shows wrong, or that it is too large.
+  std::string ActionTooLarge() const {
+    const std::size_t number = actions_.size() + 1;
+    try {
+      (void)ActionReader(action_, number, true).Read();
+    } catch (const RecipeError& problem) {
+      return problem.what();
+    } catch (const Unsettled&) {
+    } catch (const json::exception&) {
+    }
+    return "recipe action " + std::to_string(number) + " holds more than " +
+           std::to_string(MaxRecipeValues) + " values";
+  }
+
+  std::string DocumentTooLarge() const;
+
+  void EndAction() {
+    kept_[1] = 0;
+    if (actions_.size() + failed_ >= maxActions_) {
+      throw RecipeError("the recipe has more than " + std::to_string(maxActions_) + " actions");
+    }
+    if (!error_.empty()) {
+      ++failed_;
+      return;
+    }
+    try {
+      actions_.push_back(ActionReader(action_, actions_.size() + 1).Read());
+    } catch (const RecipeError& problem) {
+      error_ = problem.what();
+      ++failed_;
+    }
+    action_ = nullptr;
+  }
+
   std::size_t maxActions_;
+  json document_;
+  json action_;
+  std::vector<json*> open_;     // the lists and objects being built, innermost last
+  std::vector<json*> outside_;  // those of the document, while an action is built
+  json* member_ = nullptr;      // where an object's next value goes
+  int depth_ = 0;
+  std::size_t kept_[2] = {0, 0};  // values kept outside the actions, and in this action
   std::vector<Action> actions_;
   std::size_t failed_ = 0;
   std::string error_;
@@ -380,18 +507,23 @@ class ActionCollector {
   bool sawActions_ = false;
 };
 
-void CheckHeader(const json& document, const ActionCollector& collector) {
+// The format, the version and the keys of the document. Of a partial
+// document (one cut short), only what is there is judged.
+void CheckHeader(const json& document, bool sawActions, bool partial = false) {
   if (!document.is_object()) {
     throw RecipeError("not a chaosplane recipe: the document is not a JSON object");
   }
   const auto format = document.find("format");
+  const auto version = document.find("version");
+  if (partial && (format == document.end() || version == document.end())) {
+    throw Unsettled{};
+  }
   if (format == document.end() || !format->is_string() ||
       format->get<std::string>() != RecipeFormat) {
     throw RecipeError("not a chaosplane recipe: \"format\" must be \"" + std::string(RecipeFormat) +
                       "\", got " +
                       (format == document.end() ? std::string("nothing") : Shown(*format)));
   }
-  const auto version = document.find("version");
   if (version == document.end() || !version->is_number_integer() || *version != RecipeVersion) {
     throw RecipeError(
         "recipe version " + (version == document.end() ? std::string("(none)") : Shown(*version)) +
@@ -403,9 +535,23 @@ void CheckHeader(const json& document, const ActionCollector& collector) {
       throw RecipeError("the recipe has an unknown key " + Shown(json(key)));
     }
   }
-  if (!collector.SawActions()) {
+  if (!sawActions) {
     throw RecipeError("the recipe has no \"actions\" list");
   }
+}
+
+// The document outside the actions grew past its limit: what its start, as
+// far as it was read, shows wrong, or that it is too large.
+std::string RecipeBuilder::DocumentTooLarge() const {
+  try {
+    CheckHeader(document_, true, true);
+  } catch (const RecipeError& problem) {
+    return problem.what();
+  } catch (const Unsettled&) {
+  } catch (const json::exception&) {
+  }
+  return "the recipe holds more than " + std::to_string(MaxRecipeValues) +
+         " values outside its actions";
 }
 
 // The recipe's view, if it has one: {"x": X, "y": Y, "side": SIDE}.
@@ -524,20 +670,37 @@ std::string SerializeRecipe(const Recipe& recipe) {
 
 ParsedRecipe ParseRecipe(std::string_view text, std::size_t maxActions) {
   if (text.size() > MaxRecipeBytes) {
-    return {std::nullopt,
-            "the recipe is larger than " + std::to_string(MaxRecipeBytes / (1024 * 1024)) + " MiB"};
+    return {std::nullopt, RecipeTooLargeText()};
   }
-  ActionCollector collector(maxActions);
+  // The whole text, as one piece.
+  class WholeText : public RecipeText {
+   public:
+    explicit WholeText(std::string_view text) : text_(text) {}
+    std::string_view NextPiece() override { return std::exchange(text_, {}); }
+
+   private:
+    std::string_view text_;
+  };
+  WholeText whole(text);
+  return ParseRecipe(whole, maxActions);
+}
+
+ParsedRecipe ParseRecipe(RecipeText& text, std::size_t maxActions) {
+  RecipeBuilder builder(maxActions);
   try {
-    const json document = json::parse(text.begin(), text.end(), std::ref(collector));
-    CheckHeader(document, collector);
-    if (!collector.Error().empty()) {
-      return {std::nullopt, collector.Error()};
+    RecipeCursor cursor(text);
+    json::sax_parse(RecipeIterator(cursor), RecipeIterator(), &builder);
+    const json& document = builder.Document();
+    CheckHeader(document, builder.SawActions());
+    if (!builder.Error().empty()) {
+      return {std::nullopt, builder.Error()};
     }
-    Recipe recipe{collector.TakeActions(), ReadView(document), ReadQuality(document)};
+    Recipe recipe{builder.TakeActions(), ReadView(document), ReadQuality(document)};
     CheckSequence(recipe.actions);
     return {std::move(recipe), {}};
   } catch (const RecipeError& error) {
+    return {std::nullopt, error.what()};
+  } catch (const RecipeLimitError& error) {
     return {std::nullopt, error.what()};
   } catch (const json::parse_error& error) {
     return {std::nullopt, "the recipe is not JSON: " + ParserMessage(error.what())};

@@ -22,6 +22,13 @@ inline constexpr std::size_t MaxRecipeBytes = std::size_t{256} * 1024 * 1024;
 // three (the document, its "actions" list and an action).
 inline constexpr int MaxRecipeNesting = 10;
 
+// Most JSON values one action may hold, and the recipe's other keys
+// together: far more than any action needs (a rule holds 205), few enough
+// that the parser's memory stays small whatever the text.
+inline constexpr std::size_t MaxRecipeValues = 10000;
+// Longest string or number of a recipe, in bytes as written.
+inline constexpr std::size_t MaxRecipeTokenBytes = std::size_t{1024} * 1024;
+
 inline constexpr std::string_view RecipeFormat = "chaosplane-recipe";
 inline constexpr std::int32_t RecipeVersion = 1;
 
@@ -119,5 +126,23 @@ struct ParsedRecipe {
 // between resets and an undo with nothing to undo.
 // maxActions lowers the limit (for tests of the limit itself).
 ParsedRecipe ParseRecipe(std::string_view text, std::size_t maxActions = MaxRecipeActions);
+
+// A recipe's text, read a piece at a time.
+class RecipeText {
+ public:
+  RecipeText() = default;
+  RecipeText(const RecipeText&) = delete;
+  RecipeText& operator=(const RecipeText&) = delete;
+  virtual ~RecipeText() = default;
+  // The next piece of the text; empty at its end. A failure to read is thrown.
+  virtual std::string_view NextPiece() = 0;
+};
+
+// The same, parsed as it is read: memory grows with the actions kept, not
+// with the text. Past MaxRecipeBytes of text, a string or number longer than
+// MaxRecipeTokenBytes, or an action (or the other keys together) holding more
+// than MaxRecipeValues values, the recipe is refused at once, without reading
+// on. Whatever the text's source throws passes through.
+ParsedRecipe ParseRecipe(RecipeText& text, std::size_t maxActions = MaxRecipeActions);
 
 }  // namespace chaosplane::session

@@ -20,6 +20,18 @@ files::PngText RecipeChunk(const Recipe& recipe);
 // chunk, or a JSON recipe. The error names what is wrong, in one line.
 ParsedRecipe ParseRecipeFile(std::string_view bytes);
 
+// A recipe file read from its path. fileFailed tells that the error is the
+// file's own (it cannot be opened or read) and names it.
+struct RecipeFileRead {
+  ParsedRecipe parsed;
+  bool fileFailed = false;
+};
+
+// The recipe in a file from outside, as ParseRecipeFile finds it, refusing
+// what UnknownFileKind refuses. A JSON recipe is parsed as it is read, so
+// memory grows only with what the recipe keeps.
+RecipeFileRead ReadRecipeFile(const std::string& path);
+
 // The most bytes a recipe file may hold: a PNG of the largest picture or the
 // longest recipe text.
 inline constexpr std::size_t MaxRecipeFileBytes = MaxRecipeBytes + std::size_t{256} * 1024 * 1024;

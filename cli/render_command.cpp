@@ -23,7 +23,6 @@
 #include "cli/run_summary.h"
 #include "cli/signal_notice.h"
 #include "core/huge_pages.h"
-#include "files/file_reader.h"
 #include "files/file_transaction.h"
 #include "files/file_writer.h"
 #include "files/png_writer.h"
@@ -32,7 +31,6 @@
 #include "files/write_checks.h"
 #include "render/picture_surface.h"
 #include "render/scheme_renderer.h"
-#include "session/file_kind.h"
 #include "session/frame_recorder.h"
 #include "session/picture_export.h"
 #include "session/picture_text.h"
@@ -82,14 +80,11 @@ session::ParsedRecipe ChooseRecipe(RenderOptions& options) {
   if (!options.replay) {
     return {RecipeFromOptions(options), {}};
   }
-  const files::FileContent file =
-      files::ReadWholeFile(*options.replay, session::MaxRecipeFileBytes);
-  if (!file.bytes) {
-    return {std::nullopt, "--replay: " + file.error};
+  session::RecipeFileRead read = session::ReadRecipeFile(*options.replay);
+  if (read.fileFailed) {
+    return {std::nullopt, "--replay: " + read.parsed.error};
   }
-  const std::optional<std::string> unknown = session::UnknownFileKind(*file.bytes);
-  session::ParsedRecipe parsed = unknown ? session::ParsedRecipe{std::nullopt, *unknown}
-                                         : session::ParseRecipeFile(*file.bytes);
+  session::ParsedRecipe& parsed = read.parsed;
   if (!parsed.recipe) {
     parsed.error = "--replay " + files::QuotedText(*options.replay) + ": " +
                    files::PrintableText(parsed.error);
@@ -98,7 +93,7 @@ session::ParsedRecipe ChooseRecipe(RenderOptions& options) {
              *parsed.pictureSide <= CountGrid::MaxSide) {
     options.size = *parsed.pictureSide;
   }
-  return parsed;
+  return std::move(parsed);
 }
 
 // What a --size other than 500 adds: the finer grid the Runs count in and the

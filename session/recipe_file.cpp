@@ -92,7 +92,7 @@ RecipeFileRead ReadRecipeFile(const std::string& path) {
     if (!whole.bytes) {
       return {{std::nullopt, whole.error}, true};
     }
-    return {ParseRecipeFile(*whole.bytes), false};
+    return {ParseRecipeFile(*whole.bytes), false, true};
   }
   if (file.Size() > MaxRecipeBytes) {
     return {{std::nullopt, RecipeTooLargeText()}, false};

@@ -25,6 +25,7 @@ ParsedRecipe ParseRecipeFile(std::string_view bytes);
 struct RecipeFileRead {
   ParsedRecipe parsed;
   bool fileFailed = false;
+  bool png = false;  // the file is a PNG picture, not a JSON recipe
 };
 
 // The recipe in a file from outside, as ParseRecipeFile finds it, refusing

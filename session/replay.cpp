@@ -129,7 +129,11 @@ std::optional<SessionModel> Replay(const Recipe& recipe, const ReplayProgress& p
 
 OpenOutcome OpenRecipeFile(SessionModel& target, std::string_view bytes,
                            const ReplayProgress& progress) {
-  const ParsedRecipe parsed = ParseRecipeFile(bytes);
+  return OpenParsedRecipe(target, ParseRecipeFile(bytes), progress);
+}
+
+OpenOutcome OpenParsedRecipe(SessionModel& target, const ParsedRecipe& parsed,
+                             const ReplayProgress& progress) {
   if (!parsed.recipe) {
     return {false, false, parsed.error};
   }

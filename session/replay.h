@@ -62,4 +62,8 @@ struct OpenOutcome {
 OpenOutcome OpenRecipeFile(SessionModel& target, std::string_view bytes,
                            const ReplayProgress& progress = {});
 
+// The same for a recipe already parsed (ReadRecipeFile reads one from a path).
+OpenOutcome OpenParsedRecipe(SessionModel& target, const ParsedRecipe& parsed,
+                             const ReplayProgress& progress = {});
+
 }  // namespace chaosplane::session

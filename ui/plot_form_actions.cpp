@@ -17,12 +17,10 @@
 #include <cmath>
 
 #include "chaosplane_version.h"
-#include "files/file_reader.h"
 #include "files/png_writer.h"
 #include "files/printable_text.h"
 #include "files/staged_file.h"
 #include "render/scheme_names.h"
-#include "session/file_kind.h"
 #include "session/picture_text.h"
 #include "session/recipe_file.h"
 #include "session/replay.h"
@@ -177,20 +175,15 @@ bool PlotForm::SaveFile(const QString& requested) {
 
 bool PlotForm::OpenFile(const QString& path) {
   const BusyCursor busy;
-  const files::FileContent file =
-      files::ReadWholeFile(LocalPath(path), session::MaxRecipeFileBytes);
-  if (!file.bytes) {
-    ShowError(QStringLiteral("Open"), file.error);
+  const session::RecipeFileRead read = session::ReadRecipeFile(LocalPath(path));
+  if (read.fileFailed) {
+    ShowError(QStringLiteral("Open"), read.parsed.error);
     return false;
   }
   const std::string named = "cannot open " + files::QuotedText(LocalPath(path)) + ": ";
-  if (const auto unknown = session::UnknownFileKind(*file.bytes)) {
-    ShowError(QStringLiteral("Open"), named + *unknown);
-    return false;
-  }
   ReplayProgress progress(*this, QStringLiteral("Replaying %1").arg(path));
-  const session::OpenOutcome outcome = session::OpenRecipeFile(
-      model_, *file.bytes,
+  const session::OpenOutcome outcome = session::OpenParsedRecipe(
+      model_, read.parsed,
       [&progress](std::int64_t done, std::int64_t total) { return progress.Report(done, total); });
   if (!outcome.error.empty()) {
     ShowError(QStringLiteral("Open"), named + files::PrintableText(outcome.error));
@@ -200,7 +193,7 @@ bool PlotForm::OpenFile(const QString& path) {
   }
   redrawTimer->stop();
   ShowSessionState();
-  MarkSaved(path, file.bytes->starts_with("\x89PNG"));
+  MarkSaved(path, read.png);
   return true;
 }
 

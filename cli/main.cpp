@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // chaosplane-render: runs the chaos-game engine without a window and writes
 // its picture and hit counts.
+#include <malloc.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -10,6 +12,7 @@
 
 #include "cli/render_command.h"
 #include "cli/render_options.h"
+#include "session/out_of_memory.h"
 
 namespace {
 
@@ -31,6 +34,9 @@ int main(int argc, char** argv) {
   // Past a file-size limit a write then fails with EFBIG, which is reported
   // and cleaned up, instead of the signal ending the process mid-file.
   std::signal(SIGXFSZ, SIG_IGN);
+  // One malloc arena: under an address-space limit, threads that cannot
+  // reserve arenas of their own make every allocation slow instead of failing.
+  mallopt(M_ARENA_MAX, 1);
   try {
     const ParseOutcome parsed = ParseCommandLine(argc, argv);
     std::fputs(parsed.error.c_str(), stderr);
@@ -41,8 +47,10 @@ int main(int argc, char** argv) {
       return parsed.exitCode;
     }
     return RunRenderCommand(*parsed.options, stdout, stderr);
-  } catch (const std::bad_alloc&) {
-    std::fputs("chaosplane-render: out of memory\n", stderr);
+  } catch (const std::bad_alloc& error) {
+    std::fprintf(stderr, "chaosplane-render: %s\n",
+                 chaosplane::session::OutOfMemoryText(
+                     error, "out of memory: no room for the run's working data"));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "chaosplane-render: %s\n", error.what());
   }

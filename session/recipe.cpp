@@ -11,6 +11,7 @@
 #include "core/plane_state.h"
 #include "render/scheme_names.h"
 #include "session/controls.h"
+#include "session/out_of_memory.h"
 #include "session/recipe_cursor.h"
 
 namespace chaosplane::session {
@@ -648,7 +649,9 @@ ChoiceRule RuleOf(const SetChoiceRule& set) {
   return rule;
 }
 
-std::string SerializeRecipe(const Recipe& recipe) {
+namespace {
+
+std::string SerializedText(const Recipe& recipe) {
   std::string text = "{\"format\": " + json(RecipeFormat).dump() +
                      ", \"version\": " + std::to_string(RecipeVersion);
   if (recipe.view) {
@@ -660,12 +663,26 @@ std::string SerializeRecipe(const Recipe& recipe) {
     text += ", \"quality\": " + json(*recipe.quality).dump();
   }
   text += ", \"actions\": [";
+  // Room for the usual action at once, so that a long recipe's text is not
+  // copied again and again as it grows.
+  constexpr std::size_t kUsualActionBytes = 48;
+  text.reserve(text.size() + recipe.actions.size() * kUsualActionBytes);
   for (std::size_t i = 0; i < recipe.actions.size(); ++i) {
     text += i == 0 ? "\n  " : ",\n  ";
     text += ToJson(recipe.actions[i]).dump();
   }
   text += recipe.actions.empty() ? "]}\n" : "\n]}\n";
   return text;
+}
+
+}  // namespace
+
+std::string SerializeRecipe(const Recipe& recipe) {
+  try {
+    return SerializedText(recipe);
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemory("out of memory: no room for the recipe's text");
+  }
 }
 
 ParsedRecipe ParseRecipe(std::string_view text, std::size_t maxActions) {
@@ -706,6 +723,8 @@ ParsedRecipe ParseRecipe(RecipeText& text, std::size_t maxActions) {
     return {std::nullopt, "the recipe is not JSON: " + ParserMessage(error.what())};
   } catch (const json::exception& error) {
     return {std::nullopt, "the recipe cannot be read: " + ParserMessage(error.what())};
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemory("out of memory: no room for the recipe's actions");
   }
 }
 

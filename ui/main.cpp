@@ -10,6 +10,7 @@
 
 #include "chaosplane_version.h"
 #include "files/printable_text.h"
+#include "session/out_of_memory.h"
 #include "ui/application.h"
 #include "ui/main_window.h"
 #include "ui/pulse_tone.h"
@@ -104,6 +105,11 @@ int main(int argc, char** argv) {
     window.show();
     OpenFromCommandLine(window.Form());
     chaosplane::Application::exec();
+  } catch (const std::bad_alloc& error) {
+    std::fprintf(stderr, "chaosplane: %s\n",
+                 chaosplane::session::OutOfMemoryText(
+                     error, "out of memory: no room for the window's working data"));
+    return 1;
   } catch (const std::exception& error) {
     chaosplane::ShowException(QString::fromLocal8Bit(error.what()));
     return 1;

@@ -14,8 +14,8 @@ namespace chaosplane::files {
 namespace {
 
 constexpr std::size_t kSignatureSize = 8;
-// Text chunks (a recipe among them) may be this large, compressed or not.
-constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t{64} * 1024 * 1024;
+// Ancillary chunks other than text that libpng may keep (sPLT ones).
+constexpr png_uint_32 kOtherKeptChunks = 1000;
 constexpr png_uint_32 kNoSizeLimit = 0x7FFFFFFF;  // the size is checked here instead
 
 // Where libpng's callbacks find the file and leave any error. Plain data,
@@ -29,6 +29,8 @@ struct PngInput {
   std::size_t maxTextBytes = 0;  // the most text all text chunks may hold, inflated
   std::size_t textBytes = 0;     // in the text chunks read so far
   bool tooMuchText = false;
+  std::size_t textChunks = 0;  // read so far
+  bool tooManyTexts = false;
 };
 
 // A chunk type as png_get_io_chunk_type gives it: its four letters, big-endian.
@@ -111,6 +113,10 @@ void CountText(png_structp png, PngInput& input) {
   if (!IsTextChunk(type) || input.size - input.at - kHeaderSize < length) {
     return;  // another chunk, or one that the file ends in
   }
+  if (++input.textChunks > MaxPngTextChunks) {
+    input.tooManyTexts = true;
+    png_error(png, "the file has too many text chunks");
+  }
   const std::string_view data(header + kHeaderSize, length);
   input.textBytes += TextSize(type, data, input.maxTextBytes - input.textBytes);
   if (input.textBytes > input.maxTextBytes) {
@@ -163,11 +169,15 @@ class PngReadHandle {
 // A damaged file is refused, not repaired: bad checksums of any chunk and
 // the problems libpng would only warn about (a text chunk that does not
 // decompress, for one) are errors.
-void BeStrict(png_structp png) {
+// The text chunks are bounded here (their count and their text, inflated),
+// so libpng's own limits are set past those bounds, for it to take whatever
+// passes them: a chunk's buffer holds at most the file's bytes and the text.
+void BeStrict(png_structp png, const PngInput& input) {
   png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
   png_set_benign_errors(png, 0);
   png_set_user_limits(png, kNoSizeLimit, kNoSizeLimit);
-  png_set_chunk_malloc_max(png, kMaxChunkBytes);
+  png_set_chunk_malloc_max(png, static_cast<png_alloc_size_t>(input.size) + input.maxTextBytes);
+  png_set_chunk_cache_max(png, static_cast<png_uint_32>(MaxPngTextChunks) + kOtherKeptChunks);
 }
 
 // Every format is read as 8-bit RGB.
@@ -201,7 +211,7 @@ bool ReadHeader(png_structp png, png_infop info, PngInput& input, std::int32_t m
     return false;
   }
   png_set_read_fn(png, &input, TakeBytes);
-  BeStrict(png);
+  BeStrict(png, input);
   png_read_info(png, info);
   size.width = png_get_image_width(png, info);
   size.height = png_get_image_height(png, info);
@@ -251,6 +261,10 @@ PngReadResult Damaged(const PngInput& input) {
   if (input.tooMuchText) {
     return Refuse("the PNG file's text chunks hold more than " + BytesText(input.maxTextBytes) +
                   " of text");
+  }
+  if (input.tooManyTexts) {
+    return Refuse("the PNG file has more than " + std::to_string(MaxPngTextChunks) +
+                  " text chunks");
   }
   if (input.endedEarly) {
     return Refuse("the PNG file ends early (it is truncated)");

@@ -25,6 +25,10 @@ struct DecodedPicture {
 // much as the longest recipe.
 inline constexpr std::size_t MaxPngTextBytes = std::size_t{256} * 1024 * 1024;
 
+// The most text chunks a PNG file may hold: libpng keeps each one, and
+// grows its list of them a few at a time.
+inline constexpr std::size_t MaxPngTextChunks = 10000;
+
 struct PngReadResult {
   std::optional<DecodedPicture> picture;
   std::string error;  // one line saying why the file was refused; empty on success
@@ -35,7 +39,7 @@ struct PngReadResult {
 // content, a picture wider or higher than maxSide, which is refused before
 // any memory is set aside for its pixels, and text chunks holding more than
 // maxTextBytes of text together, which are refused as soon as their text
-// inflates past it.
+// inflates past it, and more than MaxPngTextChunks text chunks.
 PngReadResult ReadPng(std::string_view bytes, std::int32_t maxSide = MaxPngSide,
                       std::size_t maxTextBytes = MaxPngTextBytes);
 

@@ -10,6 +10,7 @@
 #include <exception>
 #include <new>
 
+#include "files/png_reader.h"
 #include "render/tcolor.h"
 
 namespace chaosplane::files {
@@ -173,6 +174,25 @@ std::string FailureText(const char* error) {
   return std::string("PNG encoding failed: ") + error;
 }
 
+// Why the reader would refuse these text chunks, so that nothing is
+// written that cannot be read again; empty when it would take them.
+std::string TextsReadBackProblem(const std::vector<PngText>& texts) {
+  std::size_t textBytes = 0;
+  for (const PngText& text : texts) {
+    textBytes += text.text.size();
+  }
+  if (texts.size() > MaxPngTextChunks) {
+    return "PNG encoding refused: more than " + std::to_string(MaxPngTextChunks) +
+           " text chunks, more than can be read again";
+  }
+  if (textBytes > MaxPngTextBytes) {
+    return "PNG encoding refused: the text chunks hold more than " +
+           std::to_string(MaxPngTextBytes / (1024 * 1024)) +
+           " MiB of text, more than can be read again";
+  }
+  return {};
+}
+
 // Row y of the picture as red, green and blue bytes, 3 * Side() of them.
 RowSource RowsOf(const PictureSurface& picture) {
   return [&picture](std::int32_t y, std::span<std::uint8_t> row) {
@@ -187,6 +207,9 @@ std::string WritePng(std::int32_t width, std::int32_t height, const RowSource& r
   if (width < 1 || height < 1 || width > MaxPngSide || height > MaxPngSide) {
     return "PNG encoding failed: the picture is " + std::to_string(width) + " x " +
            std::to_string(height) + " pixels; each side must be 1 to " + std::to_string(MaxPngSide);
+  }
+  if (std::string refused = TextsReadBackProblem(texts); !refused.empty()) {
+    return refused;
   }
   PngOutput output{&sink, {}};
   PngWriteHandle handle(output);

@@ -218,3 +218,82 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace chaosplane::files
+
+namespace chaosplane::files {
+namespace {
+
+// A long recipe-like text: a line per action, numbers varying as in a session.
+std::string LongText(std::size_t bytes) {
+  std::string text;
+  text.reserve(bytes + 64);
+  for (std::uint32_t i = 0; text.size() < bytes; ++i) {
+    text.append("{\"action\": \"vertex\", \"x\": ")
+        .append(std::to_string(i * 7919U % 500U))
+        .append(", \"y\": ")
+        .append(std::to_string(i * 104729U % 500U))
+        .append("},\n");
+  }
+  text.resize(bytes);
+  return text;
+}
+
+std::vector<PngText> ManyTexts(std::size_t count) {
+  std::vector<PngText> texts;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string keyword = "k";
+    keyword.append(std::to_string(i % 50));
+    texts.push_back({keyword, std::to_string(i), i % 3 == 0, i % 2 == 0});
+  }
+  return texts;
+}
+
+struct WrittenCase {
+  std::string name;
+  std::vector<PngText> texts;
+};
+
+void PrintTo(const WrittenCase& written, std::ostream* out) { *out << written.name; }
+
+class WrittenTextsTest : public ::testing::TestWithParam<WrittenCase> {};
+
+// What the writer writes, the reader reads back whole: text past libpng's
+// own chunk limits (64 MiB, 1000 chunks) up to the documented ones.
+TEST_P(WrittenTextsTest, ReadBackWhole) {
+  const EncodedPng png = EncodePng(ImageSurface(MakeColor(1, 2, 3)), GetParam().texts);
+  ASSERT_EQ(png.error, "");
+  const PngReadResult read = ReadPng(png.bytes);
+  ASSERT_TRUE(read.picture) << read.error;
+  EXPECT_TRUE(read.picture->texts == GetParam().texts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, WrittenTextsTest,
+    ::testing::Values(WrittenCase{"CompressedUtf8Of66MiB",
+                                  {{"recipe", LongText(69835571), true, true}}},
+                      WrittenCase{"PlainOf66MiB", {{"recipe", LongText(69835571), false, false}}},
+                      WrittenCase{"ThousandTexts", ManyTexts(1000)},
+                      WrittenCase{"AsManyTextsAsAllowed", ManyTexts(MaxPngTextChunks)}),
+    [](const ::testing::TestParamInfo<WrittenCase>& param) { return param.param.name; });
+
+// Past the limits, the writer refuses up front and the reader refuses what
+// another writer made, each with the reason.
+TEST(PngReaderTest, TextsPastTheLimitsAreRefusedOnBothSides) {
+  std::vector<PngText> texts = ManyTexts(MaxPngTextChunks + 1);
+  EXPECT_EQ(EncodePng(ImageSurface(MakeColor(1, 2, 3)), texts).error,
+            "PNG encoding refused: more than 10000 text chunks, more than can be read again");
+  std::vector<PngText> longText(1, {"recipe", {}, true, true});
+  longText[0].text.assign(MaxPngTextBytes + 1, 'a');
+  EXPECT_EQ(EncodePng(ImageSurface(MakeColor(1, 2, 3)), longText).error,
+            "PNG encoding refused: the text chunks hold more than 256 MiB of text, more than can "
+            "be read again");
+  // The same file as the writer would make, one chunk a time, by libpng itself.
+  texts.pop_back();
+  std::string bytes = EncodePng(ImageSurface(MakeColor(1, 2, 3)), texts).bytes;
+  const ChunkPlace first = FindChunk(bytes, "tEXt");
+  const std::string chunk = bytes.substr(first.at, first.length + 12);
+  bytes.insert(first.at, chunk);
+  EXPECT_EQ(ReadPng(bytes).error, "the PNG file has more than 10000 text chunks");
+}
+
+}  // namespace
+}  // namespace chaosplane::files

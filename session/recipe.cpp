@@ -516,7 +516,7 @@ void CheckHeader(const json& document, bool sawActions, bool partial = false) {
   }
   const auto format = document.find("format");
   const auto version = document.find("version");
-  if (partial && (format == document.end() || version == document.end())) {
+  if (partial && format == document.end()) {
     throw Unsettled{};
   }
   if (format == document.end() || !format->is_string() ||
@@ -524,6 +524,9 @@ void CheckHeader(const json& document, bool sawActions, bool partial = false) {
     throw RecipeError("not a chaosplane recipe: \"format\" must be \"" + std::string(RecipeFormat) +
                       "\", got " +
                       (format == document.end() ? std::string("nothing") : Shown(*format)));
+  }
+  if (partial && version == document.end()) {
+    throw Unsettled{};
   }
   if (version == document.end() || !version->is_number_integer() || *version != RecipeVersion) {
     throw RecipeError(

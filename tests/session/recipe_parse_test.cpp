@@ -283,5 +283,150 @@ TEST(RecipeParseTest, AcceptsKeysInAnyOrder) {
   EXPECT_EQ(reordered.recipe->actions, (std::vector<Action>{PlaceVertex{3, 4}}));
 }
 
+// count copies of item, comma-separated.
+std::string Items(const std::string& item, std::size_t count) {
+  std::string items;
+  items.reserve((item.size() + 1) * count);
+  for (std::size_t i = 0; i < count; ++i) {
+    items += i == 0 ? "" : ",";
+    items += item;
+  }
+  return items;
+}
+
+// Past MaxRecipeValues values, an action or the rest of the document is
+// refused as soon as the parser reaches the value past the limit, with what
+// its start shows wrong where that is known. Garbage after the limit proves
+// that nothing past it was read.
+const std::vector<MalformedCase> kPastTheLimits{
+    {"LongWeightsList",
+     WithActions(R"({"action": "weights", "weights": [)" + Items("1", 30000) + "]}"),
+     "recipe action 1 (weights) \"weights\" must be a list of at most 100 whole numbers from 1 to "
+     "1000, got [1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1..."},
+    {"LongWeightsListNotReadOn",
+     WithActions(R"({"action": "weights", "weights": [)" + Items("1", 10000) + ",!!!"),
+     "recipe action 1 (weights) \"weights\" must be a list of at most 100 whole numbers from 1 to "
+     "1000, got [1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1..."},
+    {"LongRuleBeforeItsFlag",
+     WithActions(R"({"action": "rule", "forbid": [)" + Items("0", 20000) +
+                 R"(], "after-repeat": true})"),
+     "recipe action 1 (rule) \"forbid\" must be a list of at most 201 whole numbers from -100 to "
+     "100, got [0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0..."},
+    {"LongListUnderAnUnknownKey",
+     WithActions(R"({"action": "run"}, {"action": "run", "times": [)" + Items("[]", 20000) + "]}"),
+     "recipe action 2 (run) has an unknown key \"times\""},
+    {"LongListBeforeTheName",
+     WithActions(R"({"weights": [)" + Items("1", 20000) + R"(], "action": "weights"})"),
+     "recipe action 1 holds more than 10000 values"},
+    {"LongObjectAsAnAction",
+     WithActions(R"({"action": "run"}, {)" +
+                 [] {
+                   std::string members;
+                   for (int i = 0; i < 20000; ++i) {
+                     members += (i == 0 ? "\"k" : ",\"k") + std::to_string(i) + "\":0";
+                   }
+                   return members;
+                 }() +
+                 "}"),
+     "recipe action 2 holds more than 10000 values"},
+    {"LongUnknownTopLevelList",
+     R"({"format": "chaosplane-recipe", "version": 1, "extra": [)" + Items("1", 20000) + "]}",
+     "the recipe has an unknown key \"extra\""},
+    {"LongListBeforeTheFormat",
+     R"({"extra": [)" + Items("1", 20000) + R"(], "format": "chaosplane-recipe"})",
+     "the recipe holds more than 10000 values outside its actions"},
+    {"LongListAsTheFormat", R"({"format": [)" + Items("\"a\"", 20000) + "]}",
+     "not a chaosplane recipe: \"format\" must be \"chaosplane-recipe\", got "
+     "[\"a\",\"a\",\"a\",\"a\",\"a\",\"a\",\"a\",\"a\",\"a\",\"a\"..."},
+    {"LongListAsTheDocument", "[" + Items("1", 20000) + "]",
+     "not a chaosplane recipe: the document is not a JSON object"},
+    {"SkippedActionsAreNotKept",
+     WithActions(R"({"action": "jump"}, {"action": "weights", "weights": [)" + Items("1", 20000) +
+                 "]}"),
+     "recipe action 1: unknown action \"jump\""},
+    {"LongString",
+     WithActions(R"({"action": "scheme", "name": ")" + std::string(MaxRecipeTokenBytes + 1, 'a') +
+                 "\"}"),
+     "the recipe has a string or number longer than 1024 KiB"},
+    {"LongEscapedString",
+     WithActions(R"({"action": "scheme", "name": ")" + Items("\\t", MaxRecipeTokenBytes / 2 + 1) +
+                 "\"}"),
+     "the recipe has a string or number longer than 1024 KiB"},
+    {"LongNumber",
+     WithActions(R"({"action": "from", "value": )" + std::string(MaxRecipeTokenBytes + 1, '1') +
+                 "}"),
+     "the recipe has a string or number longer than 1024 KiB"},
+    {"StringAtTheLimit",
+     WithActions(R"({"action": "scheme", "name": ")" + std::string(MaxRecipeTokenBytes, 'a') +
+                 "\"}"),
+     "recipe action 1 (scheme) \"name\" must be one of the eleven scheme names, got "
+     "\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa..."},
+};
+
+// The text in pieces of a few bytes, as a file is read.
+class TextInPieces : public RecipeText {
+ public:
+  TextInPieces(std::string_view text, std::size_t pieceSize) : text_(text), size_(pieceSize) {}
+  std::string_view NextPiece() override {
+    const std::string_view piece = text_.substr(0, size_);
+    text_.remove_prefix(piece.size());
+    return piece;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t size_;
+};
+
+class RecipePastTheLimitsTest : public ::testing::TestWithParam<MalformedCase> {};
+
+TEST_P(RecipePastTheLimitsTest, IsRefusedAtOnceWithItsReason) {
+  const ParsedRecipe parsed = ParseRecipe(GetParam().text);
+  EXPECT_FALSE(parsed.recipe);
+  EXPECT_EQ(parsed.error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recipes, RecipePastTheLimitsTest, ::testing::ValuesIn(kPastTheLimits),
+                         [](const ::testing::TestParamInfo<MalformedCase>& param) {
+                           return param.param.name;
+                         });
+
+// Read in pieces, every recipe gives what the whole text gives, to the byte
+// of every message (the parser's line and column among them).
+TEST(RecipeParseTest, TextInPiecesReadsAsTheWholeText) {
+  std::vector<std::string> texts{
+      WithActions(R"({"action": "vertex", "x": 3, "y": 4}, {"action": "run"})")};
+  for (const auto* table : {&kMalformed, &kPastTheLimits}) {
+    for (const MalformedCase& malformed : *table) {
+      if (!malformed.text.starts_with("\x89PNG")) {
+        texts.push_back(malformed.text);
+      }
+    }
+  }
+  for (const std::string& text : texts) {
+    const ParsedRecipe whole = ParseRecipe(text);
+    for (const std::size_t pieceSize : {std::size_t{1}, std::size_t{7}, std::size_t{65536}}) {
+      TextInPieces pieces(text, pieceSize);
+      const ParsedRecipe read = ParseRecipe(pieces);
+      EXPECT_EQ(read.error, whole.error) << "pieces of " << pieceSize;
+      EXPECT_EQ(read.recipe, whole.recipe) << "pieces of " << pieceSize;
+    }
+  }
+}
+
+// A failure of the text's source ends the parsing and reaches the caller.
+TEST(RecipeParseTest, SourceFailurePassesThrough) {
+  struct Failing : RecipeText {
+    std::string_view NextPiece() override {
+      if (calls++ > 0) {
+        throw std::runtime_error("read failed");
+      }
+      return R"({"format": "chaosplane-recipe", )";
+    }
+    int calls = 0;
+  } failing;
+  EXPECT_THROW(ParseRecipe(failing), std::runtime_error);
+}
+
 }  // namespace
 }  // namespace chaosplane::session::testing

@@ -218,6 +218,9 @@ PendingFile PictureFile(const session::SessionModel& model, const RenderOptions&
   }
   const ImageSurface& picture = model.Picture();
   return {*options.output, [&picture, &model, software](const ByteSink& sink) {
+            if (std::string why = session::UnopenableRecipe(model.History()); !why.empty()) {
+              return why;
+            }
             return WritePicture(picture, session::PictureTexts(model, software), sink);
           }};
 }
@@ -236,8 +239,12 @@ std::vector<PendingFile> FilesToWrite(const session::SessionModel& model,
   }
   if (options.recipe) {
     files.push_back({*options.recipe, [&model](const ByteSink& sink) {
-                       sink(session::SerializeRecipe(model.History()));
-                       return std::string();
+                       const std::string text = session::SerializeRecipe(model.History());
+                       std::string why = session::UnopenableRecipe(model.History(), text);
+                       if (why.empty()) {
+                         sink(text);
+                       }
+                       return why;
                      }});
   }
   return files;

@@ -643,6 +643,17 @@ std::string ParserMessage(const std::string& message) {
 
 }  // namespace
 
+std::string UnopenableRecipe(const Recipe& recipe, std::string_view text) {
+  if (recipe.actions.size() > MaxRecipeActions) {
+    return "the recipe has " + std::to_string(recipe.actions.size()) + " actions, more than the " +
+           std::to_string(MaxRecipeActions) + " that can be opened again";
+  }
+  if (text.size() > MaxRecipeBytes) {
+    return RecipeTooLargeText() + ", more than can be opened again";
+  }
+  return {};
+}
+
 ChoiceRule RuleOf(const SetChoiceRule& set) {
   ChoiceRule rule;
   const std::size_t count = std::min(set.forbid.size(), MaxRuleOffsets);

@@ -110,6 +110,12 @@ struct Recipe {
 //   {"action": "vertex", "x": 10, "y": 490}, {"action": "run"}, ...]}
 std::string SerializeRecipe(const Recipe& recipe);
 
+// Why a recipe written out could not be opened again (more than
+// MaxRecipeActions actions, or text past MaxRecipeBytes); empty when it
+// could. Writers check it first, so that nothing is saved that cannot be
+// opened again. text is the recipe serialized, when the caller has it.
+std::string UnopenableRecipe(const Recipe& recipe, std::string_view text = {});
+
 // The engine's rule for a rule action (at most MaxRuleOffsets offsets kept).
 ChoiceRule RuleOf(const SetChoiceRule& set);
 

@@ -159,8 +159,10 @@ bool PlotForm::SaveFile(const QString& requested) {
   const std::vector<files::PngText> texts =
       session::PictureTexts(model_, std::string("chaosplane ") + CHAOSPLANE_VERSION);
   files::StagedFile staged(LocalPath(path));
-  files::WriteError error = staged.Stage(
-      [&](const files::ByteSink& sink) { return files::WritePng(picture, texts, sink); });
+  files::WriteError error = staged.Stage([&](const files::ByteSink& sink) {
+    const std::string why = session::UnopenableRecipe(model_.History());
+    return why.empty() ? files::WritePng(picture, texts, sink) : why;
+  });
   if (!error) {
     error = staged.Commit();
   }

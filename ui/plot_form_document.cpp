@@ -73,7 +73,9 @@ void PlotForm::ActionSaveRecipeExecute() {
 
 bool PlotForm::SaveRecipeFile(const QString& path) {
   files::StagedFile staged(QFile::encodeName(path).toStdString());
-  files::WriteError error = staged.Stage(session::SerializeRecipe(model_.History()));
+  const std::string text = session::SerializeRecipe(model_.History());
+  std::string why = session::UnopenableRecipe(model_.History(), text);
+  files::WriteError error = why.empty() ? staged.Stage(text) : files::WriteError(std::move(why));
   if (!error) {
     error = staged.Commit();
   }

@@ -428,5 +428,24 @@ TEST(RecipeParseTest, SourceFailurePassesThrough) {
   EXPECT_THROW(ParseRecipe(failing), std::runtime_error);
 }
 
+// What the writers refuse is exactly what could not be opened again: the
+// action limit and the text limit, each at its edge.
+TEST(RecipeParseTest, WritersRefuseWhatCannotBeOpenedAgain) {
+  Recipe recipe;
+  recipe.actions.assign(MaxRecipeActions, Redraw{});
+  EXPECT_EQ(UnopenableRecipe(recipe), "");
+  const std::string text = SerializeRecipe(recipe);
+  EXPECT_EQ(UnopenableRecipe(recipe, text), "");
+  EXPECT_TRUE(ParseRecipe(text).recipe);
+  recipe.actions.emplace_back(Redraw{});
+  EXPECT_EQ(UnopenableRecipe(recipe),
+            "the recipe has 1000001 actions, more than the 1000000 that can be opened again");
+  EXPECT_FALSE(ParseRecipe(SerializeRecipe(recipe)).recipe);
+  const std::string longest(MaxRecipeBytes, ' ');
+  EXPECT_EQ(UnopenableRecipe({}, longest), "");
+  EXPECT_EQ(UnopenableRecipe({}, longest + " "),
+            "the recipe is larger than 256 MiB, more than can be opened again");
+}
+
 }  // namespace
 }  // namespace chaosplane::session::testing

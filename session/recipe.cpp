@@ -703,16 +703,7 @@ ParsedRecipe ParseRecipe(std::string_view text, std::size_t maxActions) {
   if (text.size() > MaxRecipeBytes) {
     return {std::nullopt, RecipeTooLargeText()};
   }
-  // The whole text, as one piece.
-  class WholeText : public RecipeText {
-   public:
-    explicit WholeText(std::string_view text) : text_(text) {}
-    std::string_view NextPiece() override { return std::exchange(text_, {}); }
-
-   private:
-    std::string_view text_;
-  };
-  WholeText whole(text);
+  RecipeTextInPieces whole(text);
   return ParseRecipe(whole, maxActions);
 }
 

@@ -144,6 +144,23 @@ class RecipeText {
   virtual std::string_view NextPiece() = 0;
 };
 
+// Text in memory as a recipe's text, in pieces of at most pieceSize bytes
+// (all of it at once by default; smaller pieces read as a file is read).
+class RecipeTextInPieces : public RecipeText {
+ public:
+  explicit RecipeTextInPieces(std::string_view text, std::size_t pieceSize = std::string_view::npos)
+      : text_(text), pieceSize_(pieceSize) {}
+  std::string_view NextPiece() override {
+    const std::string_view piece = text_.substr(0, pieceSize_);
+    text_.remove_prefix(piece.size());
+    return piece;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t pieceSize_;
+};
+
 // The same, parsed as it is read: memory grows with the actions kept, not
 // with the text. Past MaxRecipeBytes of text, a string or number longer than
 // MaxRecipeTokenBytes, or an action (or the other keys together) holding more

@@ -2,7 +2,8 @@
 // Arbitrary recipe texts for the recipe parser. Besides crashes and undefined
 // behaviour, it stops on an outcome that breaks the parser's promises: a
 // refusal is one non-empty line, every value of an accepted recipe lies in
-// its control's range, and the recipe is written out and read back unchanged.
+// its control's range, the recipe is written out and read back unchanged,
+// and the text read in pieces (as a file is) gives what the whole text gives.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -54,6 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace chaosplane::session;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const ParsedRecipe parsed = ParseRecipe(text);
+  RecipeTextInPieces pieces(text, size == 0 ? 1 : std::size_t{data[0]} % 16 + 1);
+  const ParsedRecipe inPieces = ParseRecipe(pieces);
+  Require(inPieces.error == parsed.error && inPieces.recipe == parsed.recipe,
+          "the text in pieces reads as the whole text");
   if (!parsed.recipe) {
     Require(!parsed.error.empty(), "a refusal has a reason");
     Require(parsed.error.find('\n') == std::string::npos, "the reason is one line");

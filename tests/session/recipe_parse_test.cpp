@@ -363,21 +363,6 @@ const std::vector<MalformedCase> kPastTheLimits{
      "\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa..."},
 };
 
-// The text in pieces of a few bytes, as a file is read.
-class TextInPieces : public RecipeText {
- public:
-  TextInPieces(std::string_view text, std::size_t pieceSize) : text_(text), size_(pieceSize) {}
-  std::string_view NextPiece() override {
-    const std::string_view piece = text_.substr(0, size_);
-    text_.remove_prefix(piece.size());
-    return piece;
-  }
-
- private:
-  std::string_view text_;
-  std::size_t size_;
-};
-
 class RecipePastTheLimitsTest : public ::testing::TestWithParam<MalformedCase> {};
 
 TEST_P(RecipePastTheLimitsTest, IsRefusedAtOnceWithItsReason) {
@@ -406,7 +391,7 @@ TEST(RecipeParseTest, TextInPiecesReadsAsTheWholeText) {
   for (const std::string& text : texts) {
     const ParsedRecipe whole = ParseRecipe(text);
     for (const std::size_t pieceSize : {std::size_t{1}, std::size_t{7}, std::size_t{65536}}) {
-      TextInPieces pieces(text, pieceSize);
+      RecipeTextInPieces pieces(text, pieceSize);
       const ParsedRecipe read = ParseRecipe(pieces);
       EXPECT_EQ(read.error, whole.error) << "pieces of " << pieceSize;
       EXPECT_EQ(read.recipe, whole.recipe) << "pieces of " << pieceSize;

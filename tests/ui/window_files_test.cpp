@@ -314,6 +314,9 @@ void WindowFilesTest::BadFileKeepsTheWork_data() {
   QTest::newRow("unknown scheme") << header + R"([{"action": "scheme", "name": "Pink"}]})"
                                   << "scheme names";
   QTest::newRow("too many actions") << many << "more than 1000000";
+  QTest::newRow("list of a million weights") << header + R"([{"action": "weights", "weights": [)" +
+                                                    QByteArray("1,").repeated(999999) + "1]}]}"
+                                             << "at most 100 whole numbers";
   QTest::newRow("empty file") << QByteArray() << "the file is empty";
   QTest::newRow("text file") << QByteArray("hello\n") << "neither a PNG picture nor a JSON recipe";
   // The byte is shown escaped, so the message stays valid UTF-8.

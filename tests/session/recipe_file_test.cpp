@@ -49,8 +49,9 @@ TEST_F(RecipeFileTest, ReadsAsTheWholeContent) {
       {"AfterBlanks", std::string(70000, ' ') + recipe},
       {"LongerThanAPiece", recipe.substr(0, recipe.size() - 2) + std::string(200000, ' ') + "]}"},
       {"BadJson", recipe.substr(0, 100)},
-      {"Picture", files::EncodePng(ImageSurface(WindowGray), {RecipeChunk(*ParseRecipe(recipe).recipe)})
-                      .bytes},
+      {"Picture",
+       files::EncodePng(ImageSurface(WindowGray), {RecipeChunk(*ParseRecipe(recipe).recipe)})
+           .bytes},
   };
   for (const ContentCase& content : cases) {
     const RecipeFileRead read = ReadRecipeFile(Write(content.name, content.content));

@@ -22,6 +22,8 @@
 #include "session/recipe.h"
 
 namespace chaosplane::cli::testing {
+using namespace chaosplane::testing;
+
 namespace {
 
 std::vector<ExactPoint> ExactPoints(const RenderOptions& options) {

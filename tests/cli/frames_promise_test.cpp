@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "png_reader.h"
+#include "case_name.h"
 #include "program_runner.h"
 #include "scratch_directory.h"
 #include "session/frame_recorder.h"
+#include "test_png_decoder.h"
 
 namespace chaosplane::cli::testing {
+using namespace chaosplane::testing;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -111,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"FfmpegExitsAtOnceOldFrames", RealEncode("exit 1"), true},
         FailureCase{"FfmpegFailsAtTheEndNewDirectory", RealEncode("cat >/dev/null; exit 1"), false},
         FailureCase{"FfmpegFailsAtTheEndOldFrames", RealEncode("cat >/dev/null; exit 1"), true}),
-    [](const auto& param) { return param.param.name; });
+    chaosplane::testing::CaseName());
 
 // A run that stops before the sweep does not make DIR.
 TEST(FramesEarlyStopTest, DirectoryIsNotMadeWhenTheRunStopsBeforeAnyWork) {

@@ -14,6 +14,8 @@
 #include "scratch_directory.h"
 
 namespace chaosplane::cli::testing {
+using namespace chaosplane::testing;
+
 namespace {
 
 using Rows = std::vector<std::vector<std::int64_t>>;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "case_name.h"
 #include "files/png_writer.h"
 #include "program_runner.h"
 #include "scratch_directory.h"
@@ -13,6 +14,8 @@
 #include "session/session_model.h"
 
 namespace chaosplane::cli::testing {
+using namespace chaosplane::testing;
+
 namespace {
 
 std::string Recipe(const std::string& actions) {
@@ -83,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"LargerThanTheLimit", Sparse(session::MaxRecipeFileBytes + 1),
                     "chaosplane-render: --replay: cannot read 'input': it is larger than " +
                         std::to_string(session::MaxRecipeFileBytes) + " bytes"}),
-    [](const ::testing::TestParamInfo<HostileCase>& param) { return param.param.name; });
+    chaosplane::testing::CaseName());
 
 }  // namespace
 }  // namespace chaosplane::cli::testing

@@ -10,13 +10,15 @@
 #include "cli/render_job.h"
 #include "core/iteration_sweep.h"
 #include "files/png_writer.h"
-#include "png_reader.h"
 #include "program_runner.h"
 #include "render/scheme_renderer.h"
 #include "scratch_directory.h"
 #include "session/number_text.h"
+#include "test_png_decoder.h"
 
 namespace chaosplane::cli::testing {
+using namespace chaosplane::testing;
+
 namespace {
 
 using session::FormatShortest;

@@ -10,6 +10,8 @@
 #include "scratch_directory.h"
 
 namespace chaosplane::cli::testing {
+using namespace chaosplane::testing;
+
 namespace {
 
 struct ProgramCase {

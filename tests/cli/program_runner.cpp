@@ -15,6 +15,8 @@
 extern char** environ;
 
 namespace chaosplane::cli::testing {
+using namespace chaosplane::testing;
+
 namespace {
 
 std::vector<char*> ArgumentVector(std::vector<std::string>& words) {

@@ -9,6 +9,8 @@
 
 namespace chaosplane::cli::testing {
 
+using namespace chaosplane::testing;
+
 // An ffmpeg stand-in first on the PATH while the object lives: it keeps its
 // raw input in a file and writes a stand-in video, since an empty one counts
 // as a failure.

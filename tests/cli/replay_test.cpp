@@ -8,17 +8,20 @@
 
 #include <algorithm>
 
+#include "case_name.h"
 #include "cli/run_summary.h"
 #include "files/png_reader.h"
 #include "files/png_writer.h"
 #include "plane_outputs.h"
-#include "png_reader.h"
 #include "program_runner.h"
 #include "scratch_directory.h"
 #include "session/recipe_file.h"
 #include "session/session_model.h"
+#include "test_png_decoder.h"
 
 namespace chaosplane::cli::testing {
+using namespace chaosplane::testing;
+
 namespace {
 
 const std::vector<std::string> kSweep{"--vertex",
@@ -306,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {"--replay", "input", "--recipe", "r.txt"},
                       "chaosplane-render: --recipe: accepts a file name ending in .json, got "
                       "'r.txt' (see --help)"}),
-    [](const ::testing::TestParamInfo<BadReplayCase>& param) { return param.param.name; });
+    chaosplane::testing::CaseName());
 
 // A named pipe nobody writes to would hold a blocking open for ever.
 TEST(ReplayTest, NamedPipeIsRefusedAtOnce) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "case_name.h"
 #include "plane_outputs.h"
 
 namespace chaosplane::cli {
@@ -55,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "\"travel_multiplier\":1.242999999999992,\"frames\":0}"},
         SummaryCase{"ManyFrames", 0.6000000000000001, 12.0, 4000000000,
                     "{\"iterations\":300000,\"max_hits\":12,\"passes\":3,\"vertices\":3,"
-                    "\"travel_multiplier\":0.6000000000000001,\"frames\":4000000000}"}));
+                    "\"travel_multiplier\":0.6000000000000001,\"frames\":4000000000}"}),
+    chaosplane::testing::CaseName());
 
 TEST(RunSummaryTest, TakesTheLargestCountOfThePlaneWithoutAnotherGrid) {
   const auto state = std::make_unique<PlaneState>();

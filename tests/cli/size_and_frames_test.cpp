@@ -13,14 +13,16 @@
 #include <vector>
 
 #include "core/iteration_sweep.h"
-#include "png_reader.h"
 #include "program_runner.h"
 #include "raw_ffmpeg.h"
 #include "render/picture_surface.h"
 #include "render/scheme_renderer.h"
 #include "scratch_directory.h"
+#include "test_png_decoder.h"
 
 namespace chaosplane::cli::testing {
+using namespace chaosplane::testing;
+
 namespace {
 
 const std::vector<std::string> kTriangle = {"--vertex", "10,490",   "--vertex",

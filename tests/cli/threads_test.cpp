@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "program_runner.h"
 #include "raw_ffmpeg.h"
 #include "scratch_directory.h"
 
 namespace chaosplane::cli::testing {
+using namespace chaosplane::testing;
+
 namespace {
 
 using Arguments = std::vector<std::string>;
@@ -124,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "--size", "700"},
                     true,
                     true}),
-    [](const ::testing::TestParamInfo<ThreadsCase>& param) { return param.param.name; });
+    chaosplane::testing::CaseName());
 
 // The progress bar on a terminal counts the passes without holding the sweep
 // on one thread, and draws the same lines in the same order on any number.

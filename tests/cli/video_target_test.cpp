@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "program_runner.h"
 #include "scratch_directory.h"
 
 namespace chaosplane::cli::testing {
+using namespace chaosplane::testing;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -113,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "ffmpeg stopped reading frames for 1 s"},
                       EncodeCase{"RawMessage", "printf 'bad\\033[31m\\rred\\n' >&2; exit 1",
                                  ": bad\\x1b[31m\\rred"}),
-    [](const auto& param) { return param.param.name; });
+    chaosplane::testing::CaseName());
 
 // Of the program's unnamed files ffmpeg gets only the video's, as descriptor
 // 3; its messages go to descriptor 2 and nowhere else.

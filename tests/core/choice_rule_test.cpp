@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "core/count_grid.h"
 #include "core/iteration_sweep.h"
 #include "core/parallel_sweep.h"
@@ -239,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
                                0.01,
                                0.2,
                                0.05}),
-    [](const auto& test) { return test.param.name; });
+    chaosplane::testing::CaseName());
 
 // A rule that starts after Runs without one takes up the memory the plain
 // walk left: its last two choices.

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "case_name.h"
 #include "core/internal/sweep_plan.h"
 
 namespace chaosplane {
@@ -509,7 +510,7 @@ INSTANTIATE_TEST_SUITE_P(
                   .runs = 7,
                   .side = 1500,
                   .oneJob = true}),
-    [](const ::testing::TestParamInfo<SplitCase>& param) { return param.param.name; });
+    chaosplane::testing::CaseName());
 
 // 100 Runs in one job, long enough that the threads surely take shares from
 // a guess (the calling thread walks a share truly when it finds all before

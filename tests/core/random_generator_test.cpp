@@ -67,7 +67,8 @@ TEST_P(ResidueTest, IsEvenlySpread) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(PowersOfTwo, ResidueTest, ::testing::Values(2, 4, 8));
+INSTANTIATE_TEST_SUITE_P(PowersOfTwo, ResidueTest, ::testing::Values(2, 4, 8),
+                         ::testing::PrintToStringParamName());
 
 TEST(RandomIndexTest, ZeroCountGivesZeroAndDrawsNothing) {
   RandomGenerator used;

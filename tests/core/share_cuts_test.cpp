@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "case_name.h"
 #include "core/internal/sweep_plan.h"
 
 namespace chaosplane::split {
@@ -48,14 +49,14 @@ TEST_P(ShareCutsTest, CutsIntoSharesOfEqualCost) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ShareCutsTest,
-    ::testing::Values(CutCase{"full_sweep_two", 0.01, 2.0, 0.001, true, 2},
-                      CutCase{"full_sweep_seven", 0.01, 2.0, 0.001, true, 7},
-                      CutCase{"inside_only", 0.3, 0.7, 0.01, true, 3},
-                      CutCase{"vertices_outside", 0.3, 0.7, 0.01, false, 4},
-                      CutCase{"one_pass_many_shares", 0.5, 0.5, 0.001, true, 64}),
-    [](const ::testing::TestParamInfo<CutCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, ShareCutsTest,
+                         ::testing::Values(CutCase{"full_sweep_two", 0.01, 2.0, 0.001, true, 2},
+                                           CutCase{"full_sweep_seven", 0.01, 2.0, 0.001, true, 7},
+                                           CutCase{"inside_only", 0.3, 0.7, 0.01, true, 3},
+                                           CutCase{"vertices_outside", 0.3, 0.7, 0.01, false, 4},
+                                           CutCase{"one_pass_many_shares", 0.5, 0.5, 0.001, true,
+                                                   64}),
+                         chaosplane::testing::CaseName());
 
 TEST(ShareCutsTest, TheFullSweepsCheapHalfTakesMoreSteps) {
   const SweepPlan plan = Planned(0.01, 2.0, 0.001);

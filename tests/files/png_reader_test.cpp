@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "case_name.h"
 #include "files/png_writer.h"
 
 namespace chaosplane::files {
@@ -140,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"TooHigh", [] { return WithSize(500, 2000000000); },
                    "the picture is 500 x 2000000000 pixels, larger than the 8192 x 8192 that can "
                    "be read"}),
-    [](const ::testing::TestParamInfo<DamageCase>& param) { return param.param.name; });
+    chaosplane::testing::CaseName());
 
 TEST(PngReaderTest, SizeLimitCanBeLowered) {
   const PngReadResult read = ReadPng(SmallPicture(), 499);
@@ -214,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  WriteSimplified(PNG_FORMAT_RGB_COLORMAP, {0, 1, 1, 0},
                                                  {200, 0, 0, 0, 0, 250}, 2),
                                  {200, 0, 0, 0, 0, 250, 0, 0, 250, 200, 0, 0}}),
-    [](const ::testing::TestParamInfo<FormatCase>& param) { return param.param.name; });
+    chaosplane::testing::CaseName());
 
 }  // namespace
 }  // namespace chaosplane::files

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "case_name.h"
 #include "files/png_reader.h"
 #include "files/png_writer.h"
 
@@ -156,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"NulsPastTheLimit", PictureWith({CompressedText(kLimit + 1, '\0')}, {}), false},
         TextCase{"ManyChunksOfNuls", PictureWith(Many(40, CompressedText(kLimit / 32, '\0')), {}),
                  false}),
-    [](const ::testing::TestParamInfo<TextCase>& param) { return param.param.name; });
+    chaosplane::testing::CaseName());
 
 }  // namespace
 }  // namespace chaosplane::files

@@ -89,7 +89,8 @@ TEST_P(BlockSumTest, BlocksOfTheFineGridSumToThePlaneGrid) {
   EXPECT_EQ(fine->Hits[250][250], 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sides, BlockSumTest, ::testing::Values(1000, 4000));
+INSTANTIATE_TEST_SUITE_P(Sides, BlockSumTest, ::testing::Values(1000, 4000),
+                         ::testing::PrintToStringParamName());
 
 // The build of the walk for every processor counts in a fine grid exactly as
 // the one RunSweep takes here.

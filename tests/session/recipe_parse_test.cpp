@@ -3,6 +3,7 @@
 // reason naming what is wrong, and the session it was opened on stays as it was.
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "files/png_writer.h"
 #include "session/recipe_file.h"
 #include "session/replay.h"
@@ -241,9 +242,7 @@ TEST_P(MalformedRecipeTest, IsRefusedWithItsReasonAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Recipes, MalformedRecipeTest, ::testing::ValuesIn(kMalformed),
-                         [](const ::testing::TestParamInfo<MalformedCase>& param) {
-                           return param.param.name;
-                         });
+                         chaosplane::testing::CaseName());
 
 TEST(RecipeParseTest, AcceptsTheLimitsOfEveryRange) {
   const ParsedRecipe parsed = ParseRecipe(WithActions(

@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 
+#include "case_name.h"
 #include "files/png_writer.h"
 #include "session/recipe_file.h"
 #include "session/replay.h"
@@ -162,9 +163,7 @@ TEST_P(RecipeRoundTripTest, PictureCarriesItsRecipe) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Histories, RecipeRoundTripTest, ::testing::ValuesIn(kHistories),
-                         [](const ::testing::TestParamInfo<HistoryCase>& param) {
-                           return param.param.name;
-                         });
+                         chaosplane::testing::CaseName());
 
 void PrintTo(const HistoryCase& history, std::ostream* out) { *out << history.name; }
 

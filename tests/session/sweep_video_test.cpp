@@ -90,7 +90,8 @@ TEST_P(SweepVideoProgressTest, CountsEveryUnitToldInAdvance) {
   fs::remove_all(folder);
 }
 
-INSTANTIATE_TEST_SUITE_P(Every, SweepVideoProgressTest, ::testing::Values(1, 3, 4, 10));
+INSTANTIATE_TEST_SUITE_P(Every, SweepVideoProgressTest, ::testing::Values(1, 3, 4, 10),
+                         ::testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace chaosplane::session

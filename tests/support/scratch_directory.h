@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace chaosplane::cli::testing {
+namespace chaosplane::testing {
 
 // A fresh empty directory under the system's temporary directory, removed
 // with everything in it when the object goes.
@@ -28,4 +28,4 @@ class ScratchDirectory {
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 
-}  // namespace chaosplane::cli::testing
+}  // namespace chaosplane::testing

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "png_reader.h"
+#include "test_png_decoder.h"
 
 #include <png.h>
 

@@ -9,10 +9,11 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace chaosplane::cli::testing {
+namespace chaosplane::testing {
 
 ScratchDirectory::ScratchDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "cli-test-XXXXXX").string();
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "chaosplane-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
     throw std::runtime_error("cannot create a scratch directory");
   }
@@ -44,4 +45,4 @@ void WriteFile(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
 }
 
-}  // namespace chaosplane::cli::testing
+}  // namespace chaosplane::testing

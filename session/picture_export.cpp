@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
 
 #include "core/huge_pages.h"
 #include "core/iteration_sweep.h"
@@ -15,6 +16,7 @@
 #include "session/controls.h"
 #include "session/number_text.h"
 #include "session/picture_text.h"
+#include "session/recipe.h"
 #include "session/replay.h"
 #include "session/session_model.h"
 
@@ -143,7 +145,13 @@ files::WriteError ExportPicture(const Recipe& recipe, std::int32_t side, const s
   const PictureSurface& shown = model.Picture();
   const std::vector<files::PngText> texts = PictureTextsAtSide(model, side, software);
   return WriteExport(
-      path, [&](const files::ByteSink& sink) { return files::WritePng(shown, texts, sink); },
+      path,
+      [&](const files::ByteSink& sink) {
+        if (std::string why = UnopenableRecipe(model.History()); !why.empty()) {
+          return why;
+        }
+        return files::WritePng(shown, texts, sink);
+      },
       progress);
 }
 
@@ -152,8 +160,13 @@ files::FileWriter GridPictureFile(const SessionModel& model, const CountGrid& gr
   const PlaneState& state = model.State();
   RenderCounts({grid.Cells(), grid.Side(), grid.MaxHits, state.ColorMultiplier}, picture,
                state.ColorScheme);
-  return [&picture, texts = PictureTextsAtSide(model, grid.Side(), software)](
+  // A recipe that could not be opened again is not saved.
+  return [&picture, unopenable = UnopenableRecipe(model.History()),
+          texts = PictureTextsAtSide(model, grid.Side(), software)](
              const files::ByteSink& sink) -> std::string {
+    if (!unopenable.empty()) {
+      return unopenable;
+    }
     try {
       return files::WritePng(picture, texts, sink);
     } catch (const std::bad_alloc&) {

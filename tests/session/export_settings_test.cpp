@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "scratch_directory.h"
+#include "session/controls.h"
 #include "session/picture_export.h"
 
 namespace chaosplane::session {
@@ -73,6 +77,25 @@ TEST(ExportSettingsTest, RefusesViewsAndQualitiesThatCannotBeMade) {
     const auto problem = ExportProblem(Work(from, 0.5, 0.001), settings);
     ASSERT_TRUE(problem) << says;
     EXPECT_NE(problem->find(says), std::string::npos) << *problem;
+  }
+}
+
+// A picture carries its recipe, so one whose recipe could not be opened again
+// is not written, at the plot's side or another.
+TEST(ExportPictureTest, RefusesARecipeThatCouldNotBeOpenedAgain) {
+  Recipe recipe{{PlaceVertex{10, 10}}};
+  recipe.actions.resize(MaxRecipeActions + 1, Redraw{});
+  for (const std::int32_t side : {PlaneSize, 1000}) {
+    const chaosplane::testing::ScratchDirectory directory;
+    const std::string path = directory.File("big.png");
+    ExportProgress progress;
+    const files::WriteError error = ExportPicture(recipe, side, path, "test", progress);
+    ASSERT_TRUE(error) << side;
+    EXPECT_NE(error->find("that can be opened again"), std::string::npos) << *error;
+    EXPECT_FALSE(std::filesystem::exists(path)) << side;
+    EXPECT_EQ(std::filesystem::directory_iterator(directory.Path()),
+              std::filesystem::directory_iterator())
+        << side;
   }
 }
 

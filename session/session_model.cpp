@@ -29,7 +29,7 @@ std::unique_ptr<ImageSurface> NewGrayPlot() {
   return std::make_unique<ImageSurface>(WindowGray, HugePagePixels(ImageSurface::Size));
 }
 
-void Require(bool valid, const char* what) {
+void Require(bool valid, const std::string& what) {
   if (!valid) {
     throw std::invalid_argument(what);
   }
@@ -214,22 +214,21 @@ void SessionModel::SetTravelStep(double value) {
 }
 
 void SessionModel::SetChoiceRule(const std::vector<std::int32_t>& forbid, bool afterRepeat) {
-  Require(forbid.size() <= MaxRuleOffsets, "a choice rule has at most 201 offsets");
-  Require(std::all_of(forbid.begin(), forbid.end(),
-                      [](std::int32_t offset) {
-                        return offset >= -MaxRuleOffset && offset <= MaxRuleOffset;
-                      }),
-          "choice rule offsets lie in -100 .. 100");
+  Require(forbid.size() <= MaxRuleOffsets,
+          "a choice rule has at most " + std::to_string(MaxRuleOffsets) + " offsets");
+  for (const std::int32_t offset : forbid) {
+    RequireIn(RuleOffsetControl, offset);
+  }
   const session::SetChoiceRule action{forbid, afterRepeat};
   state_->Rule = RuleOf(action);
   Record(action);
 }
 
 void SessionModel::SetWeights(const std::vector<std::int32_t>& weights) {
-  Require(weights.size() <= MaxWeights, "at most 100 weights");
-  Require(std::all_of(weights.begin(), weights.end(),
-                      [](std::int32_t weight) { return weight >= 1 && weight <= MaxWeight; }),
-          "weights lie in 1 .. 1000");
+  Require(weights.size() <= MaxWeights, "at most " + std::to_string(MaxWeights) + " weights");
+  for (const std::int32_t weight : weights) {
+    RequireIn(WeightControl, weight);
+  }
   state_->Weights = UnitWeights();
   std::copy(weights.begin(), weights.end(), state_->Weights.begin());
   Record(session::SetWeights{weights});

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "child_run.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,23 +12,16 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "child_streams.h"
 #include "scratch_directory.h"
 
 extern char** environ;
 
 namespace chaosplane::cli::testing {
+using namespace chaosplane::testing;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::vector<char*> Pointers(std::vector<std::string>& words) {
-  std::vector<char*> pointers;
-  for (auto& word : words) {
-    pointers.push_back(word.data());
-  }
-  pointers.push_back(nullptr);
-  return pointers;
-}
 
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -38,7 +30,7 @@ double SecondsSince(Clock::time_point start) {
 }  // namespace
 
 ChildEnd RunChild(const ChildRun& run) {
-  const ScratchDirectory streams;
+  const ChildStreams streams;
   std::vector<std::string> words = run.launcher;
   words.insert(words.end(), {"/bin/sh", "-c", "cd \"$0\" && " + run.shellBefore + "\nexec \"$@\"",
                              run.directory, CHAOSPLANE_RENDER_PROGRAM});
@@ -48,18 +40,11 @@ ChildEnd RunChild(const ChildRun& run) {
     environment.emplace_back(*variable);
   }
   environment.insert(environment.end(), run.environment.begin(), run.environment.end());
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, streams.File("out").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, streams.File("err").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t child = 0;
-  std::vector<char*> argv = Pointers(words);
-  std::vector<char*> envp = Pointers(environment);
-  const int failed =
-      posix_spawnp(&child, words.front().c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
+  std::vector<char*> argv = ArgumentPointers(words);
+  std::vector<char*> envp = ArgumentPointers(environment);
+  const int failed = posix_spawnp(&child, words.front().c_str(), streams.Actions(), nullptr,
+                                  argv.data(), envp.data());
   if (failed != 0) {
     throw std::runtime_error("cannot start the program");
   }
@@ -82,8 +67,8 @@ ChildEnd RunChild(const ChildRun& run) {
     poll(nullptr, 0, 5);
   }
   end.seconds = SecondsSince(from);
-  end.out = ReadFile(streams.File("out"));
-  end.err = ReadFile(streams.File("err"));
+  end.out = streams.Out();
+  end.err = streams.Err();
   return end;
 }
 

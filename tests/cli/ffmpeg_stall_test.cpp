@@ -14,6 +14,7 @@
 #include "scratch_directory.h"
 
 namespace chaosplane::cli::testing {
+using namespace chaosplane::testing;
 namespace {
 
 namespace fs = std::filesystem;

@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "child_run.h"
-#include "png_reader.h"
 #include "program_runner.h"
 #include "scratch_directory.h"
+#include "test_png_decoder.h"
 
 namespace chaosplane::cli::testing {
+using namespace chaosplane::testing;
 namespace {
 
 namespace fs = std::filesystem;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "child_streams.h"
 #include "scratch_directory.h"
 
 extern char** environ;
@@ -19,28 +20,19 @@ using namespace chaosplane::testing;
 
 namespace {
 
-std::vector<char*> ArgumentVector(std::vector<std::string>& words) {
-  std::vector<char*> argv;
-  for (auto& word : words) {
-    argv.push_back(word.data());
-  }
-  argv.push_back(nullptr);
-  return argv;
-}
-
 // Starts the program with the file actions given and waits for it.
-int SpawnAndWait(const std::vector<std::string>& arguments, posix_spawn_file_actions_t& actions,
-                 const std::string& directory) {
+int SpawnAndWait(const std::vector<std::string>& arguments,
+                 const posix_spawn_file_actions_t* actions, const std::string& directory) {
   std::vector<std::string> words{CHAOSPLANE_RENDER_PROGRAM};
   words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv = ArgumentVector(words);
+  std::vector<char*> argv = ArgumentPointers(words);
   const std::string program = words.front();
   // The child changes into the directory before the program starts.
   std::vector<std::string> shellWords{"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", directory};
   shellWords.insert(shellWords.end(), words.begin(), words.end());
-  std::vector<char*> shellArgv = ArgumentVector(shellWords);
+  std::vector<char*> shellArgv = ArgumentPointers(shellWords);
   pid_t child = 0;
-  if (posix_spawn(&child, "/bin/sh", &actions, nullptr, shellArgv.data(), environ) != 0) {
+  if (posix_spawn(&child, "/bin/sh", actions, nullptr, shellArgv.data(), environ) != 0) {
     throw std::runtime_error("cannot start " + program);
   }
   int status = 0;
@@ -52,18 +44,9 @@ int SpawnAndWait(const std::vector<std::string>& arguments, posix_spawn_file_act
 }  // namespace
 
 ProgramResult RunProgram(const std::vector<std::string>& arguments, const std::string& directory) {
-  const ScratchDirectory streams;
-  const std::string outPath = streams.Path() + "/out";
-  const std::string errPath = streams.Path() + "/err";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  const int exitCode = SpawnAndWait(arguments, actions, directory);
-  posix_spawn_file_actions_destroy(&actions);
-  return {exitCode, ReadFile(outPath), ReadFile(errPath)};
+  const ChildStreams streams;
+  const int exitCode = SpawnAndWait(arguments, streams.Actions(), directory);
+  return {exitCode, streams.Out(), streams.Err()};
 }
 
 ProgramResult RunProgramOnTerminal(const std::vector<std::string>& arguments) {
@@ -80,7 +63,7 @@ ProgramResult RunProgramOnTerminal(const std::vector<std::string>& arguments) {
                                    0600);
   posix_spawn_file_actions_adddup2(&actions, terminal, 2);
   posix_spawn_file_actions_addclose(&actions, controller);
-  const int exitCode = SpawnAndWait(arguments, actions, ".");
+  const int exitCode = SpawnAndWait(arguments, &actions, ".");
   posix_spawn_file_actions_destroy(&actions);
   close(terminal);
   // The terminal holds what the program wrote; it reports an error once drained.

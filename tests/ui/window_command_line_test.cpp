@@ -2,18 +2,16 @@
 // The window program's command line, answered on the terminal as the
 // renderer answers its own: help and version alone, exit 2 beside other
 // words, exit 1 when standard output cannot take the answer.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "child_streams.h"
 
 extern char** environ;
 
@@ -25,43 +23,22 @@ struct Answer {
   std::string err;
 };
 
-std::string Slurp(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 // Runs the window program with the arguments, its standard output into
 // stdoutPath (a scratch file when empty), without a display.
-Answer RunWindowProgram(std::vector<std::string> arguments, std::string stdoutPath = {}) {
-  char pattern[] = "/tmp/window-command-line-XXXXXX";
-  const std::string scratch = ::mkdtemp(pattern);
-  const std::string outPath = stdoutPath.empty() ? scratch + "/out" : stdoutPath;
-  const std::string errPath = scratch + "/err";
-  ::setenv("XDG_RUNTIME_DIR", scratch.c_str(), 1);  // else Qt warns of its absence
+Answer RunWindowProgram(std::vector<std::string> arguments, const std::string& stdoutPath = {}) {
+  const chaosplane::testing::ChildStreams streams(stdoutPath);
+  ::setenv("XDG_RUNTIME_DIR", streams.Directory().c_str(), 1);  // else Qt warns of its absence
   arguments.insert(arguments.begin(), CHAOSPLANE_WINDOW_PROGRAM);
-  std::vector<char*> argv;
-  for (auto& argument : arguments) {
-    argv.push_back(argument.data());
-  }
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
+  std::vector<char*> argv = chaosplane::testing::ArgumentPointers(arguments);
   pid_t child = 0;
   Answer answer;
-  if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&child, argv[0], streams.Actions(), nullptr, argv.data(), environ) == 0) {
     int status = 0;
     waitpid(child, &status, 0);
     answer.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  posix_spawn_file_actions_destroy(&actions);
-  answer.out = stdoutPath.empty() ? Slurp(outPath) : "";
-  answer.err = Slurp(errPath);
-  std::error_code ignored;
-  std::filesystem::remove_all(scratch, ignored);
+  answer.out = stdoutPath.empty() ? streams.Out() : "";
+  answer.err = streams.Err();
   return answer;
 }
 

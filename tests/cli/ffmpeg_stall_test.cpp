@@ -112,7 +112,10 @@ TEST_P(FfmpegStallTest, TheStallLimitStopsTheWholeGroup) {
   EXPECT_TRUE(fs::is_empty(scratch_.File("out")));
 }
 
-TEST_P(FfmpegStallTest, ASignalEndsTheRunWithinTwoSeconds) {
+// The stand-in sleeps 60 s and the stall limit is 60 s: a run that ends long
+// before either was stopped by the signal. How soon it ends is timed by
+// bench/cli/signal_stop.sh.
+TEST_P(FfmpegStallTest, ASignalEndsTheRunLongBeforeTheStallLimit) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
     fs::remove(bin_.File("reached"));
@@ -120,7 +123,7 @@ TEST_P(FfmpegStallTest, ASignalEndsTheRunWithinTwoSeconds) {
     ASSERT_TRUE(end.signalSent) << end.err;
     ASSERT_FALSE(end.hung) << end.err;
     EXPECT_EQ(ShellStatus(end.status), 128 + signal) << end.err;
-    EXPECT_LT(end.seconds, 2.0);
+    EXPECT_LT(end.seconds, 10.0);
     EXPECT_TRUE(GroupGone());
     EXPECT_TRUE(fs::is_empty(scratch_.File("out")));
   }

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "case_name.h"
 #include "cli/run_summary.h"
@@ -190,7 +191,7 @@ std::string TooManyActions() {
 
 struct BadReplayCase {
   std::string name;
-  std::string file;                    // written as "input" first
+  std::function<std::string()> file;   // written as "input" first; made when the case runs
   std::vector<std::string> arguments;  // besides --output, --grid and --recipe
   std::string error;                   // the whole line on standard error
 };
@@ -201,7 +202,7 @@ class BadReplayTest : public ::testing::TestWithParam<BadReplayCase> {};
 
 TEST_P(BadReplayTest, ExitsWithTwoAndOneLineAndWritesNothing) {
   const ScratchDirectory directory;
-  WriteFile(directory.File("input"), GetParam().file);
+  WriteFile(directory.File("input"), GetParam().file());
   const ProgramResult result =
       RunProgram(With(GetParam().arguments,
                       {"--output", "out.png", "--grid", "out.csv", "--recipe", "out.json"}),
@@ -220,92 +221,114 @@ INSTANTIATE_TEST_SUITE_P(
     Inputs, BadReplayTest,
     ::testing::Values(
         BadReplayCase{"TruncatedPng",
-                      PictureWithRecipe(Recipe(R"({"action": "run"})")).substr(0, 100),
+                      [] {
+                        return std::string(
+                            PictureWithRecipe(Recipe(R"({"action": "run"})")).substr(0, 100));
+                      },
                       {"--replay", "input"},
                       "chaosplane-render: --replay 'input': the PNG file ends early (it is "
                       "truncated)"},
         BadReplayCase{"PngWithoutRecipe",
-                      files::EncodePng(ImageSurface(session::WindowGray), {}).bytes,
+                      [] {
+                        return std::string(
+                            files::EncodePng(ImageSurface(session::WindowGray), {}).bytes);
+                      },
                       {"--replay", "input"},
                       "chaosplane-render: --replay 'input': the PNG file holds no recipe (no "
                       "\"chaosplane-recipe\" text chunk)"},
         BadReplayCase{"DamagedRecipeChunk",
-                      WithDamagedRecipeChunk(),
+                      [] { return std::string(WithDamagedRecipeChunk()); },
                       {"--replay", "input"},
                       "chaosplane-render: --replay 'input': the PNG file is damaged: iTXt: CRC "
                       "error"},
         BadReplayCase{"BadJson",
-                      "{\"format\": ",
+                      [] { return std::string("{\"format\": "); },
                       {"--replay", "input"},
                       "chaosplane-render: --replay 'input': the recipe is not JSON: parse error "
                       "at line 1, column 12: syntax error while parsing value - unexpected end of "
                       "input; expected '[', '{', or a literal"},
         BadReplayCase{"UnknownVersion",
-                      R"({"format": "chaosplane-recipe", "version": 7, "actions": []})",
+                      [] {
+                        return std::string(
+                            R"({"format": "chaosplane-recipe", "version": 7, "actions": []})");
+                      },
                       {"--replay", "input"},
                       "chaosplane-render: --replay 'input': recipe version 7 is not supported; "
                       "this program reads version 1"},
         BadReplayCase{"OutOfRangeInPng",
-                      PictureWithRecipe(Recipe(R"({"action": "step", "value": 0.75})")),
+                      [] {
+                        return std::string(
+                            PictureWithRecipe(Recipe(R"({"action": "step", "value": 0.75})")));
+                      },
                       {"--replay", "input"},
                       "chaosplane-render: --replay 'input': recipe action 1 (step) \"value\" must "
                       "be a number from 0.001 to 0.500, got 0.75"},
-        BadReplayCase{"VertexOutOf32Bits",
-                      Recipe(R"({"action": "vertex", "x": 1, "y": 99999999999})"),
-                      {"--replay", "input"},
-                      "chaosplane-render: --replay 'input': recipe action 1 (vertex) \"y\" must be "
-                      "a whole number from -2147483648 to 2147483647, got 99999999999"},
+        BadReplayCase{
+            "VertexOutOf32Bits",
+            [] { return std::string(Recipe(R"({"action": "vertex", "x": 1, "y": 99999999999})")); },
+            {"--replay", "input"},
+            "chaosplane-render: --replay 'input': recipe action 1 (vertex) \"y\" must be "
+            "a whole number from -2147483648 to 2147483647, got 99999999999"},
         BadReplayCase{"TooManyActions",
-                      TooManyActions(),
+                      [] { return std::string(TooManyActions()); },
                       {"--replay", "input"},
                       "chaosplane-render: --replay 'input': the recipe has more than 1000000 "
                       "actions"},
         BadReplayCase{"MissingFile",
-                      "",
+                      [] { return std::string(""); },
                       {"--replay", "missing.png"},
                       "chaosplane-render: --replay: cannot read 'missing.png': it cannot be "
                       "opened: No such file or directory"},
         BadReplayCase{"EmptyFile",
-                      "",
+                      [] { return std::string(""); },
                       {"--replay", "input"},
                       "chaosplane-render: --replay 'input': the file is empty: neither a PNG "
                       "picture nor a JSON recipe"},
         BadReplayCase{"TextFile",
-                      "hello\n",
+                      [] { return std::string("hello\n"); },
                       {"--replay", "input"},
                       "chaosplane-render: --replay 'input': the file is neither a PNG picture "
                       "nor a JSON recipe"},
         BadReplayCase{"RawByteShownEscaped",
-                      "{\"format\": \"\xb7\"}",
+                      [] { return std::string("{\"format\": \"\xb7\"}"); },
                       {"--replay", "input"},
                       "chaosplane-render: --replay 'input': the recipe is not JSON: parse error "
                       "at line 1, column 13: syntax error while parsing value - invalid string: "
                       "ill-formed UTF-8 byte; last read: '\"\\xb7'"},
         BadReplayCase{"Directory",
-                      "",
+                      [] { return std::string(""); },
                       {"--replay", "."},
                       "chaosplane-render: --replay: cannot read '.': it is not a regular file"},
         BadReplayCase{"WithVertex",
-                      Recipe(""),
+                      [] { return std::string(Recipe("")); },
                       {"--replay", "input", "--vertex", "1,2"},
                       Excluded("--vertex")},
-        BadReplayCase{
-            "WithFrom", Recipe(""), {"--from", "0.4", "--replay", "input"}, Excluded("--from")},
-        BadReplayCase{"WithTo", Recipe(""), {"--replay", "input", "--to", "0.4"}, Excluded("--to")},
-        BadReplayCase{
-            "WithStep", Recipe(""), {"--replay", "input", "--step", "0.01"}, Excluded("--step")},
-        BadReplayCase{
-            "WithRuns", Recipe(""), {"--replay", "input", "--runs", "2"}, Excluded("--runs")},
+        BadReplayCase{"WithFrom",
+                      [] { return std::string(Recipe("")); },
+                      {"--from", "0.4", "--replay", "input"},
+                      Excluded("--from")},
+        BadReplayCase{"WithTo",
+                      [] { return std::string(Recipe("")); },
+                      {"--replay", "input", "--to", "0.4"},
+                      Excluded("--to")},
+        BadReplayCase{"WithStep",
+                      [] { return std::string(Recipe("")); },
+                      {"--replay", "input", "--step", "0.01"},
+                      Excluded("--step")},
+        BadReplayCase{"WithRuns",
+                      [] { return std::string(Recipe("")); },
+                      {"--replay", "input", "--runs", "2"},
+                      Excluded("--runs")},
         BadReplayCase{"WithScheme",
-                      Recipe(""),
+                      [] { return std::string(Recipe("")); },
                       {"--replay", "input", "--scheme", "Faux Shadows"},
                       Excluded("--scheme")},
         BadReplayCase{"WithColorMultiplier",
-                      Recipe(""),
+                      [] { return std::string(Recipe("")); },
                       {"--replay", "input", "--color-multiplier", "3"},
                       Excluded("--color-multiplier")},
         BadReplayCase{"RecipeNotJsonName",
-                      Recipe(""),
+                      [] { return std::string(Recipe("")); },
                       {"--replay", "input", "--recipe", "r.txt"},
                       "chaosplane-render: --recipe: accepts a file name ending in .json, got "
                       "'r.txt' (see --help)"}),

@@ -248,9 +248,11 @@ std::vector<PngText> ManyTexts(std::size_t count) {
   return texts;
 }
 
+// The texts are made when the case runs, not when the cases are listed: each
+// test process lists them all.
 struct WrittenCase {
   std::string name;
-  std::vector<PngText> texts;
+  std::function<std::vector<PngText>()> texts;
 };
 
 void PrintTo(const WrittenCase& written, std::ostream* out) { *out << written.name; }
@@ -260,20 +262,27 @@ class WrittenTextsTest : public ::testing::TestWithParam<WrittenCase> {};
 // What the writer writes, the reader reads back whole: text past libpng's
 // own chunk limits (64 MiB, 1000 chunks) up to the documented ones.
 TEST_P(WrittenTextsTest, ReadBackWhole) {
-  const EncodedPng png = EncodePng(ImageSurface(MakeColor(1, 2, 3)), GetParam().texts);
+  const std::vector<PngText> texts = GetParam().texts();
+  const EncodedPng png = EncodePng(ImageSurface(MakeColor(1, 2, 3)), texts);
   ASSERT_EQ(png.error, "");
   const PngReadResult read = ReadPng(png.bytes);
   ASSERT_TRUE(read.picture) << read.error;
-  EXPECT_TRUE(read.picture->texts == GetParam().texts);
+  EXPECT_TRUE(read.picture->texts == texts);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, WrittenTextsTest,
-    ::testing::Values(WrittenCase{"CompressedUtf8Of66MiB",
-                                  {{"recipe", LongText(69835571), true, true}}},
-                      WrittenCase{"PlainOf66MiB", {{"recipe", LongText(69835571), false, false}}},
-                      WrittenCase{"ThousandTexts", ManyTexts(1000)},
-                      WrittenCase{"AsManyTextsAsAllowed", ManyTexts(MaxPngTextChunks)}),
+    ::testing::Values(
+        WrittenCase{"CompressedUtf8Of66MiB",
+                    [] {
+                      return std::vector<PngText>{{"recipe", LongText(69835571), true, true}};
+                    }},
+        WrittenCase{"PlainOf66MiB",
+                    [] {
+                      return std::vector<PngText>{{"recipe", LongText(69835571), false, false}};
+                    }},
+        WrittenCase{"ThousandTexts", [] { return ManyTexts(1000); }},
+        WrittenCase{"AsManyTextsAsAllowed", [] { return ManyTexts(MaxPngTextChunks); }}),
     [](const ::testing::TestParamInfo<WrittenCase>& param) { return param.param.name; });
 
 // Past the limits, the writer refuses up front and the reader refuses what

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
 
 #include "case_name.h"
@@ -106,9 +107,11 @@ std::size_t TextBytes(const DecodedPicture& picture) {
 // Cases under a limit of 1 MiB.
 constexpr std::size_t kLimit = kMebibyte;
 
+// The file is made when the case runs, not when the cases are listed: each
+// test process lists them all.
 struct TextCase {
   std::string name;
-  std::string file;
+  std::function<std::string()> file;
   bool accepted;
 };
 
@@ -117,7 +120,7 @@ void PrintTo(const TextCase& textCase, std::ostream* out) { *out << textCase.nam
 class PngTextLimitTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(PngTextLimitTest, RefusesTextPastTheLimit) {
-  const PngReadResult read = ReadPng(GetParam().file, MaxPngSide, kLimit);
+  const PngReadResult read = ReadPng(GetParam().file(), MaxPngSide, kLimit);
   if (GetParam().accepted) {
     ASSERT_TRUE(read.picture) << read.error;
     EXPECT_EQ(TextBytes(*read.picture), kLimit);
@@ -134,28 +137,42 @@ std::vector<std::string> Many(std::size_t count, const std::string& chunk) {
 INSTANTIATE_TEST_SUITE_P(
     Files, PngTextLimitTest,
     ::testing::Values(
-        TextCase{"CompressedUpToTheLimit", PictureWith({CompressedText(kLimit)}, {}), true},
-        TextCase{"PlainUpToTheLimit", PictureWith({}, {PlainText(kLimit)}), true},
-        TextCase{"EveryKindUpToTheLimit",
-                 PictureWith({CompressedText(kLimit / 4), PlainText(kLimit / 4)},
-                             {InternationalText(kLimit / 4), CompressedText(kLimit / 4)}),
+        TextCase{"CompressedUpToTheLimit", [] { return PictureWith({CompressedText(kLimit)}, {}); },
                  true},
-        TextCase{"CompressedPastTheLimit", PictureWith({CompressedText(kLimit + 1)}, {}), false},
-        TextCase{"InternationalPastTheLimit", PictureWith({}, {InternationalText(kLimit + 1)}),
+        TextCase{"PlainUpToTheLimit", [] { return PictureWith({}, {PlainText(kLimit)}); }, true},
+        TextCase{"EveryKindUpToTheLimit",
+                 [] {
+                   return PictureWith({CompressedText(kLimit / 4), PlainText(kLimit / 4)},
+                                      {InternationalText(kLimit / 4), CompressedText(kLimit / 4)});
+                 },
+                 true},
+        TextCase{"CompressedPastTheLimit",
+                 [] { return PictureWith({CompressedText(kLimit + 1)}, {}); }, false},
+        TextCase{"InternationalPastTheLimit",
+                 [] { return PictureWith({}, {InternationalText(kLimit + 1)}); }, false},
+        TextCase{"PlainPastTheLimit", [] { return PictureWith({PlainText(kLimit + 1)}, {}); },
                  false},
-        TextCase{"PlainPastTheLimit", PictureWith({PlainText(kLimit + 1)}, {}), false},
         TextCase{"PastTheLimitAfterThePixels",
-                 PictureWith({CompressedText(kLimit)}, {InternationalText(1)}), false},
-        TextCase{"PastTheLimitInPlainChunks",
-                 PictureWith({PlainText(kLimit / 2), PlainText(kLimit / 2), PlainText(1)}, {}),
+                 [] { return PictureWith({CompressedText(kLimit)}, {InternationalText(1)}); },
                  false},
+        TextCase{
+            "PastTheLimitInPlainChunks",
+            [] {
+              return PictureWith({PlainText(kLimit / 2), PlainText(kLimit / 2), PlainText(1)}, {});
+            },
+            false},
         // A chunk that inflates hugely once most of the budget is spent.
-        TextCase{"HugeChunkAfterOthers",
-                 PictureWith({PlainText(kLimit / 2)}, {CompressedText(60 * kMebibyte)}), false},
-        TextCase{"ManyChunks", PictureWith(Many(40, CompressedText(kLimit / 32)), {}), false},
+        TextCase{
+            "HugeChunkAfterOthers",
+            [] { return PictureWith({PlainText(kLimit / 2)}, {CompressedText(60 * kMebibyte)}); },
+            false},
+        TextCase{"ManyChunks",
+                 [] { return PictureWith(Many(40, CompressedText(kLimit / 32)), {}); }, false},
         // Text that libpng keeps only up to its first NUL counts in full.
-        TextCase{"NulsPastTheLimit", PictureWith({CompressedText(kLimit + 1, '\0')}, {}), false},
-        TextCase{"ManyChunksOfNuls", PictureWith(Many(40, CompressedText(kLimit / 32, '\0')), {}),
+        TextCase{"NulsPastTheLimit",
+                 [] { return PictureWith({CompressedText(kLimit + 1, '\0')}, {}); }, false},
+        TextCase{"ManyChunksOfNuls",
+                 [] { return PictureWith(Many(40, CompressedText(kLimit / 32, '\0')), {}); },
                  false}),
     chaosplane::testing::CaseName());
 

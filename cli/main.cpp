@@ -2,6 +2,7 @@
 // chaosplane-render: runs the chaos-game engine without a window and writes
 // its picture and hit counts.
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <cerrno>
 #include <csignal>
@@ -34,9 +35,12 @@ int main(int argc, char** argv) {
   // Past a file-size limit a write then fails with EFBIG, which is reported
   // and cleaned up, instead of the signal ending the process mid-file.
   std::signal(SIGXFSZ, SIG_IGN);
-  // One malloc arena: under an address-space limit, threads that cannot
+  // One malloc arena under an address-space limit: there, threads that cannot
   // reserve arenas of their own make every allocation slow instead of failing.
-  mallopt(M_ARENA_MAX, 1);
+  // Without a limit the arenas stay, as the frames' threads allocate a lot.
+  if (rlimit space{}; getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
+    mallopt(M_ARENA_MAX, 1);
+  }
   try {
     const ParseOutcome parsed = ParseCommandLine(argc, argv);
     std::fputs(parsed.error.c_str(), stderr);

@@ -15,7 +15,7 @@ fail() {
   failures=$((failures + 1))
 }
 
-if ldd "$program" | grep -q libasan; then
+if [[ $(ldd "$program") == *libasan* ]]; then
   echo "SKIP: AddressSanitizer needs more address space than the limits tried"
   exit 0
 fi

@@ -88,6 +88,7 @@ void PlotForm::CreateActions() {
                .arg(action->shortcut().toString(QKeySequence::NativeText), action->text());
   }
   plot->setToolTip(tip.remove(QLatin1Char('&')).remove(QStringLiteral("…")));
+  CreateLive();
   for (QLineEdit* readout : findChildren<QLineEdit*>()) {
     readout->installEventFilter(this);
   }
@@ -105,7 +106,7 @@ bool PlotForm::eventFilter(QObject* watched, QEvent* event) {
 
 QImage PlotForm::PlotPicture() const {
   QImage picture(ImageSurface::Size, ImageSurface::Size, QImage::Format_RGB32);
-  CopyToImage(model_.Picture(), picture);
+  CopyToImage(ShownPicture(), picture);
   return picture;
 }
 
@@ -121,7 +122,9 @@ void PlotForm::ActionCopyExecute() {
 void PlotForm::ActionUndoExecute() {
   if (model_.UndoVertex()) {
     plot->update();
+    TellVertices();
     NoteWork();
+    WalkLive();
   } else {
     emit StatusMessage(QStringLiteral("Nothing to undo"));
   }
@@ -155,7 +158,7 @@ void PlotForm::ActionOpenExecute() {
 
 bool PlotForm::SaveFile(const QString& requested) {
   const QString path = WithPngSuffix(requested);
-  const ImageSurface& picture = model_.Picture();
+  const ImageSurface& picture = ShownPicture();
   const std::vector<files::PngText> texts =
       session::PictureTexts(model_, std::string("chaosplane ") + CHAOSPLANE_VERSION);
   files::StagedFile staged(LocalPath(path));
@@ -176,6 +179,7 @@ bool PlotForm::SaveFile(const QString& requested) {
 }
 
 bool PlotForm::OpenFile(const QString& path) {
+  liveWalk_->Cancel();
   const BusyCursor busy;
   const session::RecipeFileRead read = session::ReadRecipeFile(LocalPath(path));
   if (read.fileFailed) {
@@ -194,6 +198,13 @@ bool PlotForm::OpenFile(const QString& path) {
     return false;
   }
   redrawTimer->stop();
+  // The work opens in the view its recipe counts in.
+  view_.reset();
+  viewGrid_.reset();
+  if (const std::optional<PlotView> view = model_.History().view) {
+    ShowView(view);
+  }
+  TellVertices();
   ShowSessionState();
   MarkSaved(path, read.png);
   return true;

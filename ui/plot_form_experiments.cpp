@@ -25,6 +25,7 @@ void PlotForm::ActionChoiceRuleExecute() {
                          ? QStringLiteral("Any vertex may be chosen")
                          : QStringLiteral("The vertex choice is set for the next Run"));
   NoteWork();
+  WalkLive();
 }
 
 void PlotForm::ActionPlaceVerticesExecute() {
@@ -41,7 +42,9 @@ void PlotForm::ActionPlaceVerticesExecute() {
     SetSweepEnds(*settings->multiplier);
   }
   plot->update();
+  TellVertices();
   NoteWork();
+  WalkLive();
   emit StatusMessage(placed < settings->vertices.size()
                          ? QStringLiteral("%1 vertices: no more can be placed").arg(MaxVertices)
                          : QStringLiteral("Placed %1 vertices").arg(placed));

@@ -55,15 +55,22 @@ void PlotForm::ShowCounts() {
 
 // The session's picture, frame included, survives every repaint.
 void PlotForm::FormPaint(QPainter& painter) {
-  CopyToImage(model_.Picture(), plotImage_);
+  CopyToImage(ShownPicture(), plotImage_);
   painter.drawImage(0, 0, plotImage_);
+  PaintVertices(painter);
+  PaintGesture(painter);
 }
 
-void PlotForm::PlotMouseDown(Qt::MouseButton /*button*/, Qt::KeyboardModifiers /*modifiers*/,
+void PlotForm::PlotMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
                              std::int32_t x, std::int32_t y) {
-  if (model_.PlaceVertex(x, y)) {
+  if (StartGesture(button, modifiers, x, y) || PressVertex(button, modifiers, x, y)) {
+    return;
+  }
+  if (view_ ? PlaceVertexInView(x, y) : model_.PlaceVertex(x, y)) {
     plot->update();
+    TellVertices();
     NoteWork();
+    WalkLive();
   } else {
     emit StatusMessage(QStringLiteral("%1 vertices: no more can be placed").arg(MaxVertices));
   }
@@ -82,6 +89,7 @@ void PlotForm::ButtonRunClick() {
                                          " vertices placed, so no step could choose one");
     return;
   }
+  liveWalk_->Cancel();
   const BusyCursor busy;
   model_.Run([this](std::int32_t percent) { SetProgress(percent); });
   ShowCounts();
@@ -94,8 +102,10 @@ void PlotForm::ButtonRunClick() {
 // A redraw still due would paint the reset plane over the fresh plot.
 void PlotForm::ButtonResetClick() {
   redrawTimer->stop();
+  liveWalk_->Cancel();
   model_.Reset();
   plot->repaint();
+  TellVertices();
   ShowCounts();
   progressBar->setValue(0);
   NoteWork();
@@ -109,6 +119,7 @@ void PlotForm::TrackBarColorMultiplierChange() {
     redrawTimer->start();
   }
   NoteWork();
+  WalkLive();
 }
 
 void PlotForm::RedrawTimerTimer() {
@@ -123,6 +134,7 @@ void PlotForm::TrackBarFromChange() {
   EditFrom->setText(Text(
       FormatSlider(model_.State().TravelFrom, session::TravelFromControl.decimals, separators_)));
   NoteWork();
+  WalkLive();
 }
 
 void PlotForm::TrackBarToChange() {
@@ -130,6 +142,7 @@ void PlotForm::TrackBarToChange() {
   EditTo->setText(
       Text(FormatSlider(model_.State().TravelTo, session::TravelToControl.decimals, separators_)));
   NoteWork();
+  WalkLive();
 }
 
 void PlotForm::TrackBarStepChange() {
@@ -137,6 +150,7 @@ void PlotForm::TrackBarStepChange() {
   EditStep->setText(Text(
       FormatSlider(model_.State().TravelStep, session::TravelStepControl.decimals, separators_)));
   NoteWork();
+  WalkLive();
 }
 
 // An index outside the table keeps the scheme; the plane is rendered either way.
@@ -149,6 +163,7 @@ void PlotForm::RadioGroupColorClick() {
   }
   RenderToPlot();
   NoteWork();
+  WalkLive();
 }
 
 }  // namespace chaosplane

@@ -102,6 +102,7 @@ void MainWindow::CreateMenus() {
   experiment->addAction(actions.ActionPlaceVertices);
   experiment->addAction(actions.ActionChoiceRule);
   experiment->addAction(actions.ActionLive);
+  experiment->addAction(actions.ActionWatchWalk);
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   ActionShortcuts =
       help->addAction(QStringLiteral("&Keyboard Shortcuts"), this, &MainWindow::ShowShortcuts);

@@ -20,6 +20,7 @@
 #include "ui/plot_form_controls.h"
 #include "ui/readout_format.h"
 #include "ui/tone.h"
+#include "ui/watch_walk.h"
 #include "ui/window_dialogs.h"
 
 class QAction;
@@ -123,6 +124,11 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   const std::optional<PlotView>& View() const { return view_; }
   void ShowView(std::optional<PlotView> view);
 
+  // Animates the next Run's steps from copies of the state and generator,
+  // changing nothing; false (with a status note) when there are none to watch.
+  bool WatchTheWalk(std::int32_t steps, std::int32_t rate);
+  const WatchWalk& Watch() const { return *watchWalk_; }
+
   // The commands, for the window's menus.
   const PlotFormActions& Actions() const { return *this; }
 
@@ -151,6 +157,7 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   void ActionPlaceVerticesExecute();
   void ActionDeleteVertexExecute();
   void ActionWholePlaneExecute();
+  void ActionWatchWalkExecute();
 
  signals:
   // After every render of the plane into the plot.
@@ -240,6 +247,8 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   std::size_t savedActions_ = 0;
   std::optional<session::Action> savedLast_;
   LiveWalk* liveWalk_ = nullptr;
+  WatchWalk* watchWalk_ = nullptr;
+  WatchSettings lastWatch_;
   double liveQuality_ = DefaultLiveQuality;
   std::optional<std::int32_t> dragged_;  // the vertex a drag in Live moves
   std::vector<LivePoint> dragVertices_;  // the vertices as the drag has them

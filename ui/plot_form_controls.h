@@ -63,6 +63,7 @@ struct PlotFormActions {
   QAction* ActionShowVertices = nullptr;
   QAction* ActionDeleteVertex = nullptr;
   QAction* ActionWholePlane = nullptr;  // zoom and pan (ui/plot_form_view.cpp)
+  QAction* ActionWatchWalk = nullptr;
 };
 
 }  // namespace chaosplane

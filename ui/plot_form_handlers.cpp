@@ -90,6 +90,7 @@ void PlotForm::ButtonRunClick() {
     return;
   }
   liveWalk_->Cancel();
+  watchWalk_->Stop();
   const BusyCursor busy;
   model_.Run([this](std::int32_t percent) { SetProgress(percent); });
   ShowCounts();

@@ -20,6 +20,10 @@ void PlotForm::CreateView() {
   ActionWholePlane =
       MakeAction(QStringLiteral("&Whole Plane"), QKeySequence(QStringLiteral("Ctrl+0")));
   connect(ActionWholePlane, &QAction::triggered, this, &PlotForm::ActionWholePlaneExecute);
+  ActionWatchWalk = MakeAction(QStringLiteral("&Watch the Walk…"), QKeySequence());
+  connect(ActionWatchWalk, &QAction::triggered, this, &PlotForm::ActionWatchWalkExecute);
+  watchWalk_ = new WatchWalk(this);
+  connect(watchWalk_, &WatchWalk::Stepped, plot, qOverload<>(&QWidget::update));
   connect(plot, &PaintBox::WheelTurned, this,
           [this](QPointF point, std::int32_t angle, Qt::KeyboardModifiers) {
             WheelZoom(point, angle);
@@ -132,7 +136,23 @@ void PlotForm::EndGesture(QPointF point) {
   }
 }
 
+bool PlotForm::WatchTheWalk(std::int32_t steps, std::int32_t rate) {
+  if (!watchWalk_->Start(model_.State(), model_.Generator(), steps, rate)) {
+    emit StatusMessage(QStringLiteral("Nothing to watch: ") + watchWalk_->Refusal());
+    return false;
+  }
+  return true;
+}
+
+void PlotForm::ActionWatchWalkExecute() {
+  if (const std::optional<WatchSettings> settings = AskWatch(*this, lastWatch_)) {
+    lastWatch_ = *settings;
+    WatchTheWalk(settings->steps, settings->rate);
+  }
+}
+
 void PlotForm::PaintGesture(QPainter& painter) const {
+  watchWalk_->Paint(painter, model_.State(), ShownView());
   if (gesture_ == Gesture::Square) {
     painter.setPen(QPen(Qt::white, 1.0, Qt::DashLine));
     painter.drawRect(SquareOnPlot(gestureFrom_, gestureTo_));

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/iteration_sweep.h"
 #include "counting_tone.h"
 #include "files/png_reader.h"
 #include "session/recipe.h"
@@ -28,6 +29,7 @@
 #include "ui/paint_box.h"
 #include "ui/plot_view_control.h"
 #include "ui/track_bar.h"
+#include "ui/watch_walk.h"
 #include "window_test_support.h"
 
 namespace chaosplane {
@@ -82,6 +84,8 @@ class WindowLiveTest final : public QObject {
   void ViewChangeEqualsTheRenderersView_data();
   void ViewChangeEqualsTheRenderersView();
   void ZoomStopsAtTheSmallestView();
+  void WatchedStepsAreTheNextRunsSteps();
+  void WatchingChangesNothing();
 
  private:
   void PlaceTriangle();
@@ -416,6 +420,74 @@ void WindowLiveTest::ZoomStopsAtTheSmallestView() {
   QCoreApplication::sendEvent(&plot, &event);
   QVERIFY(!form_->LiveWalker().Busy());
   QCOMPARE(form_->View(), std::optional<PlotView>(smallest));
+  QCOMPARE(notes.size(), 1);
+}
+
+// The steps shown are the walk's own: after a whole pass of them the walker
+// stands where a Run's pass leaves it, from a fresh plane (whose first steps
+// idle) and after a Run.
+void WindowLiveTest::WatchedStepsAreTheNextRunsSteps() {
+  PlaceTriangle();
+  form_->PlotMouseDown(Qt::LeftButton, {}, 130, 333);
+  for (const bool afterRun : {false, true}) {
+    if (afterRun) {
+      Controls(*form_).ButtonRun->click();
+    }
+    PlaneState state = form_->State();
+    RandomGenerator generator = form_->Session().Generator();
+    NextSteps steps(state, generator);
+    QCOMPARE(steps.Refusal(), "");
+    std::int32_t taken = 0;
+    std::optional<WalkStep> last;
+    while (const std::optional<WalkStep> step = steps.Next()) {
+      last = step;
+      ++taken;
+    }
+    QCOMPARE(taken, StepsPerPass - IdleSteps(state.Iterations));
+    RunSweep(state, generator);
+    QCOMPARE(last->landing.x(), state.WalkerX);
+    QCOMPARE(last->landing.y(), state.WalkerY);
+    QCOMPARE(last->vertex, state.ChosenVertex);
+  }
+}
+
+// Watching walks copies: the work, its recipe and the next Run's picture are
+// those of a window that did not watch.
+void WindowLiveTest::WatchingChangesNothing() {
+  ScriptedDialogs otherDialogs;
+  PlotForm other(*tone_);
+  other.SetDialogs(otherDialogs);
+  for (PlotForm* form : {form_.get(), &other}) {
+    form->PlotMouseDown(Qt::LeftButton, {}, 250, 20);
+    form->PlotMouseDown(Qt::LeftButton, {}, 20, 480);
+    form->PlotMouseDown(Qt::LeftButton, {}, 480, 480);
+    Controls(*form).ButtonRun->click();
+  }
+  const QImage before = form_->PlotPicture();
+  QVERIFY(form_->WatchTheWalk(300, kMaxWatchedRate));
+  QVERIFY(form_->Watch().Running());
+  QTRY_VERIFY_WITH_TIMEOUT(!form_->Watch().Running(), 10000);
+  QCOMPARE(form_->Watch().Shown().size(), std::size_t{300});
+  NextSteps expected(form_->State(), form_->Session().Generator());
+  for (const WalkStep& shown : form_->Watch().Shown()) {
+    const std::optional<WalkStep> step = expected.Next();
+    QCOMPARE(shown.landing, step->landing);
+    QCOMPARE(shown.vertex, step->vertex);
+  }
+  QVERIFY(PlotPicture(*form_) != before);   // the steps show over the plot
+  QVERIFY(form_->PlotPicture() == before);  // and never in the picture
+  QVERIFY(form_->Session().History() == other.Session().History());
+  Controls(*form_).ButtonRun->click();
+  Controls(other).ButtonRun->click();
+  QVERIFY(form_->Session().History() == other.Session().History());
+  QVERIFY(form_->PlotPicture() == other.PlotPicture());
+  QVERIFY(form_->State().WalkerX == other.State().WalkerX);
+
+  // A rule's steps are not followed: nothing is watched.
+  dialogs_.choice = ChoiceSettings{{0}, false, {}};
+  form_->Actions().ActionChoiceRule->trigger();
+  QSignalSpy notes(form_.get(), &PlotForm::StatusMessage);
+  QVERIFY(!form_->WatchTheWalk(10, 10));
   QCOMPARE(notes.size(), 1);
 }
 

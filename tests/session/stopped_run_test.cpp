@@ -133,9 +133,10 @@ TEST(StoppedRunRecipeTest, MorePassesThanTheSweepHasWalkItAll) {
   EXPECT_EQ(stopped.RunFirstPasses(MostStoppedPasses), run.State().Iterations / StepsPerPass);
   EXPECT_TRUE(testing::SameSession(run, stopped));
   Recipe recipe;
-  recipe.actions = {SetTravelFrom{0.5}, SetTravelTo{0.6}, SetTravelStep{0.01}, StoppedRun{4},
+  // 0.5 and 0.75: two passes, exactly.
+  recipe.actions = {SetTravelFrom{0.5}, SetTravelTo{0.75}, SetTravelStep{0.25}, StoppedRun{1},
                     StoppedRun{40}};
-  EXPECT_EQ(ReplayWork(recipe), 5 + 4 + 11);
+  EXPECT_EQ(ReplayWork(recipe), 5 + 1 + 2);
 }
 
 // The action's text, and what a recipe may not say of it.

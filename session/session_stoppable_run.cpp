@@ -45,9 +45,8 @@ std::int32_t SessionModel::WalkPasses(const std::vector<double>& multipliers, st
   const auto total = static_cast<std::int32_t>(multipliers.size());
   std::int32_t done = 0;
   const auto sweep = [&](const PassSink& pieceSink, const PassSink& pieceTold) {
-    return grid_ != nullptr
-               ? sweep_.Run(state, *grid_, generator_, {}, pieceSink, pieceTold)
-               : sweep_.Run(state, generator_, {}, pieceSink, pieceTold);
+    return grid_ != nullptr ? sweep_.Run(state, *grid_, generator_, {}, pieceSink, pieceTold)
+                            : sweep_.Run(state, generator_, {}, pieceSink, pieceTold);
   };
   if (count == 0) {
     return sweep(passSink_, passTold);  // no pass; the sweep still sets the multiplier
@@ -59,7 +58,9 @@ std::int32_t SessionModel::WalkPasses(const std::vector<double>& multipliers, st
     const std::int32_t before = done;
     PassSink pieceSink;
     if (passSink_) {
-      pieceSink = [&](std::int32_t pass, double multiplier) { passSink_(before + pass, multiplier); };
+      pieceSink = [&](std::int32_t pass, double multiplier) {
+        passSink_(before + pass, multiplier);
+      };
     }
     const PassSink pieceTold = [&](std::int32_t pass, double multiplier) {
       if (passTold) {

@@ -7,8 +7,8 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -222,11 +222,11 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   ExportJob* exportJob_ = nullptr;
   SessionJob* job_ = nullptr;
   std::int64_t runPieceSteps_ = DefaultRunPieceSteps;
-  QString jobLabel_;                         // "Run" or "Opening", in the progress note
-  std::unique_ptr<PlaneState> shownState_;  // the plane the probe reads during a job
+  QString jobLabel_;                             // "Run" or "Opening", in the progress note
+  std::unique_ptr<PlaneState> shownState_;       // the plane the probe reads during a job
   std::optional<session::SessionModel> opened_;  // an open's replay, handed over at its end
-  bool redrawDue_ = false;                   // the colour redraw waits for the job's end
-  session::VideoSettings lastVideo_;  // what the video dialog starts from
+  bool redrawDue_ = false;                       // the colour redraw waits for the job's end
+  session::VideoSettings lastVideo_;             // what the video dialog starts from
   QString documentPath_;
   QString lastFolder_;
   // The history's length and last action when last saved or opened.

@@ -68,7 +68,8 @@ void PlotForm::ActionSweepValuesExecute() {
   const PlaneState& state = model_.State();
   EditFrom->setText(
       Text(FormatSlider(state.TravelFrom, session::TravelFromControl.decimals, separators_)));
-  EditTo->setText(Text(FormatSlider(state.TravelTo, session::TravelToControl.decimals, separators_)));
+  EditTo->setText(
+      Text(FormatSlider(state.TravelTo, session::TravelToControl.decimals, separators_)));
   EditStep->setText(
       Text(FormatSlider(state.TravelStep, session::TravelStepControl.decimals, separators_)));
   NoteWork();

@@ -93,15 +93,14 @@ void PlotForm::ShowJobRunning(bool running, const QString& label) {
     progressBar->setValue(0);
   }
   ButtonRun->setText(running ? QStringLiteral("Stop") : QStringLiteral("Run"));
-  for (QWidget* control : std::initializer_list<QWidget*>{
-           ButtonReset, TrackBarColorMultiplier, TrackBarFrom, TrackBarTo, TrackBarStep,
-           RadioGroupColor}) {
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{ButtonReset, TrackBarColorMultiplier, TrackBarFrom,
+                                       TrackBarTo, TrackBarStep, RadioGroupColor}) {
     control->setEnabled(!running);
   }
-  for (QAction* action :
-       {ActionSave, ActionSaveAs, ActionSaveRecipe, ActionOpen, ActionUndo, ActionExportPicture,
-        ActionExportVideo, ActionChoiceRule, ActionPlaceVertices, ActionRun, ActionReset,
-        ActionSweepValues}) {
+  for (QAction* action : {ActionSave, ActionSaveAs, ActionSaveRecipe, ActionOpen, ActionUndo,
+                          ActionExportPicture, ActionExportVideo, ActionChoiceRule,
+                          ActionPlaceVertices, ActionRun, ActionReset, ActionSweepValues}) {
     action->setEnabled(!running);
   }
   ActionStop->setEnabled(running);
@@ -119,8 +118,8 @@ void PlotForm::ShowJobProgress(std::int64_t done, std::int64_t total) {
   }
   SetProgress(static_cast<std::int32_t>(done * 100 / total));
   const QString unit = jobLabel_ == QStringLiteral("Run") ? QStringLiteral(" passes") : QString();
-  emit StatusMessage(QStringLiteral("%1: %2 of %3%4")
-                         .arg(jobLabel_, Count(done), Count(total), unit));
+  emit StatusMessage(
+      QStringLiteral("%1: %2 of %3%4").arg(jobLabel_, Count(done), Count(total), unit));
 }
 
 void PlotForm::StartRunJob() {

@@ -19,7 +19,7 @@ struct Setting {
   double from;
   double to;
   double step;
-  bool rule;            // a choice rule and weights (the choosing walk)
+  bool rule;  // a choice rule and weights (the choosing walk)
   std::int32_t threads;
 };
 
@@ -58,8 +58,8 @@ TEST_P(StoppedRunTest, PiecesNeverStoppedAreTheRun) {
   Prepare(whole, GetParam());
   const std::int32_t passes = whole.Run();
   whole.Run();
-  for (const std::int64_t pieceSteps : {std::int64_t{1}, std::int64_t{7} * StepsPerPass,
-                                        std::int64_t{1} << 40}) {
+  for (const std::int64_t pieceSteps :
+       {std::int64_t{1}, std::int64_t{7} * StepsPerPass, std::int64_t{1} << 40}) {
     SessionModel pieces;
     Prepare(pieces, GetParam());
     std::vector<std::int32_t> told;

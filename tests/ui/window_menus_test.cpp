@@ -125,12 +125,13 @@ void WindowMenusTest::MenusListTheCommandsWithTheirShortcuts() {
                         "Export Sweep Video…|", "Quit|Ctrl+Q"}));
   QCOMPARE(Items(*Menu("Edit")), (QStringList{"Undo|Ctrl+Z", "Copy Picture|Ctrl+C"}));
   QCOMPARE(Items(*Menu("Run")), (QStringList{"Run|Ctrl+R", "Stop|Esc", "Reset|Ctrl+Shift+R"}));
-  QCOMPARE(Items(*Menu("Experiment")), (QStringList{"Place Vertices…|", "Vertex Choice…|", "Sweep Values…|"}));
+  QCOMPARE(Items(*Menu("Experiment")),
+           (QStringList{"Place Vertices…|", "Vertex Choice…|", "Sweep Values…|"}));
   QCOMPARE(Items(*Menu("Help")), (QStringList{"Keyboard Shortcuts|", "About|"}));
   const QString shortcuts = window_->ShortcutsText();
-  for (const char* line :
-       {"Ctrl+O: Open…", "Ctrl+S: Save Picture", "Ctrl+Shift+S: Save Picture As…", "Ctrl+Z: Undo",
-        "Ctrl+C: Copy Picture", "Ctrl+R: Run", "Ctrl+Shift+R: Reset", "Esc: Stop", "Ctrl+Q: Quit"}) {
+  for (const char* line : {"Ctrl+O: Open…", "Ctrl+S: Save Picture",
+                           "Ctrl+Shift+S: Save Picture As…", "Ctrl+Z: Undo", "Ctrl+C: Copy Picture",
+                           "Ctrl+R: Run", "Ctrl+Shift+R: Reset", "Esc: Stop", "Ctrl+Q: Quit"}) {
     QVERIFY2(shortcuts.contains(QString::fromUtf8(line)), line);
   }
 }

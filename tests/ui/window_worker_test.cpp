@@ -204,8 +204,8 @@ void WindowWorkerTest::ProbeMenusAndCloseAnswerDuringARun() {
   OnceRunning([&] {
     QSignalSpy pointer(&Form(), &PlotForm::PointerMoved);
     QTest::mouseMove(Controls(Form()).plot, QPoint(250, 250));
-    probed = !pointer.isEmpty() && pointer.back().at(2).toString() ==
-                                       Controls(Form()).EditProbe->text() &&
+    probed = !pointer.isEmpty() &&
+             pointer.back().at(2).toString() == Controls(Form()).EditProbe->text() &&
              Controls(Form()).EditProbe->text() == QString::number(shown);
     menuAnswered = Form().Actions().ActionStop->isEnabled() &&
                    !Form().Actions().ActionExportPicture->isEnabled();
@@ -259,8 +259,8 @@ void WindowWorkerTest::SweepValuesOffTheGridReplayExactly() {
   Controls(Form()).ButtonRun->click();
   WaitForTheJob();
   const auto& actions = Form().Session().History().actions;
-  QVERIFY(std::find(actions.begin(), actions.end(), session::Action{session::SetTravelFrom{0.618}}) !=
-          actions.end());
+  QVERIFY(std::find(actions.begin(), actions.end(),
+                    session::Action{session::SetTravelFrom{0.618}}) != actions.end());
   QVERIFY(Form().SaveFile(Path("typed.png")));
   QProcess renderer;
   renderer.start(QStringLiteral(CHAOSPLANE_RENDER_PROGRAM),

@@ -59,6 +59,7 @@ class WindowWorkerTest final : public QObject {
   void ProbeMenusAndCloseAnswerDuringARun();
   void AShortRunStaysOnTheWindowsThread();
   void SweepValuesOffTheGridReplayExactly();
+  void ALongOpenEndsWithTheReplayedSession();
 
  private:
   PlotForm& Form() { return window_->Form(); }
@@ -276,6 +277,37 @@ void WindowWorkerTest::SweepValuesOffTheGridReplayExactly() {
   QVERIFY(replayed.has_value());
   QCOMPARE(replayed->State().Iterations, Form().State().Iterations);
   QVERIFY(ShowsSurface(PlotPicture(Form()), replayed->Picture()));
+}
+
+// A long replay on the worker, left to end, hands over the session a replay
+// of its recipe gives, stopped Run included, and shows it as opened.
+void WindowWorkerTest::ALongOpenEndsWithTheReplayedSession() {
+  const QByteArray text = R"({"format": "chaosplane-recipe", "version": 1, "actions": [
+      {"action": "vertex", "x": 10, "y": 490}, {"action": "vertex", "x": 490, "y": 490},
+      {"action": "vertex", "x": 250, "y": 10}, {"action": "from", "value": 0.01},
+      {"action": "to", "value": 2.0}, {"action": "run"}, {"action": "stopped-run", "passes": 700}]})";
+  QFile file(Path("long.json"));
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  QCOMPARE(file.write(text), text.size());
+  file.close();
+  QVERIFY(Form().OpenFile(Path("long.json")));
+  QVERIFY(Form().JobRunning());
+  QCOMPARE(Controls(Form()).ButtonRun->text(), QStringLiteral("Stop"));
+  WaitForTheJob();
+  const session::ParsedRecipe parsed =
+      session::ParseRecipe(std::string_view(text.data(), static_cast<std::size_t>(text.size())));
+  QVERIFY(parsed.recipe.has_value());
+  const std::optional<session::SessionModel> replayed = session::Replay(*parsed.recipe);
+  QVERIFY(replayed.has_value());
+  QCOMPARE(Form().State().Iterations, std::int64_t{(kLongRunPasses + 700) * StepsPerPass});
+  QCOMPARE(Form().State().Iterations, replayed->State().Iterations);
+  QVERIFY(Form().Session().Generator() == replayed->Generator());
+  QVERIFY(Form().Session().History() == *parsed.recipe);
+  QVERIFY(ShowsSurface(PlotPicture(Form()), replayed->Picture()));
+  QCOMPARE(Controls(Form()).TrackBarFrom->value(), 1);
+  QCOMPARE(Controls(Form()).ButtonRun->text(), QStringLiteral("Run"));
+  QVERIFY(!window_->isWindowModified());
+  QVERIFY(dialogs_.errors.isEmpty());
 }
 
 }  // namespace chaosplane

@@ -7,7 +7,9 @@
 #include <QWidget>
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +33,7 @@ namespace chaosplane {
 
 class ExportJob;
 class PlotPointerHold;
+class SessionJob;
 
 // The window colour, clGray.
 inline constexpr TColor WindowColor = session::WindowGray;
@@ -132,6 +135,27 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   // The commands, for the window's menus.
   const PlotFormActions& Actions() const { return *this; }
 
+  // The window's work on its worker (ui/plot_form_jobs.cpp): a Run of more
+  // than QuickRunPasses passes, and the replay of an open. While one runs,
+  // the session is the worker's: the plot shows the picture from before it,
+  // the probe reads the counts from before it, and the controls that would
+  // change the session are disabled.
+  static constexpr std::int32_t QuickRunPasses = 100;
+  static constexpr std::int64_t QuickReplayWork = 100;
+  // A Run on the worker is walked in pieces of this many steps at most and
+  // can stop after each.
+  static constexpr std::int64_t DefaultRunPieceSteps = std::int64_t{1} << 24;
+  void SetRunPieceSteps(std::int64_t steps) { runPieceSteps_ = steps; }
+  bool JobRunning() const;
+  SessionJob& Job() { return *job_; }
+  // Asks the job to stop; it ends after the piece under way.
+  void StopJob();
+  // Waits for the job under way, if any, and takes its result.
+  void FinishJob();
+  // Before the window closes during a job: asks whether to stop it, and
+  // stops it when the user agrees. True when no job runs any more.
+  bool MayStopJob();
+
  public slots:
   void PlotMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, std::int32_t x,
                      std::int32_t y);
@@ -158,6 +182,8 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   void ActionDeleteVertexExecute();
   void ActionWholePlaneExecute();
   void ActionWatchWalkExecute();
+  void ActionStopExecute();
+  void ActionSweepValuesExecute();
 
  signals:
   // After every render of the plane into the plot.
@@ -173,6 +199,8 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   void VerticesShown(bool shown, std::int32_t count);
   // An export has ended: written (error empty), failed or cancelled.
   void ExportFinished(const QString& error, bool cancelled);
+  // A job on the worker has started or ended.
+  void JobRunningChanged(bool running);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -208,6 +236,14 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   // Starts an export of the target on the worker unless one is under way.
   bool StartExport(const QString& title, const QString& text, const QString& target,
                    std::function<files::WriteError(session::ExportProgress&)> work);
+  bool RunGoesToWorker() const;
+  void StartRunJob();
+  void EndRunJob(std::exception_ptr failure);
+  void StartOpenJob(const QString& path, const session::Recipe& recipe, bool isPicture);
+  // Hands the session to a job and shows it running, or back and shows it ended.
+  void ShowJobRunning(bool running, const QString& label = {});
+  void ShowJobProgress(std::int64_t done, std::int64_t total);
+  const PlaneState& ShownState() const;
 
   // Live and the vertex overlay (ui/plot_form_live.cpp).
   void CreateLive();
@@ -221,6 +257,8 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   void TellVertices();
   // Zoom and pan (ui/plot_form_view.cpp).
   void CreateView();
+  // The view an opened work's recipe counts in, and its vertices.
+  void ShowOpenedView();
   void StartWalk(session::SessionModel from, std::vector<session::Action> actions);
   PlotView ShownView() const { return view_.value_or(PlotView{}); }
   const ImageSurface& ShownPicture() const;
@@ -240,7 +278,13 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   QImage plotImage_;
   ReadoutSeparators separators_;
   ExportJob* exportJob_ = nullptr;
-  session::VideoSettings lastVideo_;  // what the video dialog starts from
+  SessionJob* job_ = nullptr;
+  std::int64_t runPieceSteps_ = DefaultRunPieceSteps;
+  QString jobLabel_;                             // "Run" or "Opening", in the progress note
+  std::unique_ptr<PlaneState> shownState_;       // the plane the probe reads during a job
+  std::optional<session::SessionModel> opened_;  // an open's replay, handed over at its end
+  bool redrawDue_ = false;                       // the colour redraw waits for the job's end
+  session::VideoSettings lastVideo_;             // what the video dialog starts from
   QString documentPath_;
   QString lastFolder_;
   // The history's length and last action when last saved or opened.

@@ -64,6 +64,10 @@ struct PlotFormActions {
   QAction* ActionDeleteVertex = nullptr;
   QAction* ActionWholePlane = nullptr;  // zoom and pan (ui/plot_form_view.cpp)
   QAction* ActionWatchWalk = nullptr;
+  QAction* ActionRun = nullptr;  // the Run menu's, as the buttons
+  QAction* ActionReset = nullptr;
+  QAction* ActionStop = nullptr;  // ends the job under way (Escape)
+  QAction* ActionSweepValues = nullptr;
 };
 
 }  // namespace chaosplane

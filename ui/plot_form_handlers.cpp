@@ -54,8 +54,11 @@ void PlotForm::ShowCounts() {
 }
 
 // The session's picture, frame included, survives every repaint.
+// During a job the session is the worker's: the picture from before it shows.
 void PlotForm::FormPaint(QPainter& painter) {
-  CopyToImage(ShownPicture(), plotImage_);
+  if (!JobRunning()) {
+    CopyToImage(ShownPicture(), plotImage_);
+  }
   painter.drawImage(0, 0, plotImage_);
   PaintVertices(painter);
   PaintGesture(painter);
@@ -63,6 +66,10 @@ void PlotForm::FormPaint(QPainter& painter) {
 
 void PlotForm::PlotMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
                              std::int32_t x, std::int32_t y) {
+  if (JobRunning()) {
+    emit StatusMessage(QStringLiteral("%1 is under way: Stop it to place vertices").arg(jobLabel_));
+    return;
+  }
   if (StartGesture(button, modifiers, x, y) || PressVertex(button, modifiers, x, y)) {
     return;
   }
@@ -77,11 +84,16 @@ void PlotForm::PlotMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modif
 }
 
 void PlotForm::PlotMouseMove(Qt::KeyboardModifiers /*modifiers*/, std::int32_t x, std::int32_t y) {
-  EditProbe->setText(Count(ProbeHits(model_.State(), x, y)));
+  EditProbe->setText(Count(ProbeHits(ShownState(), x, y)));
   emit PointerMoved(x, y, EditProbe->text());
 }
 
+// While a job runs the button reads Stop.
 void PlotForm::ButtonRunClick() {
+  if (JobRunning()) {
+    StopJob();
+    return;
+  }
   // A rule that leaves a step no vertex is refused before anything changes.
   if (model_.RunRefused()) {
     ShowError(QStringLiteral("Run"), "the choice rule forbids every one of the " +
@@ -91,6 +103,10 @@ void PlotForm::ButtonRunClick() {
   }
   liveWalk_->Cancel();
   watchWalk_->Stop();
+  if (RunGoesToWorker()) {
+    StartRunJob();
+    return;
+  }
   const BusyCursor busy;
   model_.Run([this](std::int32_t percent) { SetProgress(percent); });
   ShowCounts();

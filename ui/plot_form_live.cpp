@@ -69,7 +69,7 @@ void PlotForm::WalkLive() {
 
 // A rule that leaves a step no vertex walks nothing, as Run refuses it.
 void PlotForm::WalkLive(const std::vector<LivePoint>& vertices) {
-  if (!Live()) {
+  if (!Live() || JobRunning()) {
     return;
   }
   redrawTimer->stop();
@@ -84,11 +84,14 @@ void PlotForm::WalkLive(const std::vector<LivePoint>& vertices) {
 // The walked session becomes the work: its recipe is that of the picture.
 void PlotForm::TakeLiveWalk() {
   std::optional<LiveWalk::Result> walked = liveWalk_->TakeResult();
+  if (!walked || JobRunning()) {
+    return;
+  }
   const auto& actions = model_.History().actions;
   const bool sameWork =
       actions.size() == walkBaseSize_ &&
       (actions.empty() ? std::optional<session::Action>() : actions.back()) == walkBaseLast_;
-  if (!walked || !sameWork) {
+  if (!sameWork) {
     return;
   }
   model_ = std::move(walked->model);
@@ -166,6 +169,11 @@ void PlotForm::DragVertex(QPointF point, Qt::MouseButtons buttons) {
 // Outside Live the plane starts again from a Reset with the other vertices
 // placed, since its counts hold the removed vertex's walk.
 void PlotForm::ActionDeleteVertexExecute() {
+  if (JobRunning()) {
+    emit StatusMessage(
+        QStringLiteral("%1 is under way: Stop it to remove vertices").arg(jobLabel_));
+    return;
+  }
   const std::optional<std::int32_t> vertex = VertexAt(pointer_);
   if (!vertex) {
     emit StatusMessage(QStringLiteral("No vertex under the pointer"));

@@ -39,6 +39,9 @@ void PlotForm::CreateView() {
 // A walk's result replaces the work only if the work is still the one it
 // went on from.
 void PlotForm::StartWalk(session::SessionModel from, std::vector<session::Action> actions) {
+  if (JobRunning()) {
+    return;
+  }
   const auto& done = model_.History().actions;
   walkBaseSize_ = done.size();
   walkBaseLast_ = done.empty() ? std::nullopt : std::optional<session::Action>(done.back());
@@ -46,6 +49,11 @@ void PlotForm::StartWalk(session::SessionModel from, std::vector<session::Action
 }
 
 void PlotForm::ShowView(std::optional<PlotView> view) {
+  if (JobRunning()) {
+    emit StatusMessage(
+        QStringLiteral("%1 is under way: Stop it to change the view").arg(jobLabel_));
+    return;
+  }
   if (view && view->IsWholePlot()) {
     view.reset();
   }
@@ -56,6 +64,15 @@ void PlotForm::ShowView(std::optional<PlotView> view) {
     StartWalk(session::SessionModel(), model_.History().actions);
   }
   plot->update();
+}
+
+void PlotForm::ShowOpenedView() {
+  view_.reset();
+  viewGrid_.reset();
+  if (const std::optional<PlotView> view = model_.History().view) {
+    ShowView(view);
+  }
+  TellVertices();
 }
 
 void PlotForm::ActionWholePlaneExecute() {

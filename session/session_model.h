@@ -102,14 +102,13 @@ class SessionModel {
   bool RunSeveral(std::int32_t runs, const ProgressSink& progress = {},
                   const std::function<bool(std::int32_t passes)>& afterEach = {});
   // A Run that can be stopped between its passes: the sweep is walked in
-  // pieces of at most pieceSteps moving steps (at least a pass each), and
-  // stop is asked after each piece. The passes walked stay; the Run is
+  // pieces (see PieceSizes), and stop is asked after each piece. The passes walked stay; the Run is
   // recorded as a Run, or as a StoppedRun with them when some were left.
   // The results are those of Run, or of RunFirstPasses of the passes
   // walked. walked (which must not throw) is told the passes as they become
   // final. Returns the passes walked; throws as Run.
   std::int32_t RunStoppable(const StopRequest& stop, const PassesWalked& walked,
-                            std::int64_t pieceSteps);
+                            const PieceSizes& sizes);
   // The first passes of a Run's sweep (all when it has fewer), with progress
   // as Run; recorded as a StoppedRun. Returns the passes walked.
   std::int32_t RunFirstPasses(std::int32_t passes, const ProgressSink& progress = {});
@@ -171,7 +170,7 @@ class SessionModel {
   struct PassWalk {
     StopRequest stop;
     PassesWalked walked;
-    std::int64_t pieceSteps = 0;
+    PieceSizes sizes;
     ProgressSink progress;
   };
   // Walks the first count of the Run's passes in pieces; what the sinks

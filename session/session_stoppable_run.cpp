@@ -2,6 +2,7 @@
 // The Runs that can end before their sweep does: stopped between passes in
 // the window, and replayed to the same passes from a recipe.
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <stdexcept>
 
@@ -51,10 +52,11 @@ std::int32_t SessionModel::WalkPasses(const std::vector<double>& multipliers, st
   if (count == 0) {
     return sweep(passSink_, passTold);  // no pass; the sweep still sets the multiplier
   }
-  const std::vector<std::size_t> starts = PieceStarts(count, walk.pieceSteps);
-  for (std::size_t piece = 0; piece + 1 < starts.size(); ++piece) {
-    state.TravelFrom = multipliers[starts[piece]];
-    state.TravelTo = multipliers[starts[piece + 1] - 1];
+  std::size_t first = 0;
+  std::size_t passes = NextPiecePasses(walk.sizes, 0, {}, count);
+  while (first < count) {
+    state.TravelFrom = multipliers[first];
+    state.TravelTo = multipliers[first + passes - 1];
     const std::int32_t before = done;
     PassSink pieceSink;
     if (passSink_) {
@@ -71,10 +73,15 @@ std::int32_t SessionModel::WalkPasses(const std::vector<double>& multipliers, st
         walk.walked(before + pass, total);
       }
     };
+    const auto start = std::chrono::steady_clock::now();
     done += sweep(pieceSink, pieceTold);
+    const auto took = std::chrono::steady_clock::now() - start;
+    first += passes;
     if (failure || (walk.stop && walk.stop())) {
       break;
     }
+    passes = NextPiecePasses(walk.sizes, static_cast<std::int64_t>(passes) * StepsPerPass, took,
+                             count - first);
   }
   return done;
 }
@@ -89,7 +96,7 @@ void SessionModel::EndRun(std::int32_t passes, const Action& recorded) {
 }
 
 std::int32_t SessionModel::RunStoppable(const StopRequest& stop, const PassesWalked& walked,
-                                        std::int64_t pieceSteps) {
+                                        const PieceSizes& sizes) {
   if (RunRefused()) {
     throw std::invalid_argument("the choice rule forbids every vertex");
   }
@@ -99,7 +106,7 @@ std::int32_t SessionModel::RunStoppable(const StopRequest& stop, const PassesWal
       PassMultipliers(state.TravelFrom, state.TravelTo, state.TravelStep);
   std::exception_ptr failure;
   const std::int32_t passes =
-      WalkPasses(multipliers, multipliers.size(), {stop, walked, pieceSteps, {}}, failure);
+      WalkPasses(multipliers, multipliers.size(), {stop, walked, sizes, {}}, failure);
   const bool whole = static_cast<std::size_t>(passes) == multipliers.size();
   EndRun(passes, whole ? Action{session::Run{}} : Action{StoppedRun{passes}});
   if (failure) {
@@ -121,8 +128,9 @@ std::int32_t SessionModel::RunFirstPasses(std::int32_t passes, const ProgressSin
       PassMultipliers(state.TravelFrom, state.TravelTo, state.TravelStep);
   const std::size_t count = std::min(multipliers.size(), static_cast<std::size_t>(passes));
   std::exception_ptr failure;
-  const std::int32_t walked = WalkPasses(
-      multipliers, count, {{}, {}, std::numeric_limits<std::int64_t>::max(), progress}, failure);
+  const std::int32_t walked =
+      WalkPasses(multipliers, count,
+                 {{}, {}, {std::numeric_limits<std::int64_t>::max(), {}}, progress}, failure);
   EndRun(walked, StoppedRun{passes});
   if (failure) {
     std::rethrow_exception(failure);

@@ -18,15 +18,19 @@ std::vector<double> PassMultipliers(double from, double to, double step) {
   return multipliers;
 }
 
-std::vector<std::size_t> PieceStarts(std::size_t passes, std::int64_t pieceSteps) {
-  const auto perPiece =
-      static_cast<std::size_t>(std::max<std::int64_t>(pieceSteps / StepsPerPass, 1));
-  std::vector<std::size_t> starts;
-  for (std::size_t first = 0; first < passes; first += perPiece) {
-    starts.push_back(first);
+std::size_t NextPiecePasses(const PieceSizes& sizes, std::int64_t steps,
+                            std::chrono::nanoseconds took, std::size_t left) {
+  constexpr std::int64_t kMostGrowth = 4;
+  std::int64_t next = sizes.firstSteps;
+  if (steps > 0 && sizes.pieceTime.count() > 0) {
+    // steps * pieceTime / took, in floating point against overflow.
+    const double paced = static_cast<double>(steps) * static_cast<double>(sizes.pieceTime.count()) /
+                         static_cast<double>(std::max<std::int64_t>(took.count(), 1));
+    next = static_cast<std::int64_t>(
+        std::min(paced, static_cast<double>(steps) * static_cast<double>(kMostGrowth)));
   }
-  starts.push_back(passes);
-  return starts;
+  const std::int64_t passes = std::max<std::int64_t>(next / StepsPerPass, 1);
+  return static_cast<std::size_t>(std::min<std::int64_t>(passes, static_cast<std::int64_t>(left)));
 }
 
 }  // namespace chaosplane::session

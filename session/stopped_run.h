@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -31,9 +33,19 @@ using PassesWalked = std::function<void(std::int32_t walked, std::int32_t total)
 // walks exactly the passes between, with the same multipliers to the bit.
 std::vector<double> PassMultipliers(double from, double to, double step);
 
-// Where a Run of those passes is cut into pieces of at most pieceSteps
-// moving steps (at least one pass each): the index of each piece's first
-// pass, and the end.
-std::vector<std::size_t> PieceStarts(std::size_t passes, std::int64_t pieceSteps);
+// How a stoppable Run cuts its passes into pieces: the first of at most
+// firstSteps moving steps (at least a pass); each later one, when pieceTime
+// is above zero, sized from the pace so far to take about pieceTime (at most
+// four times the one before), else as the first. Only how soon a stop is
+// seen depends on it, never the result.
+struct PieceSizes {
+  std::int64_t firstSteps = 0;
+  std::chrono::nanoseconds pieceTime{0};
+};
+
+// The passes of the next piece, after one of `steps` steps that took
+// `took`, with `left` passes to go (at least one).
+std::size_t NextPiecePasses(const PieceSizes& sizes, std::int64_t steps,
+                            std::chrono::nanoseconds took, std::size_t left);
 
 }  // namespace chaosplane::session

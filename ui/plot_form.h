@@ -142,10 +142,12 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   // change the session are disabled.
   static constexpr std::int32_t QuickRunPasses = 100;
   static constexpr std::int64_t QuickReplayWork = 100;
-  // A Run on the worker is walked in pieces of this many steps at most and
-  // can stop after each.
-  static constexpr std::int64_t DefaultRunPieceSteps = std::int64_t{1} << 24;
-  void SetRunPieceSteps(std::int64_t steps) { runPieceSteps_ = steps; }
+  // A Run on the worker is walked in pieces, and can stop after each: the
+  // first of this many steps, the others sized to take about RunPieceTime.
+  static constexpr std::int64_t DefaultRunPieceSteps = std::int64_t{1} << 22;
+  static constexpr std::chrono::milliseconds RunPieceTime{100};
+  // Pieces of that many steps each instead (tests make them a pass long).
+  void SetRunPieceSteps(std::int64_t steps) { runPieces_ = {steps, {}}; }
   bool JobRunning() const;
   SessionJob& Job() { return *job_; }
   // Asks the job to stop; it ends after the piece under way.
@@ -279,7 +281,7 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   ReadoutSeparators separators_;
   ExportJob* exportJob_ = nullptr;
   SessionJob* job_ = nullptr;
-  std::int64_t runPieceSteps_ = DefaultRunPieceSteps;
+  session::PieceSizes runPieces_{DefaultRunPieceSteps, RunPieceTime};
   QString jobLabel_;                             // "Run" or "Opening", in the progress note
   std::unique_ptr<PlaneState> shownState_;       // the plane the probe reads during a job
   std::optional<session::SessionModel> opened_;  // an open's replay, handed over at its end

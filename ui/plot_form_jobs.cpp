@@ -124,15 +124,15 @@ void PlotForm::ShowJobProgress(std::int64_t done, std::int64_t total) {
 
 void PlotForm::StartRunJob() {
   ShowJobRunning(true, QStringLiteral("Run"));
-  const std::int64_t pieceSteps = runPieceSteps_;
+  const session::PieceSizes pieces = runPieces_;
   job_->Start(
-      [this, pieceSteps](JobProgress& progress) {
+      [this, pieces](JobProgress& progress) {
         model_.RunStoppable([&progress] { return progress.stop.load(); },
                             [&progress](std::int32_t walked, std::int32_t total) {
                               progress.total = total;
                               progress.done = walked;
                             },
-                            pieceSteps);
+                            pieces);
       },
       [this](std::exception_ptr failure, bool /*stopped*/) { EndRunJob(failure); });
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -67,8 +68,9 @@ TEST_P(StoppedRunTest, PiecesNeverStoppedAreTheRun) {
       EXPECT_EQ(total, passes);
       told.push_back(done);
     };
-    EXPECT_EQ(pieces.RunStoppable([] { return false; }, walked, pieceSteps), passes);
-    EXPECT_EQ(pieces.RunStoppable({}, {}, pieceSteps), passes);
+    EXPECT_EQ(pieces.RunStoppable([] { return false; }, walked, {pieceSteps, {}}), passes);
+    // Paced pieces, sized from the time each takes, as the window walks them.
+    EXPECT_EQ(pieces.RunStoppable({}, {}, {pieceSteps, std::chrono::microseconds(300)}), passes);
     EXPECT_TRUE(testing::SameSession(whole, pieces)) << pieceSteps;
     EXPECT_TRUE(pieces.History() == whole.History());
     std::vector<std::int32_t> expected;
@@ -89,7 +91,7 @@ TEST_P(StoppedRunTest, AStoppedRunReplaysToTheSameSession) {
       PassMultipliers(GetParam().from, GetParam().to, GetParam().step).size());
   int asked = 0;
   const std::int32_t walked =
-      stopped.RunStoppable([&asked] { return ++asked == 3; }, {}, 5 * StepsPerPass);
+      stopped.RunStoppable([&asked] { return ++asked == 3; }, {}, {5 * StepsPerPass, {}});
   EXPECT_EQ(walked, std::min(all, 15));
   stopped.Run();
   const auto& actions = stopped.History().actions;

@@ -146,9 +146,14 @@ bool SplitMaps(PlaneState& state, std::int32_t side, std::int32_t* target,
   // Every share walks from the start: the first truly into the target, the
   // others as a guess into their own grids.
   std::vector<MapWalker> ends(static_cast<std::size_t>(threads), start);
+  // Made before the threads start, so that nothing allocates on them.
+  std::vector<std::vector<walk::Piece>> sharePieces;
+  for (std::int32_t k = 0; k < threads; ++k) {
+    sharePieces.push_back(piecesOf(k, 0));
+  }
   const auto walkShare = [&](std::int32_t k) {
     RandomGenerator draws = drawsOf(k, 0);
-    const std::vector<walk::Piece> pieces = piecesOf(k, 0);
+    const std::vector<walk::Piece>& pieces = sharePieces[static_cast<std::size_t>(k)];
     MapWalker& walker = ends[static_cast<std::size_t>(k)];
     if (k == 0) {
       Walk(sweep.cells, sweep, draws, pieces, walker);

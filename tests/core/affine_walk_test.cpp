@@ -381,6 +381,26 @@ TEST(MapWindowFitTest, FitsKnownAttractorsAndChangesNothing) {
   EXPECT_EQ(FitMapWindow(*state, generator, 0.5), (MapWindow{1.5, 2.5, 1.0}));
 }
 
+TEST(MapWalkSaturationTest, CountsAndIterationsStopAtTheLimitOnEveryThreadCount) {
+  for (const std::int32_t threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    auto state = std::make_unique<PlaneState>();
+    // Every step lands on (0.25, 0.75): cell (125, 125) of the unit window.
+    PlaceMaps(*state, Maps{{0, 0, 0, 0, 0.25, 0.75}}, {0, 0, 1});
+    state->TravelFrom = state->TravelTo = 1.0;
+    state->Iterations = CounterLimit - 5;
+    state->Hits[125][125] = CounterLimit - 10;
+    RandomGenerator generator;
+    ParallelSweep sweep(threads, ParallelLimits{.smallestShare = 1000});
+    sweep.Run(*state, generator);
+    EXPECT_EQ(state->Hits[125][125], CounterLimit);
+    EXPECT_EQ(state->MaxHits, static_cast<double>(CounterLimit));
+    EXPECT_EQ(state->Iterations, CounterLimit);
+    EXPECT_EQ(state->CellX, 125);
+    EXPECT_EQ(state->CellY, 125);
+  }
+}
+
 TEST(MapWalkRefusalTest, RefusesUnusableWeightsAndRulesBeforeChangingAnything) {
   struct Refused {
     const char* name;

@@ -18,6 +18,12 @@ using ProgressSink = std::function<void(std::int32_t percent)>;
 // pass are all in the grid by then.
 using PassSink = std::function<void(std::int32_t pass, double multiplier)>;
 
+// With maps placed (HasMaps), each moving step heads for the image of the
+// walker under a map chosen as a vertex is, and the landings count in the
+// cells of the state's window; the walk is otherwise the same. Throws
+// std::invalid_argument, before anything changes, when the maps' weights are
+// not usable or the rule leaves a step no map of weight above 0.
+//
 // Runs the sweep from TravelFrom to TravelTo in steps of TravelStep, one pass of
 // StepsPerPass steps per value, and accumulates the landings in state.Hits.
 // Progress is reported after each pass when the two ends differ. Returns the

@@ -19,7 +19,7 @@ std::int32_t ResidueOf(std::int32_t offset, std::int32_t n) {
 }
 
 bool AddVertex(PlaneState& state, std::int32_t x, std::int32_t y) {
-  if (state.VertexCount < 0 || state.VertexCount >= MaxVertices) {
+  if (state.VertexCount < 0 || state.VertexCount >= MaxVertices || HasMaps(state)) {
     return false;
   }
   const auto slot = static_cast<std::size_t>(state.VertexCount);
@@ -75,6 +75,9 @@ void ResetPlane(PlaneState& state) {
   state.LastChoice = NoChoice;
   state.ChoiceBefore = NoChoice;
   std::ranges::fill(state.Hits.Cells(), 0);
+  if (HasMaps(state)) {
+    state.WalkerX = state.WalkerY = 0.0;  // the maps' origin
+  }
 }
 
 std::int32_t ProbeHits(const PlaneState& state, std::int32_t x, std::int32_t y) {

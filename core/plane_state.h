@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "core/affine_maps.h"
+
 namespace chaosplane {
 
 inline constexpr std::int32_t MaxVertices = 100;
@@ -99,6 +101,10 @@ struct PlaneState {
   // The rule's memory: the last choice and the one before it.
   std::int32_t LastChoice = NoChoice;
   std::int32_t ChoiceBefore = NoChoice;
+  // The affine maps the walk moves toward the images under, instead of
+  // vertices, with the window onto their plane; Weights weigh them then.
+  // Vertices and maps are never placed both (PlaceMaps, AddVertex).
+  MapSet Affine{};
 };
 
 // Whether the walk chooses among the vertices by anything but r mod n: a rule
@@ -116,13 +122,27 @@ std::int32_t ResidueOf(std::int32_t offset, std::int32_t n);
 
 // Stores the vertex in slot VertexCount and advances the count. Once all
 // MaxVertices slots are used, further vertices are ignored and nothing is written.
-// Returns whether the vertex was stored.
+// Returns whether the vertex was stored; while maps are placed none is.
 bool AddVertex(PlaneState& state, std::int32_t x, std::int32_t y);
 // The whole pixel at or below a coordinate, held to the 32-bit range.
 std::int32_t WholePixelOf(double value);
 // The same as AddVertex for a point with fractional coordinates, stored as
 // they are, with VertexX and VertexY their whole pixel; x and y must be finite.
 bool AddExactVertex(PlaneState& state, double x, double y);
+
+// Whether maps are placed: the walk then heads for their images.
+bool HasMaps(const PlaneState& state);
+
+// Places the maps (the first MaxMaps of them) and the window in place of any
+// vertices, and puts the walker at the maps' origin (0, 0), where it also
+// stands after each Reset while maps are placed. The weights stay as they are.
+void PlaceMaps(PlaneState& state, std::span<const AffineMap> maps, const MapWindow& window);
+// Takes the maps away (the walker stays), so that vertices may be placed.
+void ClearMaps(PlaneState& state);
+
+// Whether the weights of the placed maps can choose: each in 0 .. MaxMapWeight
+// and at least one above 0.
+bool MapWeightsUsable(const PlaneState& state);
 
 // Returns the walker, the counters and the rule's memory to their start values
 // and empties the grid. Vertex slots, sweep parameters, the rule and the

@@ -54,16 +54,20 @@ struct ChoiceTables {
 
   // Requires 1 <= n <= MaxVertices and a rule that leaves every state a vertex.
   explicit ChoiceTables(const PlaneState& state)
-      : n(static_cast<std::uint32_t>(state.VertexCount)), afterRepeat(state.Rule.AfterRepeat) {
+      : ChoiceTables(state.Rule, state.Weights, state.VertexCount) {}
+  // The same for any n choices with these weights (the maps' too).
+  ChoiceTables(const ChoiceRule& rule, const std::array<std::int32_t, MaxVertices>& weights,
+               std::int32_t choices)
+      : n(static_cast<std::uint32_t>(choices)), afterRepeat(rule.AfterRepeat) {
     const auto count = static_cast<std::int32_t>(n);
     std::array<bool, MaxVertices> forbiddenOffset{};
-    const auto offsets = static_cast<std::size_t>(std::clamp<std::int32_t>(
-        state.Rule.OffsetCount, 0, static_cast<std::int32_t>(MaxRuleOffsets)));
+    const auto offsets = static_cast<std::size_t>(
+        std::clamp<std::int32_t>(rule.OffsetCount, 0, static_cast<std::int32_t>(MaxRuleOffsets)));
     for (std::size_t i = 0; i < offsets; ++i) {
-      forbiddenOffset[static_cast<std::size_t>(ResidueOf(state.Rule.Offsets[i], count))] = true;
+      forbiddenOffset[static_cast<std::size_t>(ResidueOf(rule.Offsets[i], count))] = true;
     }
     for (std::size_t j = 0; j < n; ++j) {
-      unitWeights = unitWeights && state.Weights[j] == 1;
+      unitWeights = unitWeights && weights[j] == 1;
     }
     sets.resize(n + 1);
     for (std::int32_t lastChoice = 0; lastChoice <= count; ++lastChoice) {
@@ -74,7 +78,7 @@ struct ChoiceTables {
             lastChoice < count &&
             forbiddenOffset[static_cast<std::size_t>(ResidueOf(j - lastChoice, count))];
         if (!forbidden) {
-          sum += static_cast<std::uint32_t>(state.Weights[static_cast<std::size_t>(j)]);
+          sum += static_cast<std::uint32_t>(weights[static_cast<std::size_t>(j)]);
           set.vertex[set.count] = static_cast<std::uint8_t>(j);
           set.runningSum[set.count] = sum;
           ++set.count;

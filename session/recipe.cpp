@@ -13,6 +13,7 @@
 #include "session/controls.h"
 #include "session/out_of_memory.h"
 #include "session/recipe_cursor.h"
+#include "session/recipe_maps.h"
 
 namespace chaosplane::session {
 namespace {
@@ -42,6 +43,8 @@ struct ActionName {
   std::string_view operator()(const PlaceExactVertex&) const { return "exact-vertex"; }
   std::string_view operator()(const SetChoiceRule&) const { return "rule"; }
   std::string_view operator()(const SetWeights&) const { return "weights"; }
+  std::string_view operator()(const PlaceMaps&) const { return "maps"; }
+  std::string_view operator()(const SetMapWindow&) const { return "window"; }
 };
 
 json ToJson(const Action& action) {
@@ -67,6 +70,8 @@ json ToJson(const Action& action) {
                    object["after-repeat"] = rule.afterRepeat;
                  },
                  [&object](const SetWeights& set) { object["weights"] = set.weights; },
+                 [&object](const PlaceMaps& maps) { WriteMapAction(maps, object); },
+                 [&object](const SetMapWindow& window) { WriteMapAction(window, object); },
                  [](const auto&) {},
              },
              action);
@@ -208,6 +213,11 @@ class ActionReader {
     if (name_ == "weights") {
       Expect({"weights"});
       return SetWeights{WholeList("weights", 1, MaxWeight, MaxWeights)};
+    }
+    const ActionChecks checks{[this](auto keys) { Expect(keys); },
+                              [this](const std::string& what) { Fail(what); }};
+    if (auto action = ReadMapAction(name_, object_, checks)) {
+      return std::move(*action);
     }
     Expect({});
     if (name_ == "undo") {
@@ -595,10 +605,20 @@ void CheckSequence(const std::vector<Action>& actions) {
   std::int32_t vertices = 0;
   std::int32_t undoable = 0;
   ChoiceRule rule;
+  MapPlacement maps;
   for (std::size_t i = 0; i < actions.size(); ++i) {
     const std::string where = "recipe action " + std::to_string(i + 1);
     if (const auto* set = std::get_if<SetChoiceRule>(&actions[i])) {
       rule = RuleOf(*set);
+    }
+    maps.See(actions[i]);
+    if (std::string problem = maps.RunProblem(rule);
+        !problem.empty() && std::holds_alternative<Run>(actions[i])) {
+      throw RecipeError(where + " (run): " + problem);
+    }
+    if (std::holds_alternative<PlaceMaps>(actions[i])) {
+      vertices = 0;
+      undoable = 0;
     }
     if (std::holds_alternative<Run>(actions[i]) && ForbidsEveryVertex(rule, vertices)) {
       throw RecipeError(where + " (run): the choice rule forbids every one of the " +

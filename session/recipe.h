@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/affine_maps.h"
 #include "core/count_grid.h"
 #include "core/plane_state.h"
 #include "session/controls.h"
@@ -85,9 +86,21 @@ struct Reset {
   friend bool operator==(const Reset&, const Reset&) = default;
 };
 
+// The affine maps, each with its weight, placed instead of any vertices or
+// maps (session/recipe_maps.cpp reads and writes them and the window).
+struct PlaceMaps {
+  std::vector<AffineMap> maps;
+  std::vector<std::int32_t> weights;  // one a map, 0 .. MaxMapWeight, one at least above 0
+  friend bool operator==(const PlaceMaps&, const PlaceMaps&) = default;
+};
+struct SetMapWindow {  // the square of the maps' plane the grids show, typed or fitted
+  MapWindow window;
+  friend bool operator==(const SetMapWindow&, const SetMapWindow&) = default;
+};
+
 using Action = std::variant<PlaceVertex, UndoVertex, SetTravelFrom, SetTravelTo, SetTravelStep,
                             SetColorMultiplier, ChooseScheme, Redraw, Run, Reset, PlaceExactVertex,
-                            SetChoiceRule, SetWeights>;
+                            SetChoiceRule, SetWeights, PlaceMaps, SetMapWindow>;
 
 // The exact vertices' coordinate range, that of a click's whole pixels.
 inline constexpr double LowestCoordinate = CoordinateControl.lowest;

@@ -13,15 +13,14 @@ namespace {
 // Whether a choice among the first n weights is anything but r mod n, as
 // HasChoiceRule tells it for vertices.
 bool ChoosesByRule(const PlaneState& state, std::int32_t n) {
-  return state.Rule.OffsetCount > 0 ||
-         std::any_of(state.Weights.begin(), state.Weights.begin() + n,
-                     [](std::int32_t weight) { return weight != 1; });
+  return state.Rule.OffsetCount > 0 || std::any_of(state.Weights.begin(), state.Weights.begin() + n,
+                                                   [](std::int32_t weight) { return weight != 1; });
 }
 
 // The moving steps of one piece with one chooser, whose memory it moves on.
 template <typename Cells, typename Chooser>
-void MoveMaps(const Cells& grid, RandomGenerator& generator, const MapTable& maps,
-              Chooser& chooser, double multiplier, std::int32_t steps, Walker& walker) {
+void MoveMaps(const Cells& grid, RandomGenerator& generator, const MapTable& maps, Chooser& chooser,
+              double multiplier, std::int32_t steps, Walker& walker) {
   const Cells cells = grid;
   std::int32_t sink = kSinkStartFor<Cells>;
   double x = walker.x;
@@ -29,7 +28,8 @@ void MoveMaps(const Cells& grid, RandomGenerator& generator, const MapTable& map
   std::int32_t largest = walker.largest;
   RandomGenerator local = generator;
   for (std::int32_t i = 0; i < steps; ++i) {
-    const auto chosen = static_cast<std::size_t>(chooser.Choose(static_cast<std::uint32_t>(local.Next())));
+    const auto chosen =
+        static_cast<std::size_t>(chooser.Choose(static_cast<std::uint32_t>(local.Next())));
     MapStep(maps[chosen], multiplier, x, y);
     CountAt<Cells>(MapTargetOf(cells, x, y, &sink), largest);
   }
@@ -40,8 +40,8 @@ void MoveMaps(const Cells& grid, RandomGenerator& generator, const MapTable& map
 }
 
 template <typename Cells, typename Chooser>
-void MovePiece(const Cells& grid, RandomGenerator& generator, const MapTable& maps,
-               Chooser chooser, const Piece& piece, Walker& walker, std::int32_t& lastChoice,
+void MovePiece(const Cells& grid, RandomGenerator& generator, const MapTable& maps, Chooser chooser,
+               const Piece& piece, Walker& walker, std::int32_t& lastChoice,
                std::int32_t& choiceBefore) {
   MoveMaps(grid, generator, maps, chooser, piece.multiplier, piece.steps, walker);
   lastChoice = LastChoiceOf(chooser);

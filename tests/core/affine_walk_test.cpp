@@ -35,8 +35,8 @@ const std::vector<std::int32_t> kFernWeights{10000, 850000, 70000, 70000};
 const Maps kDragon{{.5, -.5, .5, .5, 0, 0}, {-.5, -.5, .5, -.5, 1, 0}};
 const Maps kSierpinski{{.5, 0, 0, .5, 0, 0}, {.5, 0, 0, .5, .5, 0}, {.5, 0, 0, .5, .25, .5}};
 // The unit square [0, 1] x [0, 1], as four quarters of itself.
-const Maps kSquare{{.5, 0, 0, .5, 0, 0}, {.5, 0, 0, .5, .5, 0}, {.5, 0, 0, .5, 0, .5},
-                   {.5, 0, 0, .5, .5, .5}};
+const Maps kSquare{
+    {.5, 0, 0, .5, 0, 0}, {.5, 0, 0, .5, .5, 0}, {.5, 0, 0, .5, 0, .5}, {.5, 0, 0, .5, .5, .5}};
 
 // The walk written out directly from its arithmetic, independent of the
 // engine: one draw a moving step, the map chosen by the running sums of the
@@ -68,8 +68,8 @@ std::int32_t ChooseDirectly(const PlaneState& state, std::int32_t n, std::uint32
   if (plain) {
     return static_cast<std::int32_t>(r % static_cast<std::uint32_t>(n));
   }
-  const bool inForce = walk.lastChoice >= 0 &&
-                       (!state.Rule.AfterRepeat || walk.lastChoice == walk.choiceBefore);
+  const bool inForce =
+      walk.lastChoice >= 0 && (!state.Rule.AfterRepeat || walk.lastChoice == walk.choiceBefore);
   std::vector<bool> allowed(static_cast<std::size_t>(n), true);
   if (inForce) {
     for (std::int32_t i = 0; i < state.Rule.OffsetCount; ++i) {
@@ -266,36 +266,83 @@ TEST_P(MapWalkTest, CountsAsTheDirectArithmeticOnEveryThreadCount) {
 
 const MapWindow kFernWindow{-3.0, -0.25, 11.0};
 
+// Maps onto single points whose cells' coordinates, 500 j / 3 of a window of
+// side 3, are whole numbers when worked out as written, but not through a
+// scale N / Side worked out first.
+Maps PointsOnCellEdges() {
+  Maps maps;
+  for (std::int32_t j = 1; j <= 20; ++j) {
+    maps.push_back({0, 0, 0, 0, 0.006 * j, 3.0 - 0.012 * j});
+  }
+  return maps;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Maps, MapWalkTest,
     ::testing::Values(
-        MapCase{.name = "fern_typed_window", .maps = kFern, .weights = kFernWeights,
+        MapCase{.name = "fern_typed_window",
+                .maps = kFern,
+                .weights = kFernWeights,
                 .window = kFernWindow},
-        MapCase{.name = "fern_fitted_window", .maps = kFern, .weights = kFernWeights,
-                .fitted = true},
-        MapCase{.name = "fern_size_777", .maps = kFern, .weights = kFernWeights,
-                .window = kFernWindow, .side = 777},
-        MapCase{.name = "fern_weights_over_the_probabilities", .maps = kFern,
-                .weights = {1, 3, 1, 1}, .window = kFernWindow},
-        MapCase{.name = "fern_a_map_of_weight_0", .maps = kFern, .weights = {0, 85, 7, 7},
+        MapCase{
+            .name = "fern_fitted_window", .maps = kFern, .weights = kFernWeights, .fitted = true},
+        MapCase{.name = "fern_size_777",
+                .maps = kFern,
+                .weights = kFernWeights,
+                .window = kFernWindow,
+                .side = 777},
+        MapCase{.name = "fern_weights_over_the_probabilities",
+                .maps = kFern,
+                .weights = {1, 3, 1, 1},
+                .window = kFernWindow},
+        MapCase{.name = "fern_a_map_of_weight_0",
+                .maps = kFern,
+                .weights = {0, 85, 7, 7},
                 .window = kFernWindow},
         MapCase{.name = "dragon_fitted", .maps = kDragon, .fitted = true},
-        MapCase{.name = "dragon_size_1000", .maps = kDragon, .window = {-0.5, -0.5, 2.0},
-                .side = 1000},
-        MapCase{.name = "sierpinski_swept_from_0_5_to_1_0", .maps = kSierpinski,
-                .window = {-0.05, -0.05, 1.1}, .from = 0.5, .to = 1.0, .step = 0.05},
-        MapCase{.name = "sierpinski_no_repeat_over_two_passes", .maps = kSierpinski,
-                .window = {0, 0, 1}, .from = 0.9, .to = 1.0, .step = 0.1, .forbid = {0}},
-        MapCase{.name = "square_no_repeat_after_a_repeat_weighted", .maps = kSquare,
-                .weights = {2, 1, 1, 3}, .window = {0, 0, 1}, .forbid = {0, 1},
+        MapCase{
+            .name = "dragon_size_1000", .maps = kDragon, .window = {-0.5, -0.5, 2.0}, .side = 1000},
+        MapCase{.name = "sierpinski_swept_from_0_5_to_1_0",
+                .maps = kSierpinski,
+                .window = {-0.05, -0.05, 1.1},
+                .from = 0.5,
+                .to = 1.0,
+                .step = 0.05},
+        MapCase{.name = "sierpinski_no_repeat_over_two_passes",
+                .maps = kSierpinski,
+                .window = {0, 0, 1},
+                .from = 0.9,
+                .to = 1.0,
+                .step = 0.1,
+                .forbid = {0}},
+        MapCase{.name = "square_no_repeat_after_a_repeat_weighted",
+                .maps = kSquare,
+                .weights = {2, 1, 1, 3},
+                .window = {0, 0, 1},
+                .forbid = {0, 1},
                 .afterRepeat = true},
-        MapCase{.name = "fern_weighted_rule_without_idle_steps", .maps = kFern,
-                .weights = kFernWeights, .window = kFernWindow, .forbid = {2},
+        MapCase{.name = "fern_weighted_rule_without_idle_steps",
+                .maps = kFern,
+                .weights = kFernWeights,
+                .window = kFernWindow,
+                .forbid = {2},
                 .iterations = SkipThreshold},
-        MapCase{.name = "beyond_the_maps_at_1_5", .maps = kSquare, .window = {-2, -2, 5},
-                .from = 1.5, .to = 1.5},
-        MapCase{.name = "diverging_map_leaves_the_window", .maps = {{3, 0, 0, 3, 1, 1}, {2, 1, 1, 2, 0, 0}},
-                .window = {-1e6, -1e6, 2e6}, .from = 0.3, .to = 0.3, .iterations = SkipThreshold, .fewestCells = 10}),
+        MapCase{.name = "landings_on_cell_edges",
+                .maps = PointsOnCellEdges(),
+                .window = {0, 0, 3},
+                .fewestCells = 20},
+        MapCase{.name = "beyond_the_maps_at_1_5",
+                .maps = kSquare,
+                .window = {-2, -2, 5},
+                .from = 1.5,
+                .to = 1.5},
+        MapCase{.name = "diverging_map_leaves_the_window",
+                .maps = {{3, 0, 0, 3, 1, 1}, {2, 1, 1, 2, 0, 0}},
+                .window = {-1e6, -1e6, 2e6},
+                .from = 0.3,
+                .to = 0.3,
+                .iterations = SkipThreshold,
+                .fewestCells = 10}),
     chaosplane::testing::CaseName());
 
 TEST(MapWindowFitTest, FitsKnownAttractorsAndChangesNothing) {

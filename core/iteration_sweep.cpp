@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "core/internal/affine_walk.h"
 #include "core/internal/avx2_build.h"
 #include "core/internal/choice_walk.h"
 #include "core/internal/counting_walk.h"
@@ -174,7 +175,10 @@ std::int32_t PlaneSweep(WalkBuild build, PlaneState& state, RandomGenerator& gen
                         const ProgressSink& progress, const PassSink& passDone) {
   std::int32_t largest = 0;
   const walk::PlaneCells grid{state.Hits.data(), 1.0};
-  const std::int32_t passes = SweepIn(build, state, grid, generator, progress, passDone, largest);
+  const std::int32_t passes =
+      HasMaps(state)
+          ? SweepMaps(state, PlaneSize, state.Hits.data(), generator, progress, passDone, largest)
+          : SweepIn(build, state, grid, generator, progress, passDone, largest);
   state.MaxHits = std::max(state.MaxHits, static_cast<double>(largest));
   return passes;
 }
@@ -185,7 +189,10 @@ std::int32_t GridSweep(WalkBuild build, PlaneState& state, CountGrid& grid,
   std::int32_t largest = 0;
   std::int32_t passes = 0;
   const double scale = static_cast<double>(grid.Side()) / static_cast<double>(PlaneSize);
-  if (grid.View.IsWholePlot() && grid.Side() > walk::FarSide) {
+  if (HasMaps(state)) {
+    // The maps' window, not the grid's view, says what the grid counts.
+    passes = SweepMaps(state, grid.Side(), grid.Cells(), generator, progress, passDone, largest);
+  } else if (grid.View.IsWholePlot() && grid.Side() > walk::FarSide) {
     const walk::FarCells cells{grid.Side(), grid.Cells(), scale};
     passes = SweepIn(build, state, cells, generator, progress, passDone, largest);
   } else if (grid.View.IsWholePlot()) {

@@ -190,6 +190,9 @@ bool ParallelSweep::Split(PlaneState& state, CountGrid* grid, RandomGenerator& g
   // forbids every vertex is left to RunSweep, which refuses it.
   std::optional<walk::ChoiceTables> tables;
   std::unique_ptr<walk::UnitChoice> unit;
+  if (HasMaps(state)) {
+    return false;  // the maps' walk runs on one thread
+  }
   if (state.VertexCount > 0 && HasChoiceRule(state)) {
     if (RuleForbidsEveryVertex(state)) {
       return false;

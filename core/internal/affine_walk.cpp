@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: MIT
+#include "core/internal/affine_walk.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "core/trunc_to_int.h"
+
+namespace chaosplane::walk {
+namespace {
+
+// Whether a choice among the first n weights is anything but r mod n, as
+// HasChoiceRule tells it for vertices.
+bool ChoosesByRule(const PlaneState& state, std::int32_t n) {
+  return state.Rule.OffsetCount > 0 || std::any_of(state.Weights.begin(), state.Weights.begin() + n,
+                                                   [](std::int32_t weight) { return weight != 1; });
+}
+
+// The moving steps of one piece with one chooser, whose memory it moves on.
+template <typename Cells, typename Chooser>
+void MoveMaps(const Cells& grid, RandomGenerator& generator, const MapTable& maps, Chooser& chooser,
+              double multiplier, std::int32_t steps, Walker& walker) {
+  const Cells cells = grid;
+  std::int32_t sink = kSinkStartFor<Cells>;
+  double x = walker.x;
+  double y = walker.y;
+  std::int32_t largest = walker.largest;
+  RandomGenerator local = generator;
+  for (std::int32_t i = 0; i < steps; ++i) {
+    const auto chosen =
+        static_cast<std::size_t>(chooser.Choose(static_cast<std::uint32_t>(local.Next())));
+    MapStep(maps[chosen], multiplier, x, y);
+    CountAt<Cells>(MapTargetOf(cells, x, y, &sink), largest);
+  }
+  generator = local;
+  walker.x = x;
+  walker.y = y;
+  walker.largest = largest;
+}
+
+template <typename Cells, typename Chooser>
+void MovePiece(const Cells& grid, RandomGenerator& generator, const MapTable& maps, Chooser chooser,
+               const Piece& piece, Walker& walker, std::int32_t& lastChoice,
+               std::int32_t& choiceBefore) {
+  MoveMaps(grid, generator, maps, chooser, piece.multiplier, piece.steps, walker);
+  lastChoice = LastChoiceOf(chooser);
+  choiceBefore = chooser.choiceBefore;
+  walker.chosen = static_cast<std::uint32_t>(lastChoice);
+}
+
+}  // namespace
+
+MapChoice::MapChoice(const PlaneState& state) : n(std::clamp(state.Affine.Count, 0, MaxMaps)) {
+  if (!MapWeightsUsable(state)) {
+    throw std::invalid_argument("the maps' weights must be 0 to 1000000, at least one above 0");
+  }
+  if (n == 0 || !ChoosesByRule(state, n)) {
+    return;
+  }
+  if (ForbidsEveryVertex(state.Rule, n)) {
+    throw std::invalid_argument("the choice rule forbids every map");
+  }
+  tables.emplace(state.Rule, state.Weights, n);
+  for (const AllowedSet& set : tables->sets) {
+    if (set.count == 0 || set.runningSum[set.count - 1] == 0) {
+      throw std::invalid_argument("the choice rule leaves a step only maps of weight 0");
+    }
+  }
+  if (tables->unitWeights) {
+    unit = std::make_unique<UnitChoice>(*tables);
+  }
+}
+
+template <typename Cells>
+void WalkMapPieces(const Cells& grid, RandomGenerator& generator, const MapTable& maps,
+                   const MapChoice& choice, std::span<const Piece> pieces, Walker& walker,
+                   std::int32_t& lastChoice, std::int32_t& choiceBefore) {
+  if (choice.n <= 0) {
+    return;
+  }
+  if (!choice.tables) {
+    PlainMapChooser chooser{FastRemainder(static_cast<std::uint32_t>(choice.n)), walker.chosen};
+    std::int64_t moving = 0;
+    for (const Piece& piece : pieces) {
+      MoveMaps(grid, generator, maps, chooser, piece.multiplier, piece.steps, walker);
+      moving += std::max(piece.steps, 0);
+    }
+    walker.chosen = chooser.chosen;
+    RememberPlainChoices(generator, choice.n, moving, walker.chosen, lastChoice, choiceBefore);
+    return;
+  }
+  // A memory from a walk among more choices names its choice mod n.
+  if (lastChoice >= 0) {
+    lastChoice %= choice.n;
+  }
+  if (choiceBefore >= 0) {
+    choiceBefore %= choice.n;
+  }
+  const ChoiceTables& tables = *choice.tables;
+  for (const Piece& piece : pieces) {
+    if (piece.steps <= 0) {
+      continue;
+    }
+    if (choice.unit && !choice.unit->afterRepeat && lastChoice >= 0) {
+      MovePiece(grid, generator, maps, RuledUnitChooser(*choice.unit, lastChoice, choiceBefore),
+                piece, walker, lastChoice, choiceBefore);
+    } else if (choice.unit) {
+      MovePiece(grid, generator, maps, UnitChooser(*choice.unit, lastChoice, choiceBefore), piece,
+                walker, lastChoice, choiceBefore);
+    } else if (!tables.ruled) {
+      MovePiece(grid, generator, maps,
+                FixedWeightedChooser{tables.sets.back(), lastChoice, choiceBefore}, piece, walker,
+                lastChoice, choiceBefore);
+    } else {
+      MovePiece(grid, generator, maps, WeightedChooser{tables, lastChoice, choiceBefore}, piece,
+                walker, lastChoice, choiceBefore);
+    }
+  }
+}
+
+template void WalkMapPieces(const MapCells&, RandomGenerator&, const MapTable&, const MapChoice&,
+                            std::span<const Piece>, Walker&, std::int32_t&, std::int32_t&);
+template void WalkMapPieces(const Private<MapCells>&, RandomGenerator&, const MapTable&,
+                            const MapChoice&, std::span<const Piece>, Walker&, std::int32_t&,
+                            std::int32_t&);
+template void WalkMapPieces(const TakeBack<MapCells>&, RandomGenerator&, const MapTable&,
+                            const MapChoice&, std::span<const Piece>, Walker&, std::int32_t&,
+                            std::int32_t&);
+
+}  // namespace chaosplane::walk
+
+namespace chaosplane {
+
+std::int32_t SweepMaps(PlaneState& state, std::int32_t side, std::int32_t* cells,
+                       RandomGenerator& generator, const ProgressSink& progress,
+                       const PassSink& passDone, std::int32_t& largestCount) {
+  const MapWindow& window = state.Affine.Window;
+  if (!std::isfinite(window.X0) || !std::isfinite(window.Y0) || !std::isfinite(window.Side) ||
+      !(window.Side > 0.0)) {
+    throw std::invalid_argument("the window must be finite numbers with a side above 0");
+  }
+  const walk::MapChoice choice(state);
+  const walk::MapTable maps = walk::LoadMaps(state.Affine);
+  const walk::MapCells grid = walk::MapCellsOf(side, cells, window);
+  std::int32_t lastChoice = state.LastChoice;
+  std::int32_t choiceBefore = state.ChoiceBefore;
+  walk::Walker walker{state.WalkerX, state.WalkerY, static_cast<std::uint32_t>(state.ChosenVertex),
+                      largestCount};
+  bool moved = false;
+  std::int32_t passes = 0;
+
+  state.TravelMultiplier =
+      ForEachPass(state.TravelFrom, state.TravelTo, state.TravelStep, [&](double multiplier) {
+        state.TravelMultiplier = multiplier;
+        const std::int32_t moving = StepsPerPass - IdleSteps(state.Iterations);
+        state.Iterations = IterationsAfter(state.Iterations, StepsPerPass);
+        if (moving > 0) {
+          const walk::Piece piece{multiplier, moving};
+          walk::WalkMapPieces(grid, generator, maps, choice, std::span(&piece, 1), walker,
+                              lastChoice, choiceBefore);
+          moved = true;
+        }
+        ++passes;
+        if (passDone) {
+          passDone(passes, multiplier);
+        }
+        ReportProgress(progress, state.TravelFrom, state.TravelTo, multiplier);
+        return true;
+      });
+
+  if (moved) {
+    state.WalkerX = walker.x;
+    state.WalkerY = walker.y;
+    state.ChosenVertex = static_cast<std::int32_t>(walker.chosen);
+    // The walker's cell in the plane's own grid, wherever it lies.
+    const walk::MapCellPosition cell =
+        walk::MapCellOf(walk::MapCellsOf(PlaneSize, nullptr, window), walker.x, walker.y);
+    state.CellX = TruncToInt(cell.u);
+    state.CellY = TruncToInt(cell.v);
+    state.LastChoice = lastChoice;
+    state.ChoiceBefore = choiceBefore;
+    largestCount = walker.largest;
+  }
+  return passes;
+}
+
+}  // namespace chaosplane

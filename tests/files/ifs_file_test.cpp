@@ -4,6 +4,7 @@
 #include "files/ifs_file.h"
 
 #include <gtest/gtest.h>
+#include "case_name.h"
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A probability of 0 and one of 1 are kept.
         GoodCase{"probability_ends", "z { 1 0 0 1 0 0 0 .5 0 0 .5 0 0 1 }", std::nullopt, "z",
                  {Map(1, 0, 0, 1, 0, 0, 0), Map(.5, 0, 0, .5, 0, 0, 1)}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    chaosplane::testing::CaseName());
 
 TEST(IfsFileTest, HoldsAtMostOneHundredMaps) {
   std::string most = "most {\n";
@@ -165,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A control character in a name is written as an escape.
         BadCase{"printable", "a\x1b { }", std::nullopt,
                 "cannot read 'bad.ifs': entry 'a\\x1b' at line 1: it holds no numbers"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    chaosplane::testing::CaseName());
 
 class IfsFileOnDiskTest : public ::testing::Test {
  protected:

@@ -86,7 +86,8 @@ auto NonEmpty() {
 std::pair<std::string, std::optional<std::string>> FileAndEntry(const std::string& text) {
   struct stat status {};
   const std::size_t colon = text.rfind(':');
-  if (colon == std::string::npos || colon + 1 == text.size() || ::stat(text.c_str(), &status) == 0) {
+  if (colon == std::string::npos || colon + 1 == text.size() ||
+      ::stat(text.c_str(), &status) == 0) {
     return {text, std::nullopt};
   }
   return {text.substr(0, colon), text.substr(colon + 1)};

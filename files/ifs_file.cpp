@@ -28,8 +28,8 @@ std::string_view Trimmed(std::string_view text) {
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 std::string LineText(std::int32_t line) { return "line " + std::to_string(line); }
@@ -47,8 +47,7 @@ Number ParseNumber(std::string_view token, std::int32_t line) {
     digits.remove_prefix(1);
   }
   double value = 0.0;
-  const auto [end, error] =
-      std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   const bool whole = end == digits.data() + digits.size() && !digits.empty();
   if (error == std::errc::result_out_of_range && whole) {
     return {0.0, LineText(line) + " has " + QuotedText(token) +
@@ -239,8 +238,8 @@ std::string Refusal(const std::string& path, const std::string& what) {
 }
 
 std::string EntryRefusal(const std::string& path, const IfsEntry& entry) {
-  return Refusal(path, "entry " + QuotedText(entry.name) + " at " + LineText(entry.line) + ": " +
-                           entry.fault);
+  return Refusal(
+      path, "entry " + QuotedText(entry.name) + " at " + LineText(entry.line) + ": " + entry.fault);
 }
 
 }  // namespace
@@ -258,8 +257,9 @@ IfsRead FindIfsEntry(std::string_view text, const std::string& path,
   }
   auto found = content.entries.begin();
   if (name) {
-    found = std::find_if(content.entries.begin(), content.entries.end(),
-                         [&name](const IfsEntry& entry) { return SameIgnoringCase(entry.name, *name); });
+    found = std::find_if(
+        content.entries.begin(), content.entries.end(),
+        [&name](const IfsEntry& entry) { return SameIgnoringCase(entry.name, *name); });
     if (found == content.entries.end()) {
       return {std::nullopt, Refusal(path, "it has no entry named " + QuotedText(*name))};
     }

@@ -11,9 +11,7 @@ namespace {
 
 using nlohmann::json;
 
-bool IsFinite(const json& value) {
-  return value.is_number() && std::isfinite(value.get<double>());
-}
+bool IsFinite(const json& value) { return value.is_number() && std::isfinite(value.get<double>()); }
 
 // A whole number from 0 to MaxMapWeight, whatever type the parser kept it as.
 bool IsMapWeight(const json& value) {
@@ -39,8 +37,9 @@ PlaceMaps ReadMaps(const json& object, const ActionChecks& checks) {
   const json& weights = object.at("weights");
   const bool weightsFit = weights.is_array() && weights.size() == maps.size() &&
                           std::all_of(weights.begin(), weights.end(), IsMapWeight) &&
-                          std::any_of(weights.begin(), weights.end(),
-                                      [](const json& weight) { return weight.get<std::int64_t>() > 0; });
+                          std::any_of(weights.begin(), weights.end(), [](const json& weight) {
+                            return weight.get<std::int64_t>() > 0;
+                          });
   if (!weightsFit) {
     checks.fail("\"weights\" must be a list of one whole number from 0 to " +
                 std::to_string(MaxMapWeight) + " a map, at least one of them above 0");

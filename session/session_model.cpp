@@ -74,7 +74,8 @@ bool MapWeightsFit(const std::vector<std::int32_t>& weights, std::size_t maps) {
   return weights.size() == maps &&
          std::all_of(weights.begin(), weights.end(),
                      [](std::int32_t weight) { return weight >= 0 && weight <= MaxMapWeight; }) &&
-         std::any_of(weights.begin(), weights.end(), [](std::int32_t weight) { return weight > 0; });
+         std::any_of(weights.begin(), weights.end(),
+                     [](std::int32_t weight) { return weight > 0; });
 }
 
 // Actions that only store a slider value: of several in a row of the same

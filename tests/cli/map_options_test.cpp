@@ -151,8 +151,9 @@ void FitWindow(Model& model) {
 
 // The counts of an N x N .npy file of int32, row y then column x.
 std::vector<std::int32_t> NpyCells(const std::string& bytes, std::size_t n) {
-  const std::size_t header = static_cast<unsigned char>(bytes.at(8)) +
-                             static_cast<std::size_t>(static_cast<unsigned char>(bytes.at(9))) * 256;
+  const std::size_t header =
+      static_cast<unsigned char>(bytes.at(8)) +
+      static_cast<std::size_t>(static_cast<unsigned char>(bytes.at(9))) * 256;
   std::vector<std::int32_t> cells(n * n);
   EXPECT_EQ(bytes.size(), 10 + header + cells.size() * 4);
   std::memcpy(cells.data(), bytes.data() + 10 + header,
@@ -235,8 +236,10 @@ Model Changed(Model model, const std::function<void(Model&)>& change) {
 INSTANTIATE_TEST_SUITE_P(
     Maps, MapGridTest,
     ::testing::Values(
-        GridCase{"fern_fitted", {"--ifs-preset", "fern", "--runs", "2"},
-                 Changed(PresetModel("fern"), [](Model& m) { m.runs = 2; }), true},
+        GridCase{"fern_fitted",
+                 {"--ifs-preset", "fern", "--runs", "2"},
+                 Changed(PresetModel("fern"), [](Model& m) { m.runs = 2; }),
+                 true},
         GridCase{"fern_file_by_name", {"--ifs", "fern.ifs:FERN"}, PresetModel("fern"), true},
         GridCase{"dragon_typed_window",
                  {"--ifs-preset", "dragon", "--window", "-0.5,-0.5,2"},
@@ -248,27 +251,43 @@ INSTANTIATE_TEST_SUITE_P(
                  true},
         GridCase{"weights_over_the_file",
                  {"--ifs", "fern.ifs:fern", "--weights", "30,400,200,250"},
-                 Changed(PresetModel("fern"), [](Model& m) { m.weights = {30, 400, 200, 250}; }),
+                 Changed(PresetModel("fern"),
+                         [](Model& m) {
+                           m.weights = {30, 400, 200, 250};
+                         }),
                  true},
         GridCase{"weight_zero",
                  {"--ifs-preset", "sierpinski", "--weights", "5,0"},
-                 Changed(PresetModel("sierpinski"), [](Model& m) { m.weights = {5, 0, 340000}; }),
-                 true},
-        GridCase{"rule",
-                 {"--ifs-preset", "koch", "--forbid", "0,2", "--after-repeat", "--window",
-                  "-7,-1,13"},
-                 Changed(PresetModel("koch"),
+                 Changed(PresetModel("sierpinski"),
                          [](Model& m) {
-                           m.forbid = {0, 2};
-                           m.afterRepeat = true;
-                           m.x0 = -7, m.y0 = -1, m.side = 13;
+                           m.weights = {5, 0, 340000};
                          }),
-                 false},
+                 true},
+        GridCase{
+            "rule",
+            {"--ifs-preset", "koch", "--forbid", "0,2", "--after-repeat", "--window", "-7,-1,13"},
+            Changed(PresetModel("koch"),
+                    [](Model& m) {
+                      m.forbid = {0, 2};
+                      m.afterRepeat = true;
+                      m.x0 = -7, m.y0 = -1, m.side = 13;
+                    }),
+            false},
         GridCase{"maps_of_weight_one_sized",
                  {"--map", "0.5,0,0,0.5,0,0", "--map", "0.5,0,0,0.5,1,0", "--map",
                   "0.5,0,0,0.5,0.5,0.8", "--size", "700"},
                  Model{{{.5, 0, 0, .5, 0, 0}, {.5, 0, 0, .5, 1, 0}, {.5, 0, 0, .5, .5, .8}},
-                       {1, 1, 1}, {}, false, 1.0, 1.0, 0.001, 1, 0, 0, 1, 700},
+                       {1, 1, 1},
+                       {},
+                       false,
+                       1.0,
+                       1.0,
+                       0.001,
+                       1,
+                       0,
+                       0,
+                       1,
+                       700},
                  true}),
     CaseName());
 
@@ -289,8 +308,9 @@ TEST_P(MapRefusalTest, RefusesInOneLine) {
     arguments.push_back(argument.starts_with('@') ? directory.File(argument.substr(1)) : argument);
   }
   WriteFile(directory.File("fern.ifs"), kFernFile);
-  WriteFile(directory.File("bad.ifs"), "ok { 1 0 0 1 0 0 1 }\nsix {\n 1 2 3 4 5 6\n}\n3d (3D) { 1 }\n"
-                                       "zero { 1 0 0 1 0 0 0 }\n");
+  WriteFile(directory.File("bad.ifs"),
+            "ok { 1 0 0 1 0 0 1 }\nsix {\n 1 2 3 4 5 6\n}\n3d (3D) { 1 }\n"
+            "zero { 1 0 0 1 0 0 0 }\n");
   const ParseOutcome outcome = Parse(arguments);
   EXPECT_FALSE(outcome.options);
   EXPECT_EQ(outcome.exitCode, ExitBadOption);
@@ -304,22 +324,32 @@ TEST_P(MapRefusalTest, RefusesInOneLine) {
 INSTANTIATE_TEST_SUITE_P(
     Maps, MapRefusalTest,
     ::testing::Values(
-        RefusalCase{"ifs_with_vertex", {"--ifs", "@fern.ifs", "--vertex", "1,2"},
+        RefusalCase{"ifs_with_vertex",
+                    {"--ifs", "@fern.ifs", "--vertex", "1,2"},
                     "--vertex excludes --ifs (see --help)"},
-        RefusalCase{"map_with_polygon", {"--map", "1,0,0,1,0,0", "--polygon", "3"},
+        RefusalCase{"map_with_polygon",
+                    {"--map", "1,0,0,1,0,0", "--polygon", "3"},
                     "--polygon excludes --map (see --help)"},
-        RefusalCase{"preset_with_layout", {"--ifs-preset", "fern", "--layout", "vicsek"},
+        RefusalCase{"preset_with_layout",
+                    {"--ifs-preset", "fern", "--layout", "vicsek"},
                     "--layout excludes --ifs-preset (see --help)"},
-        RefusalCase{"map_with_view", {"--map", "1,0,0,1,0,0", "--view", "0,0,100"},
+        RefusalCase{"map_with_view",
+                    {"--map", "1,0,0,1,0,0", "--view", "0,0,100"},
                     "--view excludes --map (see --help)"},
-        RefusalCase{"two_kinds_of_maps", {"--ifs", "@fern.ifs", "--ifs-preset", "fern"},
+        RefusalCase{"two_kinds_of_maps",
+                    {"--ifs", "@fern.ifs", "--ifs-preset", "fern"},
                     "--ifs excludes --ifs-preset (see --help)"},
-        RefusalCase{"replay", {"--replay", "r.json", "--ifs-preset", "fern"},
+        RefusalCase{"replay",
+                    {"--replay", "r.json", "--ifs-preset", "fern"},
                     "--ifs-preset excludes --replay (see --help)"},
-        RefusalCase{"map_numbers", {"--map", "1,0,0,1,0"},
-                    "--map: accepts A,B,C,D,E,F with six finite numbers, got '1,0,0,1,0' (see --help)"},
-        RefusalCase{"map_not_finite", {"--map", "1,0,0,1,0,inf"},
-                    "--map: accepts A,B,C,D,E,F with six finite numbers, got '1,0,0,1,0,inf' (see --help)"},
+        RefusalCase{
+            "map_numbers",
+            {"--map", "1,0,0,1,0"},
+            "--map: accepts A,B,C,D,E,F with six finite numbers, got '1,0,0,1,0' (see --help)"},
+        RefusalCase{
+            "map_not_finite",
+            {"--map", "1,0,0,1,0,inf"},
+            "--map: accepts A,B,C,D,E,F with six finite numbers, got '1,0,0,1,0,inf' (see --help)"},
         RefusalCase{"too_many_maps",
                     [] {
                       std::vector<std::string> many;
@@ -329,49 +359,75 @@ INSTANTIATE_TEST_SUITE_P(
                       return many;
                     }(),
                     "--map: accepts at most 100 maps, got 101"},
-        RefusalCase{"unknown_preset", {"--ifs-preset", "fractal"},
-                    "--ifs-preset: accepts one of fern, sierpinski, dragon, levy-c, maple, spiral, tree, "
-                    "crystal, koch, got 'fractal' (see --help)"},
-        RefusalCase{"window_side", {"--ifs-preset", "fern", "--window", "0,0,0"},
-                    "--window: accepts X0,Y0,SIDE with three finite numbers, SIDE above 0, got '0,0,0' "
-                    "(see --help)"},
-        RefusalCase{"window_not_finite", {"--ifs-preset", "fern", "--window", "nan,0,1"},
-                    "--window: accepts X0,Y0,SIDE with three finite numbers, SIDE above 0, got 'nan,0,1' "
-                    "(see --help)"},
-        RefusalCase{"window_alone", {"--window", "0,0,1"},
-                    "--window: means something only beside --ifs, --map or --ifs-preset (see --help)"},
-        RefusalCase{"weights_over_the_range", {"--ifs-preset", "fern", "--weights", "1,1000001"},
-                    "--weights: accepts a comma-separated list of at most 100 whole numbers from 1 to "
-                    "1000 (0 to 1000000 with maps), got '1,1000001' (see --help)"},
-        RefusalCase{"weights_all_zero", {"--ifs-preset", "dragon", "--weights", "0,0"},
+        RefusalCase{
+            "unknown_preset",
+            {"--ifs-preset", "fractal"},
+            "--ifs-preset: accepts one of fern, sierpinski, dragon, levy-c, maple, spiral, tree, "
+            "crystal, koch, got 'fractal' (see --help)"},
+        RefusalCase{
+            "window_side",
+            {"--ifs-preset", "fern", "--window", "0,0,0"},
+            "--window: accepts X0,Y0,SIDE with three finite numbers, SIDE above 0, got '0,0,0' "
+            "(see --help)"},
+        RefusalCase{
+            "window_not_finite",
+            {"--ifs-preset", "fern", "--window", "nan,0,1"},
+            "--window: accepts X0,Y0,SIDE with three finite numbers, SIDE above 0, got 'nan,0,1' "
+            "(see --help)"},
+        RefusalCase{
+            "window_alone",
+            {"--window", "0,0,1"},
+            "--window: means something only beside --ifs, --map or --ifs-preset (see --help)"},
+        RefusalCase{
+            "weights_over_the_range",
+            {"--ifs-preset", "fern", "--weights", "1,1000001"},
+            "--weights: accepts a comma-separated list of at most 100 whole numbers from 1 to "
+            "1000 (0 to 1000000 with maps), got '1,1000001' (see --help)"},
+        RefusalCase{"weights_all_zero",
+                    {"--ifs-preset", "dragon", "--weights", "0,0"},
                     "--weights: every map weighs 0, so no step could choose one"},
-        RefusalCase{"more_weights_than_maps", {"--ifs-preset", "dragon", "--weights", "1,2,3"},
+        RefusalCase{"more_weights_than_maps",
+                    {"--ifs-preset", "dragon", "--weights", "1,2,3"},
                     "--weights: gives 3 weights for the 2 maps"},
-        RefusalCase{"vertex_weight_zero", {"--vertex", "1,2", "--weights", "0"},
-                    "--weights: accepts a comma-separated list of at most 100 whole numbers from 1 to "
-                    "1000, got '0' (see --help)"},
-        RefusalCase{"probabilities_all_zero", {"--ifs", "@bad.ifs:zero"},
+        RefusalCase{
+            "vertex_weight_zero",
+            {"--vertex", "1,2", "--weights", "0"},
+            "--weights: accepts a comma-separated list of at most 100 whole numbers from 1 to "
+            "1000, got '0' (see --help)"},
+        RefusalCase{"probabilities_all_zero",
+                    {"--ifs", "@bad.ifs:zero"},
                     "the maps' probabilities: every map weighs 0, so no step could choose one"},
-        RefusalCase{"rule_leaves_only_weight_zero",
-                    {"--ifs-preset", "dragon", "--weights", "1,0", "--forbid", "0"},
-                    "--forbid: with the maps' weights, the offsets leave some step no map of weight "
-                    "above 0 to choose"},
-        RefusalCase{"rule_forbids_every_map", {"--ifs-preset", "dragon", "--forbid", "0,1"},
-                    "--forbid: with the maps' weights, the offsets leave some step no map of weight "
-                    "above 0 to choose"},
-        RefusalCase{"missing_file", {"--ifs", "@missing.ifs"},
-                    "--ifs: cannot read '@missing.ifs': it cannot be opened: No such file or directory"},
-        RefusalCase{"missing_entry", {"--ifs", "@fern.ifs:leaf"},
+        RefusalCase{
+            "rule_leaves_only_weight_zero",
+            {"--ifs-preset", "dragon", "--weights", "1,0", "--forbid", "0"},
+            "--forbid: with the maps' weights, the offsets leave some step no map of weight "
+            "above 0 to choose"},
+        RefusalCase{
+            "rule_forbids_every_map",
+            {"--ifs-preset", "dragon", "--forbid", "0,1"},
+            "--forbid: with the maps' weights, the offsets leave some step no map of weight "
+            "above 0 to choose"},
+        RefusalCase{
+            "missing_file",
+            {"--ifs", "@missing.ifs"},
+            "--ifs: cannot read '@missing.ifs': it cannot be opened: No such file or directory"},
+        RefusalCase{"missing_entry",
+                    {"--ifs", "@fern.ifs:leaf"},
                     "--ifs: cannot read '@fern.ifs': it has no entry named 'leaf'"},
-        RefusalCase{"bad_count", {"--ifs", "@bad.ifs:six"},
-                    "--ifs: cannot read '@bad.ifs': entry 'six' at line 2: it holds 6 numbers, not a "
-                    "multiple of 7 (a b c d e f p for each map)"},
-        RefusalCase{"three_d", {"--ifs", "@bad.ifs:3D"},
-                    "--ifs: cannot read '@bad.ifs': entry '3d' at line 5: a 3-D entry, which cannot be "
-                    "drawn"},
-        RefusalCase{"not_a_file", {"--ifs", "@"},
-                    "--ifs: cannot read '@': it is not a regular file"},
-        RefusalCase{"list_a_directory", {"--list-ifs", "@"},
+        RefusalCase{
+            "bad_count",
+            {"--ifs", "@bad.ifs:six"},
+            "--ifs: cannot read '@bad.ifs': entry 'six' at line 2: it holds 6 numbers, not a "
+            "multiple of 7 (a b c d e f p for each map)"},
+        RefusalCase{
+            "three_d",
+            {"--ifs", "@bad.ifs:3D"},
+            "--ifs: cannot read '@bad.ifs': entry '3d' at line 5: a 3-D entry, which cannot be "
+            "drawn"},
+        RefusalCase{
+            "not_a_file", {"--ifs", "@"}, "--ifs: cannot read '@': it is not a regular file"},
+        RefusalCase{"list_a_directory",
+                    {"--list-ifs", "@"},
                     "--list-ifs: cannot read '@': it is not a regular file"}),
     CaseName());
 
@@ -421,17 +477,16 @@ TEST(MapReplayTest, ARefusalWritesNothing) {
 // The recipe of a maps run, replayed, gives the same picture, grid and recipe.
 TEST(MapReplayTest, AReplayGivesTheSameBytes) {
   const ScratchDirectory directory;
-  const ProgramResult first =
-      RunProgram({"--ifs-preset", "maple", "--from", "0.9", "--to", "1", "--step", "0.05", "--runs",
-                  "2", "--weights", "1,2,3,0", "--forbid", "1", "--size", "600", "--output", "a.png",
-                  "--grid", "a.npy", "--recipe", "a.json"},
-                 directory.Path());
+  const ProgramResult first = RunProgram(
+      {"--ifs-preset", "maple", "--from",    "0.9",     "--to",     "1",     "--step", "0.05",
+       "--runs",       "2",     "--weights", "1,2,3,0", "--forbid", "1",     "--size", "600",
+       "--output",     "a.png", "--grid",    "a.npy",   "--recipe", "a.json"},
+      directory.Path());
   ASSERT_EQ(first.exitCode, 0) << first.err;
   for (const char* replayed : {"a.json", "a.png"}) {
-    const ProgramResult again =
-        RunProgram({"--replay", replayed, "--size", "600", "--output", "b.png", "--grid", "b.npy",
-                    "--recipe", "b.json"},
-                   directory.Path());
+    const ProgramResult again = RunProgram({"--replay", replayed, "--size", "600", "--output",
+                                            "b.png", "--grid", "b.npy", "--recipe", "b.json"},
+                                           directory.Path());
     ASSERT_EQ(again.exitCode, 0) << again.err;
     EXPECT_EQ(ReadFile(directory.File("b.npy")), ReadFile(directory.File("a.npy"))) << replayed;
     EXPECT_EQ(ReadFile(directory.File("b.json")), ReadFile(directory.File("a.json"))) << replayed;

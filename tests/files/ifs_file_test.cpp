@@ -4,7 +4,6 @@
 #include "files/ifs_file.h"
 
 #include <gtest/gtest.h>
-#include "case_name.h"
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -12,6 +11,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "case_name.h"
 
 namespace chaosplane::files {
 namespace {
@@ -48,9 +49,9 @@ TEST_P(GoodIfsTest, ReadsTheEntry) {
   EXPECT_EQ(read.entry->maps, c.maps);
 }
 
-const std::vector<IfsMap> kFernMaps = {Map(0, 0, 0, .16, 0, 0, .01), Map(.85, .04, -.04, .85, 0, 1.6, .85),
-                                       Map(.2, -.26, .23, .22, 0, 1.6, .07),
-                                       Map(-.15, .28, .26, .24, 0, .44, .07)};
+const std::vector<IfsMap> kFernMaps = {
+    Map(0, 0, 0, .16, 0, 0, .01), Map(.85, .04, -.04, .85, 0, 1.6, .85),
+    Map(.2, -.26, .23, .22, 0, 1.6, .07), Map(-.15, .28, .26, .24, 0, .44, .07)};
 const std::vector<IfsMap> kTwo = {Map(.5, 0, 0, .5, 0, 0, .5), Map(.5, 0, 0, .5, 1, 0, .5)};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -65,8 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "3dfern (3D) {\n 1 2 3\n}\nbroken { 1 2 }\n" + std::string(kFern) +
                      "two {.5 0 0 .5 0 0 .5 .5 0 0 .5 1 0 .5}\n",
                  "FeRn", "fern", kFernMaps},
-        GoodCase{"first_of_the_same_name", "Two {.5 0 0 .5 0 0 .5 .5 0 0 .5 1 0 .5}\ntwo { 1 0 0 1 0 0 1 }\n",
-                 "two", "Two", kTwo},
+        GoodCase{"first_of_the_same_name",
+                 "Two {.5 0 0 .5 0 0 .5 .5 0 0 .5 1 0 .5}\ntwo { 1 0 0 1 0 0 1 }\n", "two", "Two",
+                 kTwo},
         // Blanks, tabs, commas and line breaks separate; ';' comments to the
         // line's end, the numbers on the name's line and beside the braces.
         GoodCase{"separators",
@@ -77,7 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"two_on_a_line", "a { 1 0 0 1 0 0 1 } two { .5 0 0 .5 0 0 .5\n.5 0 0 .5 1 0 .5 }",
                  "two", "two", kTwo},
         // A probability of 0 and one of 1 are kept.
-        GoodCase{"probability_ends", "z { 1 0 0 1 0 0 0 .5 0 0 .5 0 0 1 }", std::nullopt, "z",
+        GoodCase{"probability_ends",
+                 "z { 1 0 0 1 0 0 0 .5 0 0 .5 0 0 1 }",
+                 std::nullopt,
+                 "z",
                  {Map(1, 0, 0, 1, 0, 0, 0), Map(.5, 0, 0, .5, 0, 0, 1)}}),
     chaosplane::testing::CaseName());
 
@@ -91,7 +96,8 @@ TEST(IfsFileTest, HoldsAtMostOneHundredMaps) {
   EXPECT_EQ(read.entry->maps.size(), 100U);
   EXPECT_EQ(read.entry->maps[99], Map(.5, 0, 0, .5, 1, 2, .01));
   const IfsRead over = FindIfsEntry(most + ".5 0 0 .5 1 2 .01\n}\n", "m.ifs", std::nullopt);
-  EXPECT_EQ(over.error, "cannot read 'm.ifs': entry 'most' at line 1: it holds 101 maps, more than 100");
+  EXPECT_EQ(over.error,
+            "cannot read 'm.ifs': entry 'most' at line 1: it holds 101 maps, more than 100");
 }
 
 // " 1 1 ... 1", count ones.
@@ -122,47 +128,61 @@ TEST_P(BadIfsTest, IsRefusedInOneLine) {
 INSTANTIATE_TEST_SUITE_P(
     Files, BadIfsTest,
     ::testing::Values(
-        BadCase{"three_d", "ok { 1 0 0 1 0 0 1 }\n\n3dfern (3d) {\n 1 2 3 4 5 6 7 8 9 10 11 12 1\n}",
-                "3DFERN", "cannot read 'bad.ifs': entry '3dfern' at line 3: a 3-D entry, which cannot be drawn"},
-        BadCase{"three_d_first", "solid (3D) { 1 2 3 4 5 6 7 8 9 10 11 12 1 }\nok { 1 0 0 1 0 0 1 }",
-                std::nullopt, "cannot read 'bad.ifs': entry 'solid' at line 1: a 3-D entry, which cannot be drawn"},
-        BadCase{"count", "\n\nsix {\n .5 0 0 .5 0 0\n}\n", std::nullopt,
-                "cannot read 'bad.ifs': entry 'six' at line 3: it holds 6 numbers, not a multiple of 7 "
-                "(a b c d e f p for each map)"},
+        BadCase{
+            "three_d", "ok { 1 0 0 1 0 0 1 }\n\n3dfern (3d) {\n 1 2 3 4 5 6 7 8 9 10 11 12 1\n}",
+            "3DFERN",
+            "cannot read 'bad.ifs': entry '3dfern' at line 3: a 3-D entry, which cannot be drawn"},
+        BadCase{
+            "three_d_first", "solid (3D) { 1 2 3 4 5 6 7 8 9 10 11 12 1 }\nok { 1 0 0 1 0 0 1 }",
+            std::nullopt,
+            "cannot read 'bad.ifs': entry 'solid' at line 1: a 3-D entry, which cannot be drawn"},
+        BadCase{
+            "count", "\n\nsix {\n .5 0 0 .5 0 0\n}\n", std::nullopt,
+            "cannot read 'bad.ifs': entry 'six' at line 3: it holds 6 numbers, not a multiple of 7 "
+            "(a b c d e f p for each map)"},
         // Numbers past the most maps are counted, not kept.
         BadCase{"count_past_the_limit", "many {" + Ones(701) + "}", std::nullopt,
-                "cannot read 'bad.ifs': entry 'many' at line 1: it holds 701 numbers, not a multiple of 7 "
+                "cannot read 'bad.ifs': entry 'many' at line 1: it holds 701 numbers, not a "
+                "multiple of 7 "
                 "(a b c d e f p for each map)"},
         BadCase{"empty", "hollow {\n ; nothing here\n}\n", std::nullopt,
                 "cannot read 'bad.ifs': entry 'hollow' at line 1: it holds no numbers"},
-        BadCase{"infinite", "a {\n 1 0 0 1 0 0 1\n 1 inf 0 1 0 0 1\n}", std::nullopt,
-                "cannot read 'bad.ifs': entry 'a' at line 1: line 3 has 'inf', not a finite number"},
-        BadCase{"not_a_number_value", "a { 1 0 0 1 0 0 1 1 nan 0 1 0 0 1 }", std::nullopt,
-                "cannot read 'bad.ifs': entry 'a' at line 1: line 1 has 'nan', not a finite number"},
-        BadCase{"overflow", "a {\n1e999 0 0 1 0 0 1 }", std::nullopt,
-                "cannot read 'bad.ifs': entry 'a' at line 1: line 2 has '1e999', beyond the range of a "
-                "double-precision number"},
+        BadCase{
+            "infinite", "a {\n 1 0 0 1 0 0 1\n 1 inf 0 1 0 0 1\n}", std::nullopt,
+            "cannot read 'bad.ifs': entry 'a' at line 1: line 3 has 'inf', not a finite number"},
+        BadCase{
+            "not_a_number_value", "a { 1 0 0 1 0 0 1 1 nan 0 1 0 0 1 }", std::nullopt,
+            "cannot read 'bad.ifs': entry 'a' at line 1: line 1 has 'nan', not a finite number"},
+        BadCase{
+            "overflow", "a {\n1e999 0 0 1 0 0 1 }", std::nullopt,
+            "cannot read 'bad.ifs': entry 'a' at line 1: line 2 has '1e999', beyond the range of a "
+            "double-precision number"},
         BadCase{"word", "a {\n1 0 0 1 0 zero 1 }", std::nullopt,
                 "cannot read 'bad.ifs': entry 'a' at line 1: line 2 has 'zero', not a number"},
         BadCase{"brace_inside", "a {\n1 0 0 1 0 0 1 {\n}", std::nullopt,
                 "cannot read 'bad.ifs': entry 'a' at line 1: line 2 has '{', not a number"},
         BadCase{"probability", "a {\n1 0 0 1 0 0 1\n.5 0 0 .5 0 0 -0.1 }", std::nullopt,
-                "cannot read 'bad.ifs': entry 'a' at line 1: line 3: map 2's probability must be from 0 to 1"},
+                "cannot read 'bad.ifs': entry 'a' at line 1: line 3: map 2's probability must be "
+                "from 0 to 1"},
         // Faults of the file as a whole, whichever entry is asked for.
         BadCase{"missing_name", "ok { 1 0 0 1 0 0 1 }\n  { 1 0 0 1 0 0 1 }", "ok",
                 "cannot read 'bad.ifs': line 2 has a '{' without an entry name before it"},
         BadCase{"missing_name_of_3d", "(3D) { 1 }", std::nullopt,
                 "cannot read 'bad.ifs': line 1 has a '{' without an entry name before it"},
-        BadCase{"brace_on_the_next_line", "fern\n{ 1 0 0 1 0 0 1 }", std::nullopt,
-                "cannot read 'bad.ifs': line 1 has 'fern' outside an entry; an entry starts with its "
-                "name and '{' on one line"},
-        BadCase{"two_words", "my fern { 1 0 0 1 0 0 1 }", std::nullopt,
-                "cannot read 'bad.ifs': line 1 names an entry 'my fern'; a name is one word, followed "
-                "by '{' or '(3D) {'"},
+        BadCase{
+            "brace_on_the_next_line", "fern\n{ 1 0 0 1 0 0 1 }", std::nullopt,
+            "cannot read 'bad.ifs': line 1 has 'fern' outside an entry; an entry starts with its "
+            "name and '{' on one line"},
+        BadCase{
+            "two_words", "my fern { 1 0 0 1 0 0 1 }", std::nullopt,
+            "cannot read 'bad.ifs': line 1 names an entry 'my fern'; a name is one word, followed "
+            "by '{' or '(3D) {'"},
         BadCase{"unclosed", "ok { 1 0 0 1 0 0 1 }\nopen {\n 1 0 0 1 0 0 1\n", "ok",
                 "cannot read 'bad.ifs': entry 'open' at line 2 has no closing '}'"},
-        BadCase{"no_entry", "; only a comment\n\n", std::nullopt, "cannot read 'bad.ifs': it holds no entry"},
-        BadCase{"no_such_name", kFern, "leaf", "cannot read 'bad.ifs': it has no entry named 'leaf'"},
+        BadCase{"no_entry", "; only a comment\n\n", std::nullopt,
+                "cannot read 'bad.ifs': it holds no entry"},
+        BadCase{"no_such_name", kFern, "leaf",
+                "cannot read 'bad.ifs': it has no entry named 'leaf'"},
         // A control character in a name is written as an escape.
         BadCase{"printable", "a\x1b { }", std::nullopt,
                 "cannot read 'bad.ifs': entry 'a\\x1b' at line 1: it holds no numbers"}),
@@ -200,12 +220,14 @@ TEST_F(IfsFileOnDiskTest, RefusesAFileTooLargeOrOfAnotherKind) {
   const std::string large = Write("large.ifs", ";" + std::string(MaxIfsBytes, 'x'));
   EXPECT_EQ(ReadIfsEntry(large, std::nullopt).error,
             "cannot read '" + large + "': it is larger than 16777216 bytes");
-  EXPECT_EQ(ListIfsFile(large).error, "cannot read '" + large + "': it is larger than 16777216 bytes");
+  EXPECT_EQ(ListIfsFile(large).error,
+            "cannot read '" + large + "': it is larger than 16777216 bytes");
   EXPECT_EQ(ReadIfsEntry(directory_, std::nullopt).error,
             "cannot read '" + directory_ + "': it is not a regular file");
   const std::string pipe = directory_ + "/pipe.ifs";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  EXPECT_EQ(ReadIfsEntry(pipe, std::nullopt).error, "cannot read '" + pipe + "': it is not a regular file");
+  EXPECT_EQ(ReadIfsEntry(pipe, std::nullopt).error,
+            "cannot read '" + pipe + "': it is not a regular file");
   const std::string missing = directory_ + "/missing.ifs";
   EXPECT_EQ(ReadIfsEntry(missing, std::nullopt).error,
             "cannot read '" + missing + "': it cannot be opened: No such file or directory");

@@ -74,40 +74,48 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusedCase{"no_maps", R"({"action": "maps", "maps": [], "weights": []})",
                     "recipe action 1 (maps) " + kMapsList},
-        RefusedCase{"five_numbers", R"({"action": "maps", "maps": [[1, 0, 0, 1, 0]], "weights": [1]})",
+        RefusedCase{"five_numbers",
+                    R"({"action": "maps", "maps": [[1, 0, 0, 1, 0]], "weights": [1]})",
                     "recipe action 1 (maps) " + kMapsList},
-        RefusedCase{"a_string", R"({"action": "maps", "maps": [[1, 0, 0, 1, 0, "0"]], "weights": [1]})",
+        RefusedCase{"a_string",
+                    R"({"action": "maps", "maps": [[1, 0, 0, 1, 0, "0"]], "weights": [1]})",
                     "recipe action 1 (maps) " + kMapsList},
-        RefusedCase{"weights_count", R"({"action": "maps", "maps": [[1, 0, 0, 1, 0, 0]], "weights": [1, 2]})",
+        RefusedCase{"weights_count",
+                    R"({"action": "maps", "maps": [[1, 0, 0, 1, 0, 0]], "weights": [1, 2]})",
                     "recipe action 1 (maps) " + kWeightsList},
-        RefusedCase{"weights_zero", R"({"action": "maps", "maps": [[1, 0, 0, 1, 0, 0]], "weights": [0]})",
+        RefusedCase{"weights_zero",
+                    R"({"action": "maps", "maps": [[1, 0, 0, 1, 0, 0]], "weights": [0]})",
                     "recipe action 1 (maps) " + kWeightsList},
         RefusedCase{"weight_too_large",
                     R"({"action": "maps", "maps": [[1, 0, 0, 1, 0, 0]], "weights": [1000001]})",
                     "recipe action 1 (maps) " + kWeightsList},
-        RefusedCase{"weight_fraction", R"({"action": "maps", "maps": [[1, 0, 0, 1, 0, 0]], "weights": [0.5]})",
+        RefusedCase{"weight_fraction",
+                    R"({"action": "maps", "maps": [[1, 0, 0, 1, 0, 0]], "weights": [0.5]})",
                     "recipe action 1 (maps) " + kWeightsList},
         RefusedCase{"maps_without_weights", R"({"action": "maps", "maps": [[1, 0, 0, 1, 0, 0]]})",
                     "recipe action 1 (maps) lacks its \"weights\""},
         RefusedCase{"maps_unknown_key",
                     R"({"action": "maps", "maps": [[1, 0, 0, 1, 0, 0]], "weights": [1], "p": 1})",
                     "recipe action 1 (maps) has an unknown key \"p\""},
-        RefusedCase{"window_side", R"({"action": "window", "x0": 0, "y0": 0, "side": 0})",
-                    "recipe action 1 (window) must have finite numbers \"x0\", \"y0\" and \"side\", the "
-                    "side above 0"},
+        RefusedCase{
+            "window_side", R"({"action": "window", "x0": 0, "y0": 0, "side": 0})",
+            "recipe action 1 (window) must have finite numbers \"x0\", \"y0\" and \"side\", the "
+            "side above 0"},
         RefusedCase{"window_lacks_side", R"({"action": "window", "x0": 0, "y0": 0})",
                     "recipe action 1 (window) lacks its \"side\""},
         // The rule leaves a step no map of weight above 0, checked at the Run.
-        RefusedCase{"rule_and_weight_zero",
-                    R"({"action": "maps", "maps": [[1, 0, 0, 1, 0, 0], [1, 0, 0, 1, 0, 0]], "weights": [1, 0]},)"
-                    R"({"action": "rule", "forbid": [0], "after-repeat": false}, {"action": "run"})",
-                    "recipe action 3 (run): the weights and the choice rule leave some step of the 2 maps "
-                    "no map of weight above 0 to choose"},
-        RefusedCase{"rule_forbids_every_map",
-                    std::string(kDragon) +
-                        R"(, {"action": "rule", "forbid": [0, 1], "after-repeat": true}, {"action": "run"})",
-                    "recipe action 3 (run): the weights and the choice rule leave some step of the 2 maps "
-                    "no map of weight above 0 to choose"},
+        RefusedCase{
+            "rule_and_weight_zero",
+            R"({"action": "maps", "maps": [[1, 0, 0, 1, 0, 0], [1, 0, 0, 1, 0, 0]], "weights": [1, 0]},)"
+            R"({"action": "rule", "forbid": [0], "after-repeat": false}, {"action": "run"})",
+            "recipe action 3 (run): the weights and the choice rule leave some step of the 2 maps "
+            "no map of weight above 0 to choose"},
+        RefusedCase{
+            "rule_forbids_every_map",
+            std::string(kDragon) +
+                R"(, {"action": "rule", "forbid": [0, 1], "after-repeat": true}, {"action": "run"})",
+            "recipe action 3 (run): the weights and the choice rule leave some step of the 2 maps "
+            "no map of weight above 0 to choose"},
         // Maps take the place of the vertices, which cannot be undone past them.
         RefusedCase{"undo_past_the_maps",
                     R"({"action": "vertex", "x": 1, "y": 2}, )" + std::string(kDragon) +

@@ -7,7 +7,6 @@
 // chaosplane-render runs a job, and print the largest count.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,7 +30,7 @@ constexpr std::int32_t kFernWeights[] = {10000, 850000, 70000, 70000};
 void PlaceFern(chaosplane::PlaneState& state) {
   chaosplane::PlaceMaps(state, kFern, {-3.0, -0.25, 11.0});
   for (std::size_t k = 0; k < 4; ++k) {
-    state.Weights[k] = getenv("PLAIN") ? 1 : kFernWeights[k];
+    state.Weights[k] = kFernWeights[k];
   }
   state.TravelFrom = state.TravelTo = 1.0;
 }

@@ -8,12 +8,47 @@
 #   bench/process_ratio.sh [build-dir] [extra chaosplane-render options...]
 # (default build/, which it builds first; extra options, e.g. --size 2000,
 # go to chaosplane-render only)
+#   bench/process_ratio.sh [build-dir] --maps
+# times the fern's four maps, 1991 Runs at 1.00 on one and on two threads,
+# against the triangle's 1991 Runs at 0.50 on one (bench/walk_kinds.cpp),
+# the three taking turns, 7 runs each, in the same way.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${1:-build}
 [[ $build == build ]] && script/build >/dev/null
 shift || true
+if [[ ${1:-} == --maps ]]; then
+  exec python3 - "$build" <<'PY'
+import os, statistics, sys
+
+sys.path.insert(0, "bench")
+from fresh_process import wall_and_cpu as timed
+
+walk = os.path.join(sys.argv[1], "bench", "walk_kinds")
+programs = {
+    "vertices, 1 thread": [walk, "vertices", "1"],
+    "fern, 1 thread": [walk, "fern", "1"],
+    "fern, 2 threads": [walk, "fern", "2"],
+}
+rounds = 7
+
+load_before = os.getloadavg()[0]
+walls = {name: [] for name in programs}
+for _ in range(rounds):
+    for name, command in programs.items():
+        walls[name].append(timed(command)[0])
+print(f"load average (1 min): {load_before:.2f} before, {os.getloadavg()[0]:.2f} after")
+print(f"{'1991 Runs of 100,000 steps':28s} {'fastest':>8s} {'median':>8s}")
+for name, runs in walls.items():
+    print(f"{name:28s} {min(runs):7.3f}s {statistics.median(runs):7.3f}s")
+for name, against in (("fern, 1 thread", "vertices, 1 thread"),
+                      ("fern, 2 threads", "fern, 1 thread")):
+    fastest = min(walls[name]) / min(walls[against])
+    median = statistics.median(walls[name]) / statistics.median(walls[against])
+    print(f"{name + ' / ' + against:40s} {fastest:5.2f}  {median:5.2f}  (fastest, median)")
+PY
+fi
 exec python3 - "$build" "$@" <<'PY'
 import os, statistics, sys
 

@@ -18,25 +18,55 @@ bool ChoosesByRule(const PlaneState& state, std::int32_t n) {
 }
 
 // The moving steps of one piece with one chooser, whose memory it moves on.
-template <typename Cells, typename Chooser>
-void MoveMaps(const Cells& grid, RandomGenerator& generator, const MapTable& maps, Chooser& chooser,
-              double multiplier, std::int32_t steps, Walker& walker) {
+// kWhole is the multiplier 1, by which (t - x) * m is t - x to the bit, so
+// that the walker's chain of dependent operations is one multiply shorter.
+template <bool kWhole, typename Cells, typename Chooser>
+void MoveMapsAt(const Cells& grid, RandomGenerator& generator, const MapTable& maps,
+                Chooser& chooser, double givenMultiplier, std::int32_t steps, Walker& walker) {
+  const double multiplier = kWhole ? 1.0 : givenMultiplier;
   const Cells cells = grid;
   std::int32_t sink = kSinkStartFor<Cells>;
   double x = walker.x;
   double y = walker.y;
   std::int32_t largest = walker.largest;
   RandomGenerator local = generator;
-  for (std::int32_t i = 0; i < steps; ++i) {
+  const auto move = [&] {
     const auto chosen =
         static_cast<std::size_t>(chooser.Choose(static_cast<std::uint32_t>(local.Next())));
     MapStep(maps[chosen], multiplier, x, y);
+  };
+  // Each landing is counted one step late, after the next move: the move's
+  // operations then come first in program order, and the processor, which
+  // serves the oldest operations first, does not hold the walker's chain
+  // back for the cell of the landing it has just made.
+  if (steps > 0) {
+    move();
+    for (std::int32_t i = 1; i < steps; ++i) {
+      double landedX = x;
+      double landedY = y;
+      move();
+#if defined(__SSE2__)
+      // Ties the cell's arithmetic to the end of the move.
+      asm("" : "+x"(landedX), "+x"(landedY) : "x"(x), "x"(y));
+#endif
+      CountAt<Cells>(MapTargetOf(cells, landedX, landedY, &sink), largest);
+    }
     CountAt<Cells>(MapTargetOf(cells, x, y, &sink), largest);
   }
   generator = local;
   walker.x = x;
   walker.y = y;
   walker.largest = largest;
+}
+
+template <typename Cells, typename Chooser>
+void MoveMaps(const Cells& grid, RandomGenerator& generator, const MapTable& maps, Chooser& chooser,
+              double multiplier, std::int32_t steps, Walker& walker) {
+  if (multiplier == 1.0) {
+    MoveMapsAt<true>(grid, generator, maps, chooser, multiplier, steps, walker);
+  } else {
+    MoveMapsAt<false>(grid, generator, maps, chooser, multiplier, steps, walker);
+  }
 }
 
 template <typename Cells, typename Chooser>

@@ -111,7 +111,11 @@ std::optional<session::PlaceMaps> GivenMaps(const MapOptionValues& values, std::
   if (values.maps.empty()) {
     return std::nullopt;
   }
-  return session::PlaceMaps{values.maps, std::vector<std::int32_t>(values.maps.size(), 1)};
+  session::PlaceMaps placed;
+  for (const AffineMap& map : values.maps) {
+    placed.maps.push_back({map, 1});
+  }
+  return placed;
 }
 
 std::string Joined(const std::vector<std::int32_t>& numbers) {
@@ -143,14 +147,17 @@ std::optional<std::string> WeightsProblem(session::PlaceMaps& maps, RenderOption
       return "--weights: gives " + std::to_string(options.weights->size()) + " weights for the " +
              std::to_string(maps.maps.size()) + " maps";
     }
-    std::copy(options.weights->begin(), options.weights->end(), maps.weights.begin());
+    for (std::size_t i = 0; i < options.weights->size(); ++i) {
+      maps.maps[i].weight = (*options.weights)[i];
+    }
   }
+  const std::vector<std::int32_t> weights = maps.Weights();
   const char* source = options.weights ? "--weights" : "the maps' probabilities";
-  if (session::MapChoiceStranded({}, maps.weights)) {
+  if (session::MapChoiceStranded({}, weights)) {
     return std::string(source) + ": every map weighs 0, so no step could choose one";
   }
   const std::vector<std::int32_t> offsets = options.forbid.value_or(std::vector<std::int32_t>{});
-  if (session::MapChoiceStranded(session::RuleOf({offsets, options.afterRepeat}), maps.weights)) {
+  if (session::MapChoiceStranded(session::RuleOf({offsets, options.afterRepeat}), weights)) {
     return "--forbid: with the maps' weights, the offsets leave some step no map of weight above "
            "0 to choose";
   }

@@ -7,8 +7,7 @@ PlaceMaps MapsOf(std::span<const files::IfsMap> maps) {
   PlaceMaps placed;
   for (const files::IfsMap& map : maps) {
     const auto& [a, b, c, d, e, f] = map.coefficients;
-    placed.maps.push_back({a, b, c, d, e, f});
-    placed.weights.push_back(MapWeightOf(map.probability));
+    placed.maps.push_back({{a, b, c, d, e, f}, MapWeightOf(map.probability)});
   }
   return placed;
 }

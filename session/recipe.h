@@ -86,11 +86,20 @@ struct Reset {
   friend bool operator==(const Reset&, const Reset&) = default;
 };
 
-// The affine maps, each with its weight, placed instead of any vertices or
-// maps (session/recipe_maps.cpp reads and writes them and the window).
+// A map and its weight, 0 .. MaxMapWeight.
+struct WeightedMap {
+  AffineMap map;
+  std::int32_t weight = 1;
+  friend bool operator==(const WeightedMap&, const WeightedMap&) = default;
+};
+// The affine maps, each with its weight (one at least above 0), placed
+// instead of any vertices or maps (session/recipe_maps.cpp reads and writes
+// them and the window). One list, so that an action takes no more memory
+// than before maps: a recipe may hold a million.
 struct PlaceMaps {
-  std::vector<AffineMap> maps;
-  std::vector<std::int32_t> weights;  // one a map, 0 .. MaxMapWeight, one at least above 0
+  std::vector<WeightedMap> maps;
+  std::vector<AffineMap> Maps() const;
+  std::vector<std::int32_t> Weights() const;
   friend bool operator==(const PlaceMaps&, const PlaceMaps&) = default;
 };
 struct SetMapWindow {  // the square of the maps' plane the grids show, typed or fitted

@@ -11,6 +11,11 @@ namespace {
 
 using nlohmann::json;
 
+// A recipe may hold a million actions: the maps take no more room in one
+// than the largest action before them.
+static_assert(sizeof(PlaceMaps) <= sizeof(SetChoiceRule));
+static_assert(sizeof(SetMapWindow) <= sizeof(SetChoiceRule));
+
 bool IsFinite(const json& value) { return value.is_number() && std::isfinite(value.get<double>()); }
 
 // A whole number from 0 to MaxMapWeight, whatever type the parser kept it as.
@@ -45,12 +50,11 @@ PlaceMaps ReadMaps(const json& object, const ActionChecks& checks) {
                 std::to_string(MaxMapWeight) + " a map, at least one of them above 0");
   }
   PlaceMaps placed;
-  for (const json& map : maps) {
-    placed.maps.push_back({map[0].get<double>(), map[1].get<double>(), map[2].get<double>(),
-                           map[3].get<double>(), map[4].get<double>(), map[5].get<double>()});
-  }
-  for (const json& weight : weights) {
-    placed.weights.push_back(static_cast<std::int32_t>(weight.get<std::int64_t>()));
+  for (std::size_t i = 0; i < maps.size(); ++i) {
+    const json& map = maps[i];
+    placed.maps.push_back({{map[0].get<double>(), map[1].get<double>(), map[2].get<double>(),
+                            map[3].get<double>(), map[4].get<double>(), map[5].get<double>()},
+                           static_cast<std::int32_t>(weights[i].get<std::int64_t>())});
   }
   return placed;
 }
@@ -68,6 +72,22 @@ SetMapWindow ReadWindow(const json& object, const ActionChecks& checks) {
 
 }  // namespace
 
+std::vector<AffineMap> PlaceMaps::Maps() const {
+  std::vector<AffineMap> list;
+  for (const WeightedMap& weighted : maps) {
+    list.push_back(weighted.map);
+  }
+  return list;
+}
+
+std::vector<std::int32_t> PlaceMaps::Weights() const {
+  std::vector<std::int32_t> list;
+  for (const WeightedMap& weighted : maps) {
+    list.push_back(weighted.weight);
+  }
+  return list;
+}
+
 std::optional<Action> ReadMapAction(std::string_view name, const json& object,
                                     const ActionChecks& checks) {
   if (name == "maps") {
@@ -81,11 +101,12 @@ std::optional<Action> ReadMapAction(std::string_view name, const json& object,
 
 void WriteMapAction(const PlaceMaps& maps, json& object) {
   json list = json::array();
-  for (const AffineMap& map : maps.maps) {
+  for (const WeightedMap& weighted : maps.maps) {
+    const AffineMap& map = weighted.map;
     list.push_back({map.A, map.B, map.C, map.D, map.E, map.F});
   }
   object["maps"] = std::move(list);
-  object["weights"] = maps.weights;
+  object["weights"] = maps.Weights();
 }
 
 void WriteMapAction(const SetMapWindow& set, json& object) {
@@ -96,7 +117,7 @@ void WriteMapAction(const SetMapWindow& set, json& object) {
 
 void MapPlacement::See(const Action& action) {
   if (const auto* placed = std::get_if<PlaceMaps>(&action)) {
-    weights_ = placed->weights;
+    weights_ = placed->Weights();
   } else if (std::holds_alternative<PlaceVertex>(action) ||
              std::holds_alternative<PlaceExactVertex>(action)) {
     weights_.clear();  // a vertex replaces the maps

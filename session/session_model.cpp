@@ -263,7 +263,11 @@ void SessionModel::PlaceMaps(const std::vector<AffineMap>& maps,
   std::copy(weights.begin(), weights.end(), state_->Weights.begin());
   undoable_.clear();
   windowGiven_ = false;
-  Record(session::PlaceMaps{maps, weights});
+  session::PlaceMaps placed;
+  for (std::size_t i = 0; i < maps.size(); ++i) {
+    placed.maps.push_back({maps[i], weights[i]});
+  }
+  Record(placed);
 }
 
 void SessionModel::SetMapWindow(const MapWindow& window) {
@@ -433,7 +437,7 @@ std::int32_t SessionModel::Apply(const Action& action, const ProgressSink& progr
         } else if constexpr (std::is_same_v<Step, session::SetWeights>) {
           SetWeights(step.weights);
         } else if constexpr (std::is_same_v<Step, session::PlaceMaps>) {
-          PlaceMaps(step.maps, step.weights);
+          PlaceMaps(step.Maps(), step.Weights());
         } else if constexpr (std::is_same_v<Step, session::SetMapWindow>) {
           SetMapWindow(step.window);
         } else {

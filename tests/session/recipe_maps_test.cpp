@@ -127,7 +127,7 @@ TEST(SessionMapsTest, TheFirstRunFitsTheWindowAndRecordsIt) {
   SessionModel session;
   session.SetThreads(1);
   const PlaceMaps dragon = MapsOf(FindIfsPreset("dragon").value().maps);
-  session.PlaceMaps(dragon.maps, dragon.weights);
+  session.PlaceMaps(dragon.Maps(), dragon.Weights());
   session.SetTravelFrom(0.9);
   session.SetTravelTo(0.9);
   // The fit, made beforehand on a copy, is the window the Run records.
@@ -141,7 +141,7 @@ TEST(SessionMapsTest, TheFirstRunFitsTheWindowAndRecordsIt) {
   // Later Runs keep it; a typed window is not fitted over.
   session.Run();
   EXPECT_EQ(session.History().actions.size(), 6U);
-  session.PlaceMaps(dragon.maps, dragon.weights);
+  session.PlaceMaps(dragon.Maps(), dragon.Weights());
   session.SetMapWindow({-1, -1, 3});
   session.Run();
   EXPECT_EQ(session.State().Affine.Window, (MapWindow{-1, -1, 3}));
@@ -158,13 +158,13 @@ TEST(SessionMapsTest, TheFirstRunFitsTheWindowAndRecordsIt) {
 TEST(SessionMapsTest, AVertexTakesThePlaceOfTheMaps) {
   SessionModel session;
   const PlaceMaps dragon = MapsOf(FindIfsPreset("dragon").value().maps);
-  session.PlaceMaps(dragon.maps, dragon.weights);
+  session.PlaceMaps(dragon.Maps(), dragon.Weights());
   EXPECT_TRUE(HasMaps(session.State()));
   EXPECT_TRUE(session.PlaceVertex(100, 200));
   EXPECT_FALSE(HasMaps(session.State()));
   EXPECT_EQ(session.State().VertexCount, 1);
   // Maps take the place of the vertices in turn.
-  session.PlaceMaps(dragon.maps, dragon.weights);
+  session.PlaceMaps(dragon.Maps(), dragon.Weights());
   EXPECT_EQ(session.State().VertexCount, 0);
   EXPECT_FALSE(session.CanUndo());
 }

@@ -21,8 +21,7 @@ struct MapWalker {
 
   bool Meets(const MapWalker& other, bool remembers) const {
     return SameBits(at.x, other.at.x) && SameBits(at.y, other.at.y) &&
-           (!remembers ||
-            (lastChoice == other.lastChoice && choiceBefore == other.choiceBefore));
+           (!remembers || (lastChoice == other.lastChoice && choiceBefore == other.choiceBefore));
   }
 };
 
@@ -43,10 +42,9 @@ void Walk(const Cells& cells, const MapSweep& sweep, RandomGenerator& generator,
 // the pieces, counting each true landing and taking each guessed one back in
 // cells, until they meet or for limit steps. Returns the steps walked, and
 // whether they met.
-bool MeetSideBySide(const walk::MapCells& cells, const MapSweep& sweep,
-                    RandomGenerator& generator, std::span<const walk::Piece> pieces,
-                    std::int64_t limit, MapWalker& truth, MapWalker& guess,
-                    std::int64_t& walked) {
+bool MeetSideBySide(const walk::MapCells& cells, const MapSweep& sweep, RandomGenerator& generator,
+                    std::span<const walk::Piece> pieces, std::int64_t limit, MapWalker& truth,
+                    MapWalker& guess, std::int64_t& walked) {
   const walk::Private<walk::MapCells> adding{cells};
   const walk::TakeBack<walk::MapCells> takingBack{cells};
   const bool remembers = sweep.choice.tables.has_value();
@@ -112,10 +110,10 @@ bool SplitMaps(PlaneState& state, std::int32_t side, std::int32_t* target,
   const walk::MapTable maps = walk::LoadMaps(state.Affine);
   const MapWindow window = state.Affine.Window;
   const MapSweep sweep{maps, choice, walk::MapCellsOf(side, target, window)};
-  const MapWalker start{{state.WalkerX, state.WalkerY,
-                         static_cast<std::uint32_t>(state.ChosenVertex), 0},
-                        state.LastChoice,
-                        state.ChoiceBefore};
+  const MapWalker start{
+      {state.WalkerX, state.WalkerY, static_cast<std::uint32_t>(state.ChosenVertex), 0},
+      state.LastChoice,
+      state.ChoiceBefore};
   const auto threads = static_cast<std::int32_t>(grids.size()) + 1;
   const std::int64_t moving = plan.movingSteps;
   if (moving / threads + 1 > limits.shareSteps || plan.passes.empty()) {
@@ -188,13 +186,16 @@ bool SplitMaps(PlaneState& state, std::int32_t side, std::int32_t* target,
       Walk(walk::Private<walk::MapCells>{cells}, mending, draws, rest, truth);
       ends[static_cast<std::size_t>(k)] = truth;
       stats.redoneShares += 1;
-      walked += 2 * (bounds[static_cast<std::size_t>(k) + 1] - bounds[static_cast<std::size_t>(k)] - walked);
+      walked += 2 * (bounds[static_cast<std::size_t>(k) + 1] - bounds[static_cast<std::size_t>(k)] -
+                     walked);
     }
     stats.guessedShares += 1;
     stats.rewalkedSteps += walked;
   }
-  largest = std::max(largest, MergeOnThreads(target, static_cast<std::size_t>(side) * static_cast<std::size_t>(side), grids,
-                                             threads));
+  largest = std::max(
+      largest,
+      MergeOnThreads(target, static_cast<std::size_t>(side) * static_cast<std::size_t>(side), grids,
+                     threads));
 
   const MapWalker& end = ends.back();
   state.Iterations = plan.iterations;

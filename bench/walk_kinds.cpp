@@ -4,7 +4,8 @@
 //   walk_kinds vertices THREADS   the triangle's 1991 Runs at 0.50
 //   walk_kinds fern THREADS       the fern's four maps, 1991 Runs at 1.00
 // Both count in the plane's own grid through ParallelSweep::RunSeveral, as
-// chaosplane-render runs a job, and print the largest count.
+// chaosplane-render runs a job, and print the largest count and how much of
+// the walk the split guessed and walked again.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
   chaosplane::RandomGenerator generator;
   chaosplane::ParallelSweep sweep(threads);
   sweep.RunSeveral(*state, nullptr, generator, 1991);
-  std::printf("%.0f\n", state->MaxHits);
+  std::printf("largest count %.0f, shares walked from a guess %lld, steps walked again %lld\n",
+              state->MaxHits, static_cast<long long>(sweep.Stats().guessedShares),
+              static_cast<long long>(sweep.Stats().rewalkedSteps));
   return 0;
 }

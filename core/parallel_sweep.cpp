@@ -12,6 +12,7 @@
 #include "core/huge_pages.h"
 #include "core/internal/choice_walk.h"
 #include "core/internal/counting_walk.h"
+#include "core/internal/map_split.h"
 #include "core/internal/round_walk.h"
 #include "core/internal/sweep_plan.h"
 #include "core/trunc_to_int.h"
@@ -191,7 +192,7 @@ bool ParallelSweep::Split(PlaneState& state, CountGrid* grid, RandomGenerator& g
   std::optional<walk::ChoiceTables> tables;
   std::unique_ptr<walk::UnitChoice> unit;
   if (HasMaps(state)) {
-    return false;  // the maps' walk runs on one thread
+    return SplitMaps(state, grid, generator, plan, reports);
   }
   if (state.VertexCount > 0 && HasChoiceRule(state)) {
     if (RuleForbidsEveryVertex(state)) {
@@ -255,6 +256,32 @@ bool ParallelSweep::Split(PlaneState& state, CountGrid* grid, RandomGenerator& g
     grid->MaxHits = std::max(grid->MaxHits, static_cast<double>(largest));
   }
   // The passes still untold, with the whole sweep in the state.
+  reports.FinalUpTo(plan.movingSteps);
+  reports.Rethrow();
+  return true;
+}
+
+bool ParallelSweep::SplitMaps(PlaneState& state, CountGrid* grid, RandomGenerator& generator,
+                              const SweepPlan& plan, PassReports& reports) {
+  const std::int32_t side = grid != nullptr ? grid->Side() : PlaneSize;
+  const auto wanted = static_cast<std::int32_t>(
+      std::min<std::int64_t>(threads_, plan.movingSteps / std::max(limits_.smallestShare, 1)));
+  if (!plan.complete || wanted <= 1) {
+    return false;
+  }
+  const std::int32_t made = PrepareGrids(wanted - 1, side);
+  if (made < 1) {
+    return false;
+  }
+  std::int32_t largest = 0;
+  std::int32_t* target = grid != nullptr ? grid->Cells() : state.Hits.data();
+  if (!split::SplitMaps(state, side, target, generator, plan,
+                        std::span(grids_).first(static_cast<std::size_t>(made)), limits_, stats_,
+                        largest)) {
+    return false;
+  }
+  double& maxHits = grid != nullptr ? grid->MaxHits : state.MaxHits;
+  maxHits = std::max(maxHits, static_cast<double>(largest));
   reports.FinalUpTo(plan.movingSteps);
   reports.Rethrow();
   return true;

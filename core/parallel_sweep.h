@@ -118,6 +118,9 @@ class ParallelSweep {
   // having changed nothing when it is not worth splitting.
   bool Split(PlaneState& state, CountGrid* grid, RandomGenerator& generator,
              const split::SweepPlan& plan, split::PassReports& reports);
+  // The same for a sweep of affine maps (core/internal/map_split.h).
+  bool SplitMaps(PlaneState& state, CountGrid* grid, RandomGenerator& generator,
+                 const split::SweepPlan& plan, split::PassReports& reports);
   // Private grids of the given side, all zero: returns how many, up to
   // wanted, fewer when they would take more than limits_.privateBytes.
   std::int32_t PrepareGrids(std::int32_t wanted, std::int32_t side);

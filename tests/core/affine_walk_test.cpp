@@ -185,6 +185,7 @@ struct MapCase {
   bool afterRepeat = false;
   std::int32_t iterations = 0;
   std::int64_t fewestCells = 100;  // cells the direct walk counts in at least
+  bool splits = true;              // whether the walkers of a split meet
 };
 
 void PrintTo(const MapCase& c, std::ostream* out) { *out << c.name; }
@@ -211,20 +212,24 @@ std::unique_ptr<PlaneState> StateOf(const MapCase& c) {
 
 // Runs the sweep on that many threads (1: RunSweep) and returns the grid's cells.
 std::vector<std::int32_t> Swept(const MapCase& c, PlaneState& state, RandomGenerator& generator,
-                                std::int32_t threads, double& maxHits) {
+                                std::int32_t threads, double& maxHits, ParallelStats& stats) {
   std::unique_ptr<CountGrid> grid;
   if (c.side != PlaneSize) {
     grid = std::make_unique<CountGrid>(c.side);
   }
   ParallelSweep sweep(threads, ParallelLimits{.smallestShare = 1000});
+  std::vector<std::int32_t> cells;
   if (grid) {
     threads == 1 ? RunSweep(state, *grid, generator) : sweep.Run(state, *grid, generator);
     maxHits = grid->MaxHits;
-    return {grid->Cells(), grid->Cells() + grid->CellCount()};
+    cells.assign(grid->Cells(), grid->Cells() + grid->CellCount());
+  } else {
+    threads == 1 ? RunSweep(state, generator) : sweep.Run(state, generator);
+    maxHits = state.MaxHits;
+    cells.assign(state.Hits.data(), state.Hits.data() + HitGrid::CellCount);
   }
-  threads == 1 ? RunSweep(state, generator) : sweep.Run(state, generator);
-  maxHits = state.MaxHits;
-  return {state.Hits.data(), state.Hits.data() + HitGrid::CellCount};
+  stats = sweep.Stats();
+  return cells;
 }
 
 class MapWalkTest : public ::testing::TestWithParam<MapCase> {};
@@ -251,7 +256,10 @@ TEST_P(MapWalkTest, CountsAsTheDirectArithmeticOnEveryThreadCount) {
     auto state = std::make_unique<PlaneState>(*start);
     RandomGenerator generator;
     double maxHits = 0.0;
-    const std::vector<std::int32_t> cells = Swept(c, *state, generator, threads, maxHits);
+    ParallelStats stats;
+    const std::vector<std::int32_t> cells = Swept(c, *state, generator, threads, maxHits, stats);
+    // Maps that contract are split among the threads; the others run on one.
+    EXPECT_EQ(stats.guessedShares > 0, threads > 1 && c.splits);
     EXPECT_TRUE(cells == direct.cells);
     EXPECT_EQ(maxHits, std::max(1.0, static_cast<double>(direct.largest)));
     EXPECT_EQ(std::bit_cast<std::uint64_t>(state->WalkerX), std::bit_cast<std::uint64_t>(direct.x));
@@ -342,7 +350,13 @@ INSTANTIATE_TEST_SUITE_P(
                 .from = 0.3,
                 .to = 0.3,
                 .iterations = SkipThreshold,
-                .fewestCells = 10}),
+                .fewestCells = 10},
+        // Quarter turns keep every distance, so walkers apart never meet.
+        MapCase{.name = "quarter_turns_run_on_one_thread",
+                .maps = {{0, -1, 1, 0, 0, 0}, {0, -1, 1, 0, 1, 0}},
+                .window = {-300, -300, 600},
+                .fewestCells = 10,
+                .splits = false}),
     chaosplane::testing::CaseName());
 
 TEST(MapWindowFitTest, FitsKnownAttractorsAndChangesNothing) {

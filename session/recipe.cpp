@@ -43,6 +43,7 @@ struct ActionName {
   std::string_view operator()(const PlaceExactVertex&) const { return "exact-vertex"; }
   std::string_view operator()(const SetChoiceRule&) const { return "rule"; }
   std::string_view operator()(const SetWeights&) const { return "weights"; }
+  std::string_view operator()(const StoppedRun&) const { return StoppedRunName; }
   std::string_view operator()(const PlaceMaps&) const { return "maps"; }
   std::string_view operator()(const SetMapWindow&) const { return "window"; }
 };
@@ -70,6 +71,7 @@ json ToJson(const Action& action) {
                    object["after-repeat"] = rule.afterRepeat;
                  },
                  [&object](const SetWeights& set) { object["weights"] = set.weights; },
+                 [&object](const StoppedRun& run) { object["passes"] = run.passes; },
                  [&object](const PlaceMaps& maps) { WriteMapAction(maps, object); },
                  [&object](const SetMapWindow& window) { WriteMapAction(window, object); },
                  [](const auto&) {},
@@ -213,6 +215,10 @@ class ActionReader {
     if (name_ == "weights") {
       Expect({"weights"});
       return SetWeights{WholeList("weights", 1, MaxWeight, MaxWeights)};
+    }
+    if (name_ == StoppedRunName) {
+      Expect({"passes"});
+      return StoppedRun{Whole("passes", FewestStoppedPasses, MostStoppedPasses)};
     }
     const ActionChecks checks{[this](auto keys) { Expect(keys); },
                               [this](const std::string& what) { Fail(what); }};
@@ -611,16 +617,17 @@ void CheckSequence(const std::vector<Action>& actions) {
     if (const auto* set = std::get_if<SetChoiceRule>(&actions[i])) {
       rule = RuleOf(*set);
     }
+    const bool run =
+        std::holds_alternative<Run>(actions[i]) || std::holds_alternative<StoppedRun>(actions[i]);
     maps.See(actions[i]);
-    if (std::string problem = maps.RunProblem(rule);
-        !problem.empty() && std::holds_alternative<Run>(actions[i])) {
+    if (std::string problem = maps.RunProblem(rule); !problem.empty() && run) {
       throw RecipeError(where + " (run): " + problem);
     }
     if (std::holds_alternative<PlaceMaps>(actions[i])) {
       vertices = 0;
       undoable = 0;
     }
-    if (std::holds_alternative<Run>(actions[i]) && ForbidsEveryVertex(rule, vertices)) {
+    if (run && ForbidsEveryVertex(rule, vertices)) {
       throw RecipeError(where + " (run): the choice rule forbids every one of the " +
                         std::to_string(vertices) + " vertices");
     }
@@ -638,7 +645,7 @@ void CheckSequence(const std::vector<Action>& actions) {
       }
       --vertices;
       --undoable;
-    } else if (std::holds_alternative<Run>(actions[i])) {
+    } else if (run) {
       undoable = 0;
     } else if (std::holds_alternative<Reset>(actions[i])) {
       vertices = 0;

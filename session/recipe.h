@@ -13,6 +13,7 @@
 #include "core/count_grid.h"
 #include "core/plane_state.h"
 #include "session/controls.h"
+#include "session/stopped_run.h"
 
 namespace chaosplane::session {
 
@@ -109,7 +110,7 @@ struct SetMapWindow {  // the square of the maps' plane the grids show, typed or
 
 using Action = std::variant<PlaceVertex, UndoVertex, SetTravelFrom, SetTravelTo, SetTravelStep,
                             SetColorMultiplier, ChooseScheme, Redraw, Run, Reset, PlaceExactVertex,
-                            SetChoiceRule, SetWeights, PlaceMaps, SetMapWindow>;
+                            SetChoiceRule, SetWeights, StoppedRun, PlaceMaps, SetMapWindow>;
 
 // The exact vertices' coordinate range, that of a click's whole pixels.
 inline constexpr double LowestCoordinate = CoordinateControl.lowest;

@@ -92,6 +92,7 @@ void PlotForm::CreateActions() {
                .arg(action->shortcut().toString(QKeySequence::NativeText), action->text());
   }
   plot->setToolTip(tip.remove(QLatin1Char('&')).remove(QStringLiteral("…")));
+  CreateLive();
   for (QLineEdit* readout : findChildren<QLineEdit*>()) {
     readout->installEventFilter(this);
   }
@@ -109,7 +110,7 @@ bool PlotForm::eventFilter(QObject* watched, QEvent* event) {
 
 QImage PlotForm::PlotPicture() const {
   QImage picture(ImageSurface::Size, ImageSurface::Size, QImage::Format_RGB32);
-  CopyToImage(model_.Picture(), picture);
+  CopyToImage(ShownPicture(), picture);
   return picture;
 }
 
@@ -126,7 +127,9 @@ void PlotForm::ActionCopyExecute() {
 void PlotForm::ActionUndoExecute() {
   if (model_.UndoVertex()) {
     plot->update();
+    TellVertices();
     NoteWork();
+    WalkLive();
   } else {
     emit StatusMessage(QStringLiteral("Nothing to undo"));
   }
@@ -161,7 +164,7 @@ void PlotForm::ActionOpenExecute() {
 bool PlotForm::SaveFile(const QString& requested) {
   FinishJob();
   const QString path = WithPngSuffix(requested);
-  const ImageSurface& picture = model_.Picture();
+  const ImageSurface& picture = ShownPicture();
   const std::vector<files::PngText> texts =
       session::PictureTexts(model_, std::string("chaosplane ") + CHAOSPLANE_VERSION);
   files::StagedFile staged(LocalPath(path));
@@ -182,6 +185,7 @@ bool PlotForm::SaveFile(const QString& requested) {
 }
 
 bool PlotForm::OpenFile(const QString& path) {
+  liveWalk_->Cancel();
   FinishJob();
   const BusyCursor busy;
   const session::RecipeFileRead read = session::ReadRecipeFile(LocalPath(path));
@@ -203,6 +207,7 @@ bool PlotForm::OpenFile(const QString& path) {
     return false;
   }
   redrawTimer->stop();
+  ShowOpenedView();
   ShowSessionState();
   MarkSaved(path, read.png);
   return true;

@@ -57,18 +57,27 @@ void PlotForm::ShowCounts() {
 // During a job the session is the worker's: the picture from before it shows.
 void PlotForm::FormPaint(QPainter& painter) {
   if (!JobRunning()) {
-    CopyToImage(model_.Picture(), plotImage_);
+    CopyToImage(ShownPicture(), plotImage_);
   }
   painter.drawImage(0, 0, plotImage_);
+  PaintVertices(painter);
+  PaintGesture(painter);
 }
 
-void PlotForm::PlotMouseDown(Qt::MouseButton /*button*/, Qt::KeyboardModifiers /*modifiers*/,
+void PlotForm::PlotMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
                              std::int32_t x, std::int32_t y) {
   if (JobRunning()) {
     emit StatusMessage(QStringLiteral("%1 is under way: Stop it to place vertices").arg(jobLabel_));
-  } else if (model_.PlaceVertex(x, y)) {
+    return;
+  }
+  if (StartGesture(button, modifiers, x, y) || PressVertex(button, modifiers, x, y)) {
+    return;
+  }
+  if (view_ ? PlaceVertexInView(x, y) : model_.PlaceVertex(x, y)) {
     plot->update();
+    TellVertices();
     NoteWork();
+    WalkLive();
   } else {
     emit StatusMessage(QStringLiteral("%1 vertices: no more can be placed").arg(MaxVertices));
   }
@@ -92,6 +101,8 @@ void PlotForm::ButtonRunClick() {
                                          " vertices placed, so no step could choose one");
     return;
   }
+  liveWalk_->Cancel();
+  watchWalk_->Stop();
   if (RunGoesToWorker()) {
     StartRunJob();
     return;
@@ -108,8 +119,10 @@ void PlotForm::ButtonRunClick() {
 // A redraw still due would paint the reset plane over the fresh plot.
 void PlotForm::ButtonResetClick() {
   redrawTimer->stop();
+  liveWalk_->Cancel();
   model_.Reset();
   plot->repaint();
+  TellVertices();
   ShowCounts();
   progressBar->setValue(0);
   NoteWork();
@@ -123,6 +136,7 @@ void PlotForm::TrackBarColorMultiplierChange() {
     redrawTimer->start();
   }
   NoteWork();
+  WalkLive();
 }
 
 void PlotForm::RedrawTimerTimer() {
@@ -137,6 +151,7 @@ void PlotForm::TrackBarFromChange() {
   EditFrom->setText(Text(
       FormatSlider(model_.State().TravelFrom, session::TravelFromControl.decimals, separators_)));
   NoteWork();
+  WalkLive();
 }
 
 void PlotForm::TrackBarToChange() {
@@ -144,6 +159,7 @@ void PlotForm::TrackBarToChange() {
   EditTo->setText(
       Text(FormatSlider(model_.State().TravelTo, session::TravelToControl.decimals, separators_)));
   NoteWork();
+  WalkLive();
 }
 
 void PlotForm::TrackBarStepChange() {
@@ -151,6 +167,7 @@ void PlotForm::TrackBarStepChange() {
   EditStep->setText(Text(
       FormatSlider(model_.State().TravelStep, session::TravelStepControl.decimals, separators_)));
   NoteWork();
+  WalkLive();
 }
 
 // An index outside the table keeps the scheme; the plane is rendered either way.
@@ -163,6 +180,7 @@ void PlotForm::RadioGroupColorClick() {
   }
   RenderToPlot();
   NoteWork();
+  WalkLive();
 }
 
 }  // namespace chaosplane

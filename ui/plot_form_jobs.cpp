@@ -186,6 +186,7 @@ void PlotForm::StartOpenJob(const QString& path, const session::Recipe& recipe, 
         model_ = std::move(*opened_);
         opened_.reset();
         redrawTimer->stop();
+        ShowOpenedView();
         ShowSessionState();
         MarkSaved(path, isPicture);
       });

@@ -17,6 +17,12 @@ session::Recipe RecipeFromOptions(const RenderOptions& options) {
       actions.push_back(session::PlaceVertex{vertex.x, vertex.y});
     }
   }
+  if (options.maps) {
+    actions.push_back(*options.maps);
+  }
+  if (options.window) {
+    actions.push_back(session::SetMapWindow{*options.window});
+  }
   actions.push_back(session::SetTravelFrom{options.travelFrom});
   actions.push_back(session::SetTravelTo{options.travelTo});
   actions.push_back(session::SetTravelStep{options.travelStep});

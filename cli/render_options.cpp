@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chaosplane_version.h"
+#include "cli/map_options.h"
 #include "core/iteration_sweep.h"
 #include "core/plane_state.h"
 #include "files/printable_text.h"
@@ -241,10 +242,12 @@ SettingOptions AddChoiceOptions(CLI::App& app, RenderOptions& options) {
   auto* weights =
       AddParsed(app, "--weights",
                 "Vertex weights for vertices 0, 1, ... in order (the rest weigh 1): a step "
-                "chooses among the allowed vertices in proportion to their weights",
+                "chooses among the allowed vertices in proportion to their weights; with maps, "
+                "weights from 0 to 1000000 for maps 0, 1, ... (the rest keep theirs)",
                 "a comma-separated list of at most " + std::to_string(session::MaxWeights) +
-                    " whole numbers from " + session::WeightControl.RangeText(),
-                WholeListIn(session::WeightControl, session::MaxWeights),
+                    " whole numbers from " + session::WeightControl.RangeText() +
+                    " (0 to 1000000 with maps)",
+                WholeListIn(session::MapWeightControl, session::MaxWeights),
                 [&options](std::vector<std::int32_t> list) { options.weights = list; })
           ->type_name("W0,W1,...");
   return {forbid, afterRepeat, weights};
@@ -417,7 +420,8 @@ void AddVideoOptions(CLI::App& app, RenderOptions& options) {
 }
 
 // Every option, in the order --help lists them.
-void AddOptions(CLI::App& app, RenderOptions& options, LayoutChoice& layout) {
+void AddOptions(CLI::App& app, RenderOptions& options, LayoutChoice& layout,
+                MapOptionValues& maps) {
   SettingOptions settings = AddSweepOptions(app, options);
   for (const SettingOptions& more : {AddLayoutOptions(app, layout), AddChoiceOptions(app, options),
                                      AddColourOptions(app, options)}) {
@@ -425,6 +429,9 @@ void AddOptions(CLI::App& app, RenderOptions& options, LayoutChoice& layout) {
   }
   // A view may look into a replayed recipe too; the quality chooses Runs.
   settings.push_back(AddViewOptions(app, options).back());
+  for (CLI::Option* map : AddMapOptions(app, maps)) {
+    settings.push_back(map);
+  }
   if (CLI::Option* runs = app.get_option_no_throw("--runs")) {
     app.get_option("--quality")->excludes(runs);
   }
@@ -582,7 +589,8 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
   CLI::App app("Runs the chaos-game engine and writes its picture and hit counts.", kProgramName);
   RenderOptions options;
   LayoutChoice layout;
-  AddOptions(app, options, layout);
+  MapOptionValues maps;
+  AddOptions(app, options, layout, maps);
   if (const auto name = EmptyAssignment(argc, argv)) {
     return Refuse(PrintableText(*name) + ": needs a value after '=' (see --help)");
   }
@@ -612,6 +620,11 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
     return Refuse(VertexSources(app) + " at most 100 vertices" +
                   (laidOut ? ", the layout's included" : "") + ", got " +
                   std::to_string(options.vertices.size()));
+  }
+  if (MapOutcome mapped = ApplyMapOptions(app, maps, options); mapped.listing) {
+    return {std::nullopt, ExitSuccess, std::move(*mapped.listing), {}};
+  } else if (mapped.refusal) {
+    return Refuse(*mapped.refusal);
   }
   if (const auto problem = ChoiceProblem(options)) {
     return Refuse(*problem);

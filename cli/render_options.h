@@ -11,6 +11,7 @@
 #include "core/plane_state.h"
 #include "render/scheme_names.h"
 #include "session/controls.h"
+#include "session/recipe.h"
 
 namespace chaosplane::cli {
 
@@ -58,6 +59,10 @@ struct RenderOptions {
   std::optional<PlotView> view;
   std::optional<double> quality;
   std::int32_t threads = 0;  // --threads; 0: every processor the process may run on
+  // Affine maps instead of vertices (cli/map_options.cpp), with their weights,
+  // and the window typed for them (none: fitted at the first Run).
+  std::optional<session::PlaceMaps> maps;
+  std::optional<MapWindow> window;
 };
 
 // The grid file's format, chosen by its ending (the options are checked already).

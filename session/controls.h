@@ -86,6 +86,8 @@ inline constexpr Control ThreadsControl{   "threads",           1,      256,    
 // polygon's corners, radius and first corner's angle in degrees.
 inline constexpr Control RuleOffsetControl{"rule offset",       -MaxRuleOffset, MaxRuleOffset, 0, "-100", "100", "0",   true,  1,        0};
 inline constexpr Control WeightControl{    "weight",            1,      MaxWeight, 1,  "1",     "1000",   "1",            true,  1,        0};
+// A map's weight; with maps --weights takes these instead.
+inline constexpr Control MapWeightControl{ "map weight",        0,      MaxMapWeight, 1, "0",   "1000000", "1",           true,  1,        0};
 inline constexpr Control CoordinateControl{"coordinate",        -2147483648.0, 2147483647.0, 0, "-2147483648", "2147483647", "0",
                                                                                                                           false, 1,        0};
 inline constexpr Control CornersControl{   "polygon corners",   3,      100,    3,     "3",     "100",    "3",            true,  1,        0};

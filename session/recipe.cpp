@@ -13,6 +13,7 @@
 #include "session/controls.h"
 #include "session/out_of_memory.h"
 #include "session/recipe_cursor.h"
+#include "session/recipe_maps.h"
 
 namespace chaosplane::session {
 namespace {
@@ -43,6 +44,8 @@ struct ActionName {
   std::string_view operator()(const SetChoiceRule&) const { return "rule"; }
   std::string_view operator()(const SetWeights&) const { return "weights"; }
   std::string_view operator()(const StoppedRun&) const { return StoppedRunName; }
+  std::string_view operator()(const PlaceMaps&) const { return "maps"; }
+  std::string_view operator()(const SetMapWindow&) const { return "window"; }
 };
 
 json ToJson(const Action& action) {
@@ -69,6 +72,8 @@ json ToJson(const Action& action) {
                  },
                  [&object](const SetWeights& set) { object["weights"] = set.weights; },
                  [&object](const StoppedRun& run) { object["passes"] = run.passes; },
+                 [&object](const PlaceMaps& maps) { WriteMapAction(maps, object); },
+                 [&object](const SetMapWindow& window) { WriteMapAction(window, object); },
                  [](const auto&) {},
              },
              action);
@@ -214,6 +219,11 @@ class ActionReader {
     if (name_ == StoppedRunName) {
       Expect({"passes"});
       return StoppedRun{Whole("passes", FewestStoppedPasses, MostStoppedPasses)};
+    }
+    const ActionChecks checks{[this](auto keys) { Expect(keys); },
+                              [this](const std::string& what) { Fail(what); }};
+    if (auto action = ReadMapAction(name_, object_, checks)) {
+      return std::move(*action);
     }
     Expect({});
     if (name_ == "undo") {
@@ -601,6 +611,7 @@ void CheckSequence(const std::vector<Action>& actions) {
   std::int32_t vertices = 0;
   std::int32_t undoable = 0;
   ChoiceRule rule;
+  MapPlacement maps;
   for (std::size_t i = 0; i < actions.size(); ++i) {
     const std::string where = "recipe action " + std::to_string(i + 1);
     if (const auto* set = std::get_if<SetChoiceRule>(&actions[i])) {
@@ -608,6 +619,14 @@ void CheckSequence(const std::vector<Action>& actions) {
     }
     const bool run =
         std::holds_alternative<Run>(actions[i]) || std::holds_alternative<StoppedRun>(actions[i]);
+    maps.See(actions[i]);
+    if (std::string problem = maps.RunProblem(rule); !problem.empty() && run) {
+      throw RecipeError(where + " (run): " + problem);
+    }
+    if (std::holds_alternative<PlaceMaps>(actions[i])) {
+      vertices = 0;
+      undoable = 0;
+    }
     if (run && ForbidsEveryVertex(rule, vertices)) {
       throw RecipeError(where + " (run): the choice rule forbids every one of the " +
                         std::to_string(vertices) + " vertices");

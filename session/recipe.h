@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/affine_maps.h"
 #include "core/count_grid.h"
 #include "core/plane_state.h"
 #include "session/controls.h"
@@ -86,9 +87,30 @@ struct Reset {
   friend bool operator==(const Reset&, const Reset&) = default;
 };
 
+// A map and its weight, 0 .. MaxMapWeight.
+struct WeightedMap {
+  AffineMap map;
+  std::int32_t weight = 1;
+  friend bool operator==(const WeightedMap&, const WeightedMap&) = default;
+};
+// The affine maps, each with its weight (one at least above 0), placed
+// instead of any vertices or maps (session/recipe_maps.cpp reads and writes
+// them and the window). One list, so that an action takes no more memory
+// than before maps: a recipe may hold a million.
+struct PlaceMaps {
+  std::vector<WeightedMap> maps;
+  std::vector<AffineMap> Maps() const;
+  std::vector<std::int32_t> Weights() const;
+  friend bool operator==(const PlaceMaps&, const PlaceMaps&) = default;
+};
+struct SetMapWindow {  // the square of the maps' plane the grids show, typed or fitted
+  MapWindow window;
+  friend bool operator==(const SetMapWindow&, const SetMapWindow&) = default;
+};
+
 using Action = std::variant<PlaceVertex, UndoVertex, SetTravelFrom, SetTravelTo, SetTravelStep,
                             SetColorMultiplier, ChooseScheme, Redraw, Run, Reset, PlaceExactVertex,
-                            SetChoiceRule, SetWeights, StoppedRun>;
+                            SetChoiceRule, SetWeights, StoppedRun, PlaceMaps, SetMapWindow>;
 
 // The exact vertices' coordinate range, that of a click's whole pixels.
 inline constexpr double LowestCoordinate = CoordinateControl.lowest;

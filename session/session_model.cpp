@@ -11,11 +11,13 @@
 #include <string>
 #include <utility>
 
+#include "core/map_window_fit.h"
 #include "render/scheme_names.h"
 #include "render/scheme_renderer.h"
 #include "session/available_threads.h"
 #include "session/controls.h"
 #include "session/held_sink.h"
+#include "session/map_choice.h"
 
 namespace chaosplane::session {
 namespace {
@@ -42,6 +44,19 @@ void RequireIn(const Control& control, double value) {
                                 std::string(control.lowestText) + " .. " +
                                 std::string(control.highestText));
   }
+}
+
+bool MapIsFinite(const AffineMap& map) {
+  return std::isfinite(map.A) && std::isfinite(map.B) && std::isfinite(map.C) &&
+         std::isfinite(map.D) && std::isfinite(map.E) && std::isfinite(map.F);
+}
+
+bool MapWeightsFit(const std::vector<std::int32_t>& weights, std::size_t maps) {
+  return weights.size() == maps &&
+         std::all_of(weights.begin(), weights.end(),
+                     [](std::int32_t weight) { return weight >= 0 && weight <= MaxMapWeight; }) &&
+         std::any_of(weights.begin(), weights.end(),
+                     [](std::int32_t weight) { return weight > 0; });
 }
 
 // Actions that only store a slider value: of several in a row of the same
@@ -136,6 +151,7 @@ bool SessionModel::StoreVertex(std::int32_t x, std::int32_t y, Store store) {
 }
 
 bool SessionModel::PlaceVertex(std::int32_t x, std::int32_t y) {
+  ClearMaps(*state_);
   if (!StoreVertex(x, y, [&] { AddVertex(*state_, x, y); })) {
     return false;
   }
@@ -145,6 +161,7 @@ bool SessionModel::PlaceVertex(std::int32_t x, std::int32_t y) {
 
 bool SessionModel::PlaceExactVertex(double x, double y) {
   Require(std::isfinite(x) && std::isfinite(y), "a vertex must have finite coordinates");
+  ClearMaps(*state_);
   if (!StoreVertex(WholePixelOf(x), WholePixelOf(y), [&] { AddExactVertex(*state_, x, y); })) {
     return false;
   }
@@ -215,7 +232,47 @@ void SessionModel::SetWeights(const std::vector<std::int32_t>& weights) {
   Record(session::SetWeights{weights});
 }
 
-bool SessionModel::RunRefused() const { return RuleForbidsEveryVertex(*state_); }
+void SessionModel::PlaceMaps(const std::vector<AffineMap>& maps,
+                             const std::vector<std::int32_t>& weights) {
+  Require(!maps.empty() && maps.size() <= static_cast<std::size_t>(MaxMaps),
+          "from 1 to " + std::to_string(MaxMaps) + " maps");
+  Require(std::all_of(maps.begin(), maps.end(), MapIsFinite), "a map must have finite numbers");
+  Require(MapWeightsFit(weights, maps.size()),
+          "one weight a map, each from 0 to 1000000 and at least one above 0");
+  chaosplane::PlaceMaps(*state_, maps, state_->Affine.Window);
+  state_->Weights = UnitWeights();
+  std::copy(weights.begin(), weights.end(), state_->Weights.begin());
+  undoable_.clear();
+  windowGiven_ = false;
+  session::PlaceMaps placed;
+  for (std::size_t i = 0; i < maps.size(); ++i) {
+    placed.maps.push_back({maps[i], weights[i]});
+  }
+  Record(placed);
+}
+
+void SessionModel::SetMapWindow(const MapWindow& window) {
+  Require(std::isfinite(window.X0) && std::isfinite(window.Y0) && std::isfinite(window.Side) &&
+              window.Side > 0.0,
+          "a window must have finite numbers and a side above 0");
+  state_->Affine.Window = window;
+  windowGiven_ = true;
+  Record(session::SetMapWindow{window});
+}
+
+void SessionModel::FitWindowIfUnset() {
+  if (HasMaps(*state_) && !windowGiven_) {
+    SetMapWindow(FitMapWindow(*state_, generator_, state_->TravelFrom));
+  }
+}
+
+bool SessionModel::RunRefused() const {
+  if (HasMaps(*state_)) {
+    const auto count = static_cast<std::size_t>(state_->Affine.Count);
+    return MapChoiceStranded(state_->Rule, std::span(state_->Weights).first(count));
+  }
+  return RuleForbidsEveryVertex(*state_);
+}
 
 void SessionModel::SetColorMultiplier(std::int32_t value) {
   RequireIn(ColorMultiplierControl, value);
@@ -240,6 +297,7 @@ void SessionModel::Redraw() {
 
 std::int32_t SessionModel::Run(const ProgressSink& progress) {
   Require(!RunRefused(), "the choice rule forbids every vertex");
+  FitWindowIfUnset();
   // The render at the end covers any render still to be done.
   renderPending_ = false;
   // What the sinks that tell of the passes throw waits until the Run is done
@@ -265,6 +323,7 @@ std::int32_t SessionModel::Run(const ProgressSink& progress) {
 bool SessionModel::RunSeveral(std::int32_t runs, const ProgressSink& progress,
                               const std::function<bool(std::int32_t)>& afterEach) {
   Require(!RunRefused(), "the choice rule forbids every vertex");
+  FitWindowIfUnset();
   if (passSink_ || sweep_.Threads() <= 1) {
     for (std::int32_t run = 0; run < runs; ++run) {
       const std::int32_t passes = Run(progress);
@@ -372,6 +431,10 @@ std::int32_t SessionModel::Apply(const Action& action, const ProgressSink& progr
           SetWeights(step.weights);
         } else if constexpr (std::is_same_v<Step, session::StoppedRun>) {
           passes = RunFirstPasses(step.passes, progress);
+        } else if constexpr (std::is_same_v<Step, session::PlaceMaps>) {
+          PlaceMaps(step.Maps(), step.Weights());
+        } else if constexpr (std::is_same_v<Step, session::SetMapWindow>) {
+          SetMapWindow(step.window);
         } else {
           static_assert(std::is_same_v<Step, session::Reset>);
           Reset();

@@ -80,8 +80,15 @@ class SessionModel {
   // Weights in WeightControl for vertex indices 0, 1, ... (at most 100); the
   // rest weigh 1. Only stored.
   void SetWeights(const std::vector<std::int32_t>& weights);
+  // The affine maps (1 to MaxMaps, finite numbers) with one weight each (0 to
+  // MaxMapWeight, at least one above 0), in place of any vertices or maps;
+  // the window is fitted at the next Run unless SetMapWindow gives one.
+  // Only stored. A vertex placed later takes the maps away.
+  void PlaceMaps(const std::vector<AffineMap>& maps, const std::vector<std::int32_t>& weights);
+  // The square of the maps' plane the grids show (finite, side above 0). Only stored.
+  void SetMapWindow(const MapWindow& window);
   // Whether a Run would be refused because the choice rule forbids every
-  // vertex placed.
+  // vertex placed, or the rule and the weights leave a step no map to choose.
   bool RunRefused() const;
   // The colour slider, 1-1000. Only stored; Redraw shows it.
   void SetColorMultiplier(std::int32_t value);
@@ -183,6 +190,9 @@ class SessionModel {
   // dot at (x, y).
   template <typename Store>
   bool StoreVertex(std::int32_t x, std::int32_t y, Store store);
+  // With maps placed and no window given since, the fitted window, set and
+  // recorded before the Run that needs it.
+  void FitWindowIfUnset();
   // Renders are done when the picture is next needed: a render covers every
   // pixel, so of several renders in a row only the last one shows.
   void RequestRender();
@@ -210,6 +220,7 @@ class SessionModel {
   ParallelSweep sweep_;
   mutable bool renderPending_ = false;
   bool countsShown_ = false;
+  bool windowGiven_ = false;  // a window set since the maps were placed
 };
 
 }  // namespace chaosplane::session

@@ -100,6 +100,7 @@ std::int32_t SessionModel::RunStoppable(const StopRequest& stop, const PassesWal
   if (RunRefused()) {
     throw std::invalid_argument("the choice rule forbids every vertex");
   }
+  FitWindowIfUnset();
   renderPending_ = false;
   const PlaneState& state = *state_;
   const std::vector<double> multipliers =
@@ -122,6 +123,7 @@ std::int32_t SessionModel::RunFirstPasses(std::int32_t passes, const ProgressSin
   if (passes < FewestStoppedPasses) {
     throw std::invalid_argument("a stopped Run has walked at least one pass");
   }
+  FitWindowIfUnset();
   renderPending_ = false;
   const PlaneState& state = *state_;
   const std::vector<double> multipliers =

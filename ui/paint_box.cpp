@@ -19,6 +19,14 @@ PaintBox::PaintBox(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+// The toolkit hands a widget its event's position rounded to a whole logical
+// pixel; under a scale factor a device pixel can lie half-way, and rounding
+// would name the pixel to its right. The global position keeps the fraction,
+// so the pixel under the pointer is the one it falls in.
+QPointF PaintBox::LogicalPosition(const QMouseEvent& event) const {
+  return mapFromGlobal(event.globalPosition());
+}
+
 void PaintBox::paintEvent(QPaintEvent* /*event*/) {
   if (paintHandler_) {
     QPainter painter(this);
@@ -29,13 +37,17 @@ void PaintBox::paintEvent(QPaintEvent* /*event*/) {
 // The second press of a double-click arrives as a double-click event, which
 // QWidget hands on to this handler: a double-click places two vertices.
 void PaintBox::mousePressEvent(QMouseEvent* event) {
-  const QPointF point = event->position();
+  const QPointF point = LogicalPosition(*event);
+  // The toolkit's rounding hands the plot a press half a pixel outside it.
+  if (!rect().contains(PlotCoordinate(point.x()), PlotCoordinate(point.y()))) {
+    return;
+  }
   emit MouseDown(event->button(), event->modifiers(), PlotCoordinate(point.x()),
                  PlotCoordinate(point.y()));
 }
 
 void PaintBox::mouseMoveEvent(QMouseEvent* event) {
-  const QPointF point = event->position();
+  const QPointF point = LogicalPosition(*event);
   emit MouseMove(event->modifiers(), PlotCoordinate(point.x()), PlotCoordinate(point.y()));
 }
 

@@ -10,7 +10,7 @@ class QPainter;
 namespace chaosplane {
 
 // The 500 x 500 plot area. It reports presses and pointer moves in plot
-// coordinates (outside 0..499 while a press on it holds the pointer) and leaves
+// coordinates, the logical pixel under the pointer (truncated, at any scale) (outside 0..499 while a press on it holds the pointer) and leaves
 // its painting to the window.
 class PaintBox final : public QWidget {
   Q_OBJECT
@@ -32,6 +32,8 @@ class PaintBox final : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
+  QPointF LogicalPosition(const QMouseEvent& event) const;
+
   PaintHandler paintHandler_;
 };
 

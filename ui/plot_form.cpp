@@ -257,6 +257,7 @@ void PlotForm::ConnectHandlers() {
   connect(ActionPlaceVertices, &QAction::triggered, this, &PlotForm::ActionPlaceVerticesExecute);
   connect(ActionOpen, &QAction::triggered, this, &PlotForm::ActionOpenExecute);
   connect(ActionUndo, &QAction::triggered, this, &PlotForm::ActionUndoExecute);
+  connect(ActionRedo, &QAction::triggered, this, &PlotForm::ActionRedoExecute);
 }
 
 }  // namespace chaosplane

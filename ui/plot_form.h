@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QDateTime>
 #include <QImage>
 #include <QKeySequence>
 #include <QWidget>
@@ -14,6 +15,7 @@
 #include "render/image_surface.h"
 #include "session/controls.h"
 #include "session/session_model.h"
+#include "session/undo_history.h"
 #include "ui/plot_form_controls.h"
 #include "ui/readout_format.h"
 #include "ui/tone.h"
@@ -97,9 +99,18 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   bool MayDiscardWork();
   // The picture last saved or opened, or empty.
   const QString& DocumentPath() const { return documentPath_; }
+  // That picture's side: Save renders the work at it, as an export does.
+  std::int32_t DocumentSide() const { return documentSide_; }
+  // Why Save would ask before replacing the document's file: the file has
+  // changed since, or the picture shown no longer continues its picture (a
+  // Reset, or an Undo past it). Empty when it may be replaced unasked.
+  QString ReplaceQuestion() const;
   // The folder the file dialogs start in: that of the last file used.
   const QString& LastFolder() const { return lastFolder_; }
   void SetLastFolder(const QString& folder) { lastFolder_ = folder; }
+
+  // What Undo and Redo can take back and make again.
+  const session::UndoHistory& Changes() const { return undo_; }
 
   // The commands, for the window's menus.
   const PlotFormActions& Actions() const { return *this; }
@@ -123,6 +134,7 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   void ActionSaveRecipeExecute();
   void ActionOpenExecute();
   void ActionUndoExecute();
+  void ActionRedoExecute();
   void ActionExportPictureExecute();
   void ActionExportVideoExecute();
   void ActionChoiceRuleExecute();
@@ -138,6 +150,9 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   void StatusMessage(const QString& message);
   // The pointer over the plot at (x, y), with the count shown by the probe.
   void PointerMoved(std::int32_t x, std::int32_t y, const QString& count);
+  // The probe's count no longer holds (another file was opened, a change was
+  // undone): the pointer's read-out is emptied until it moves again.
+  void ProbeCleared();
   // An export has ended: written (error empty), failed or cancelled.
   void ExportFinished(const QString& error, bool cancelled);
 
@@ -167,14 +182,33 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   QString Count(std::int64_t value) const;
   QString StartText(const session::Control& control) const;
   void MakeReadoutsReadOnly();
-  // Marks the work as saved (or freshly opened) as it stands now.
+  // The history's length and last action, to tell later whether it changed.
+  struct WorkPoint {
+    std::size_t actions = 0;
+    std::optional<session::Action> last;
+  };
+  WorkPoint CurrentPoint() const;
+  // Marks the work as saved (or freshly opened) as it stood at point.
+  void MarkSaved(const QString& path, bool isPicture, std::int32_t side, const WorkPoint& point);
   void MarkSaved(const QString& path, bool isPicture);
-  void MarkClean(const QString& path);
+  void MarkClean(const QString& path, const WorkPoint& point);
+  // Whether the work continues what was saved or opened: nothing of it undone
+  // and no Reset since.
+  bool ContinuesSavedWork() const;
+  // Saves the picture over the document at its side on the worker.
+  bool SaveAtDocumentSide();
+  // The name Save As or an export writes, when the user lets it be replaced.
+  bool MayWrite(const QString& target);
   void NoteWork();
+  // Before the handler of a change changes the session: keeps what Undo needs.
+  void BeginChange(const session::ChangeKind& kind);
+  // After Undo or Redo: the controls and the plot as the session is now.
+  void ShowChangedSession();
   QString SuggestedPath(const QString& suffix) const;
   // Starts an export of the target on the worker unless one is under way.
   bool StartExport(const QString& title, const QString& text, const QString& target,
-                   std::function<files::WriteError(session::ExportProgress&)> work);
+                   std::function<files::WriteError(session::ExportProgress&)> work,
+                   std::function<void()> written = {});
 
   session::SessionModel model_;
   Tone& tone_;
@@ -190,6 +224,11 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   // The history's length and last action when last saved or opened.
   std::size_t savedActions_ = 0;
   std::optional<session::Action> savedLast_;
+  std::int32_t documentSide_ = ImageSurface::Size;
+  // The document's file as it was saved or opened: its size and time.
+  qint64 documentBytes_ = -1;
+  QDateTime documentTime_;
+  session::UndoHistory undo_;
 };
 
 }  // namespace chaosplane

@@ -78,6 +78,9 @@ void PlotForm::CreateActions() {
   ActionSaveRecipe = MakeAction(QStringLiteral("Save Re&cipe…"), QKeySequence());
   ActionOpen = MakeAction(QStringLiteral("&Open…"), QKeySequence(QKeySequence::Open));
   ActionUndo = MakeAction(QStringLiteral("&Undo"), QKeySequence(QKeySequence::Undo));
+  ActionRedo = MakeAction(QStringLiteral("&Redo"), QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
+  ActionRedo->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
+                            QKeySequence(QStringLiteral("Ctrl+Y"))});
   ActionExportPicture = MakeAction(QStringLiteral("&Export Large Picture…"), QKeySequence());
   ActionExportVideo = MakeAction(QStringLiteral("Export Sweep &Video…"), QKeySequence());
   ActionChoiceRule = MakeAction(QStringLiteral("Vertex &Choice…"), QKeySequence());
@@ -118,19 +121,20 @@ void PlotForm::ActionCopyExecute() {
   emit StatusMessage(QStringLiteral("Copied the picture"));
 }
 
-void PlotForm::ActionUndoExecute() {
-  if (model_.UndoVertex()) {
-    plot->update();
-    NoteWork();
-  } else {
-    emit StatusMessage(QStringLiteral("Nothing to undo"));
-  }
-}
-
-// Saves over the picture last saved or opened; asks for a name the first time.
+// Saves over the picture last saved or opened, at its side; asks for a name
+// the first time, and asks before replacing a file that no longer holds the
+// document's picture or a picture the work no longer continues.
 void PlotForm::ActionSaveExecute() {
   if (documentPath_.isEmpty()) {
     ActionSaveAsExecute();
+    return;
+  }
+  const QString why = ReplaceQuestion();
+  if (!why.isEmpty() && !dialogs_->AskReplace(*this, documentPath_, why)) {
+    return;
+  }
+  if (documentSide_ != ImageSurface::Size || model_.History().view) {
+    SaveAtDocumentSide();
   } else {
     SaveFile(documentPath_);
   }
@@ -138,7 +142,7 @@ void PlotForm::ActionSaveExecute() {
 
 void PlotForm::ActionSaveAsExecute() {
   const QString path = dialogs_->AskSaveFile(*this, SuggestedPath(QStringLiteral(".png")));
-  if (!path.isEmpty()) {
+  if (!path.isEmpty() && MayWrite(WithPngSuffix(path))) {
     SaveFile(path);
   }
 }
@@ -194,8 +198,9 @@ bool PlotForm::OpenFile(const QString& path) {
     return false;
   }
   redrawTimer->stop();
+  undo_.Clear();
   ShowSessionState();
-  MarkSaved(path, read.png);
+  MarkSaved(path, read.png, read.parsed.pictureSide.value_or(ImageSurface::Size), CurrentPoint());
   return true;
 }
 
@@ -224,6 +229,7 @@ void PlotForm::ShowSessionState() {
   EditColorScale->setText(Text(FormatPlain(state.ColorMultiplier)));
   ShowCounts();
   EditProbe->setText(Text(FormatPlain(0)));
+  emit ProbeCleared();
   progressBar->setValue(0);
   RenderToPlot();
 }

@@ -19,6 +19,7 @@ void PlotForm::ActionChoiceRuleExecute() {
   if (!settings) {
     return;
   }
+  BeginChange(session::RuleChange);
   model_.SetChoiceRule(settings->forbid, settings->afterRepeat);
   model_.SetWeights(settings->weights);
   emit StatusMessage(settings->forbid.empty() && settings->weights.empty()
@@ -32,12 +33,15 @@ void PlotForm::ActionPlaceVerticesExecute() {
   if (!settings) {
     return;
   }
+  // Each vertex is undone on its own, the sweep ends after them as one change.
   std::size_t placed = 0;
   while (placed < settings->vertices.size() &&
          model_.PlaceExactVertex(settings->vertices[placed].x, settings->vertices[placed].y)) {
+    undo_.Placed(model_.History().actions.back());
     ++placed;
   }
   if (settings->multiplier) {
+    BeginChange(session::LayoutChange);
     SetSweepEnds(*settings->multiplier);
   }
   plot->update();

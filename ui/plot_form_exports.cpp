@@ -42,6 +42,9 @@ bool PlotForm::ExportPicture(const session::ExportSettings& settings, const QStr
     return false;
   }
   const QString target = WithPngSuffix(path);
+  if (target != path && !MayWrite(target)) {
+    return false;
+  }
   const std::string file = QFile::encodeName(target).toStdString();
   const std::int32_t side = settings.side;
   return StartExport(title, QStringLiteral("Exporting %1 x %1 to %2").arg(side).arg(target), target,
@@ -77,11 +80,32 @@ bool PlotForm::ExportVideo(const session::VideoSettings& settings, const QString
       });
 }
 
+// The document's picture at its side, as Export Large Picture makes it; the
+// work counts as saved as it stood when the saving began.
+bool PlotForm::SaveAtDocumentSide() {
+  if (exportJob_ != nullptr) {
+    emit StatusMessage(QStringLiteral("An export is under way"));
+    return false;
+  }
+  const QString target = documentPath_;
+  const std::int32_t side = documentSide_;
+  const std::string file = QFile::encodeName(target).toStdString();
+  const WorkPoint point = CurrentPoint();
+  return StartExport(
+      QStringLiteral("Save"), QStringLiteral("Saving %1 x %1 to %2").arg(side).arg(target), target,
+      [recipe = model_.History(), side, file](session::ExportProgress& progress) {
+        const std::string software = std::string("chaosplane ") + CHAOSPLANE_VERSION;
+        return session::ExportPicture(recipe, side, file, software, progress);
+      },
+      [this, target, side, point] { MarkSaved(target, true, side, point); });
+}
+
 bool PlotForm::StartExport(const QString& title, const QString& text, const QString& target,
-                           std::function<files::WriteError(session::ExportProgress&)> work) {
+                           std::function<files::WriteError(session::ExportProgress&)> work,
+                           std::function<void()> written) {
   exportJob_ = new ExportJob(*this, title, text, std::move(work));
   connect(exportJob_, &ExportJob::Finished, this,
-          [this, title, target](const QString& error, bool cancelled) {
+          [this, title, target, written](const QString& error, bool cancelled) {
             exportJob_->deleteLater();
             exportJob_ = nullptr;
             if (cancelled) {
@@ -90,7 +114,11 @@ bool PlotForm::StartExport(const QString& title, const QString& text, const QStr
               ShowError(title, error.toStdString());
             } else {
               lastFolder_ = QFileInfo(target).absolutePath();
-              emit StatusMessage(QStringLiteral("Exported %1").arg(QFileInfo(target).fileName()));
+              if (written) {
+                written();
+              }
+              emit StatusMessage((written ? QStringLiteral("Saved %1") : QStringLiteral("Exported %1"))
+                                     .arg(QFileInfo(target).fileName()));
             }
             emit ExportFinished(error, cancelled);
           });

@@ -62,6 +62,7 @@ void PlotForm::FormPaint(QPainter& painter) {
 void PlotForm::PlotMouseDown(Qt::MouseButton /*button*/, Qt::KeyboardModifiers /*modifiers*/,
                              std::int32_t x, std::int32_t y) {
   if (model_.PlaceVertex(x, y)) {
+    undo_.Placed(model_.History().actions.back());
     plot->update();
     NoteWork();
   } else {
@@ -84,6 +85,7 @@ void PlotForm::ButtonRunClick() {
   }
   const BusyCursor busy;
   model_.Run([this](std::int32_t percent) { SetProgress(percent); });
+  undo_.Clear();
   ShowCounts();
   tone_.Play(kToneFrequencyHz, kToneDurationMs);
   RenderToPlot();
@@ -94,6 +96,7 @@ void PlotForm::ButtonRunClick() {
 // A redraw still due would paint the reset plane over the fresh plot.
 void PlotForm::ButtonResetClick() {
   redrawTimer->stop();
+  BeginChange(session::ResetChange);
   model_.Reset();
   plot->repaint();
   ShowCounts();
@@ -101,7 +104,12 @@ void PlotForm::ButtonResetClick() {
   NoteWork();
 }
 
+// A click that leaves the value as it was changes nothing.
 void PlotForm::TrackBarColorMultiplierChange() {
+  if (TrackBarColorMultiplier->value() == model_.State().ColorMultiplier) {
+    return;
+  }
+  BeginChange(session::ColorMultiplierChange);
   model_.SetColorMultiplier(TrackBarColorMultiplier->value());
   EditColorScale->setText(Text(FormatPlain(model_.State().ColorMultiplier)));
   // An interval already running is not restarted.
@@ -119,6 +127,7 @@ void PlotForm::RedrawTimerTimer() {
 }
 
 void PlotForm::TrackBarFromChange() {
+  BeginChange(session::TravelFromChange);
   model_.SetTravelFrom(session::TravelFromControl.ValueAt(TrackBarFrom->value()));
   EditFrom->setText(Text(
       FormatSlider(model_.State().TravelFrom, session::TravelFromControl.decimals, separators_)));
@@ -126,6 +135,7 @@ void PlotForm::TrackBarFromChange() {
 }
 
 void PlotForm::TrackBarToChange() {
+  BeginChange(session::TravelToChange);
   model_.SetTravelTo(session::TravelToControl.ValueAt(TrackBarTo->value()));
   EditTo->setText(
       Text(FormatSlider(model_.State().TravelTo, session::TravelToControl.decimals, separators_)));
@@ -133,6 +143,7 @@ void PlotForm::TrackBarToChange() {
 }
 
 void PlotForm::TrackBarStepChange() {
+  BeginChange(session::TravelStepChange);
   model_.SetTravelStep(session::TravelStepControl.ValueAt(TrackBarStep->value()));
   EditStep->setText(Text(
       FormatSlider(model_.State().TravelStep, session::TravelStepControl.decimals, separators_)));
@@ -142,6 +153,7 @@ void PlotForm::TrackBarStepChange() {
 // An index outside the table keeps the scheme; the plane is rendered either way.
 void PlotForm::RadioGroupColorClick() {
   const int index = RadioGroupColorItems->checkedId();
+  BeginChange(session::SchemeChange);
   if (index >= 0 && index < static_cast<int>(SchemeCount)) {
     model_.ChooseScheme(SchemeNames[static_cast<std::size_t>(index)]);
   } else {

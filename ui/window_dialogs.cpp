@@ -14,9 +14,10 @@ namespace chaosplane {
 namespace {
 
 QString AskSave(QWidget& parent, const QString& title, const QString& filter, const QString& suffix,
-                const QString& suggested) {
+                const QString& suggested, bool confirmOverwrite = true) {
   QFileDialog dialog(&parent, title, suggested);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
   dialog.setNameFilter(filter);
   dialog.setDefaultSuffix(suffix);
   dialog.selectFile(suggested);
@@ -30,7 +31,7 @@ QString AskSave(QWidget& parent, const QString& title, const QString& filter, co
 
 QString StandardDialogs::AskSaveFile(QWidget& parent, const QString& suggested) {
   return AskSave(parent, QStringLiteral("Save picture"), QStringLiteral("PNG pictures (*.png)"),
-                 QStringLiteral("png"), suggested);
+                 QStringLiteral("png"), suggested, false);
 }
 
 QString StandardDialogs::AskSaveRecipe(QWidget& parent, const QString& suggested) {
@@ -132,6 +133,16 @@ std::optional<LayoutSettings> StandardDialogs::AskLayout(QWidget& parent) {
 
 void StandardDialogs::ShowError(QWidget& parent, const QString& title, const QString& message) {
   QMessageBox::critical(&parent, title, message, QMessageBox::Ok);
+}
+
+bool StandardDialogs::AskReplace(QWidget& parent, const QString& path, const QString& why) {
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Replace file"),
+                  QStringLiteral("Replace %1?").arg(path), QMessageBox::Yes | QMessageBox::Cancel,
+                  &parent);
+  box.setInformativeText(why);
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("&Replace"));
+  box.setDefaultButton(QMessageBox::Cancel);
+  return box.exec() == QMessageBox::Yes;
 }
 
 }  // namespace chaosplane

@@ -35,7 +35,8 @@ class WindowDialogs {
  public:
   virtual ~WindowDialogs() = default;
   // The file to save the picture in, starting at the suggested path; empty
-  // when the user cancels.
+  // when the user cancels. The window asks about replacing the file it will
+  // actually write (with ".png" added) itself.
   virtual QString AskSaveFile(QWidget& parent, const QString& suggested) = 0;
   // The file to save the recipe in, starting at the suggested path.
   virtual QString AskSaveRecipe(QWidget& parent, const QString& suggested) = 0;
@@ -60,6 +61,8 @@ class WindowDialogs {
   virtual std::optional<LayoutSettings> AskLayout(QWidget& parent) = 0;
   // A modal message box with the error and an OK button.
   virtual void ShowError(QWidget& parent, const QString& title, const QString& message) = 0;
+  // Whether the file at path may be replaced, and why it is asked; true for Replace.
+  virtual bool AskReplace(QWidget& parent, const QString& path, const QString& why) = 0;
 
  protected:
   WindowDialogs() = default;
@@ -82,6 +85,7 @@ class StandardDialogs final : public WindowDialogs {
   std::optional<ChoiceSettings> AskChoiceRule(QWidget& parent, const PlaneState& state) override;
   std::optional<LayoutSettings> AskLayout(QWidget& parent) override;
   void ShowError(QWidget& parent, const QString& title, const QString& message) override;
+  bool AskReplace(QWidget& parent, const QString& path, const QString& why) override;
 };
 
 }  // namespace chaosplane

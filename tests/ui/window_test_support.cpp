@@ -128,4 +128,9 @@ void ScriptedDialogs::ShowError(QWidget& /*parent*/, const QString& title, const
   errors.push_back(title + ": " + message);
 }
 
+bool ScriptedDialogs::AskReplace(QWidget& /*parent*/, const QString& path, const QString& /*why*/) {
+  replaceAsked.push_back(path);
+  return replaceAnswer;
+}
+
 }  // namespace chaosplane

@@ -51,6 +51,8 @@ class ScriptedDialogs final : public WindowDialogs {
   std::optional<session::VideoSettings> videoStart;  // what the video dialog was given
   std::optional<ChoiceSettings> choice;              // the vertex-choice dialog's answer
   std::optional<LayoutSettings> layout;              // the layout dialog's answer
+  bool replaceAnswer = true;                         // Replace, or Cancel
+  QStringList replaceAsked;                          // the files asked about
 
   QString AskSaveFile(QWidget& parent, const QString& start) override;
   QString AskSaveRecipe(QWidget& parent, const QString& start) override;
@@ -64,6 +66,7 @@ class ScriptedDialogs final : public WindowDialogs {
   std::optional<ChoiceSettings> AskChoiceRule(QWidget& parent, const PlaneState& state) override;
   std::optional<LayoutSettings> AskLayout(QWidget& parent) override;
   void ShowError(QWidget& parent, const QString& title, const QString& message) override;
+  bool AskReplace(QWidget& parent, const QString& path, const QString& why) override;
 };
 
 // Records the progress bar's value at each of its paints.

@@ -1,0 +1,494 @@
+// SPDX-License-Identifier: MIT
+// The faults a new user's audit of the window found, each held by its case:
+// Undo and Redo over every change, Save that asks before it replaces a picture
+// that is not the document's own, names that are asked about as they are
+// written, drops refused before any question, and the small ones.
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "counting_tone.h"
+#include "files/png_reader.h"
+#include "session/recipe_file.h"
+#include "session/replay.h"
+#include "ui/layout_dialog.h"
+#include "ui/main_window.h"
+#include "ui/track_bar.h"
+#include "window_test_support.h"
+
+namespace chaosplane {
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Everything a change could alter and Undo must give back.
+struct WorkSeen {
+  QImage picture;
+  session::Recipe history;
+  std::vector<std::int32_t> hits;
+  RandomGenerator generator;
+  std::int32_t vertices = 0;
+  double travelFrom = 0.0;
+  std::int32_t colorMultiplier = 0;
+  std::string scheme;
+};
+
+WorkSeen See(PlotForm& form) {
+  const PlaneState& state = form.State();
+  return {PlotPicture(form),
+          form.Session().History(),
+          std::vector<std::int32_t>(state.Hits.Cells().begin(), state.Hits.Cells().end()),
+          form.Session().Generator(),
+          state.VertexCount,
+          state.TravelFrom,
+          state.ColorMultiplier,
+          state.ColorScheme};
+}
+
+bool Same(const WorkSeen& a, const WorkSeen& b) {
+  return a.picture == b.picture && a.history == b.history && a.hits == b.hits &&
+         a.generator == b.generator && a.vertices == b.vertices && a.travelFrom == b.travelFrom &&
+         a.colorMultiplier == b.colorMultiplier && a.scheme == b.scheme;
+}
+
+// The picture a replay of the window's recipe gives, as the renderer would.
+bool ReplayShowsTheSame(const PlotForm& form) {
+  const std::optional<session::SessionModel> replayed = session::Replay(form.Session().History());
+  return replayed &&
+         std::memcmp(replayed->Picture().Pixels().data(), form.PlotImage().Pixels().data(),
+                     form.PlotImage().Pixels().size_bytes()) == 0;
+}
+
+}  // namespace
+
+class WindowAuditTest;
+using Change = std::function<void(PlotForm&, ScriptedDialogs&)>;
+using Since = std::function<void(WindowAuditTest&)>;
+
+}  // namespace chaosplane
+
+Q_DECLARE_METATYPE(chaosplane::Change)
+Q_DECLARE_METATYPE(chaosplane::Since)
+
+namespace chaosplane {
+
+class WindowAuditTest final : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void UndoAndRedoGiveEachChangeBackExactly_data();
+  void UndoAndRedoGiveEachChangeBackExactly();
+  void ASliderDraggedIsOneChange();
+  void ResetMarksTheWorkAndUndoGivesThePictureBack();
+  void SaveAsksBeforeReplacingAPictureNotTheDocuments_data();
+  void SaveAsksBeforeReplacingAPictureNotTheDocuments();
+  void SavingARecipeLeavesThePictureUnsaved();
+  void SaveAsAsksAboutTheNameWritten();
+  void SaveKeepsTheOpenedPicturesSide();
+  void DropsThatCannotOpenAreRefusedBeforeAnyQuestion_data();
+  void DropsThatCannotOpenAreRefusedBeforeAnyQuestion();
+  void AColourClickThatChangesNothingIsNoChange();
+  void OpenClearsTheOldProbe();
+  void StatusNotesExpire();
+  void RecentFilesLeaveOutTheGoneAndClear();
+  void TheLayoutMessageNamesWhatIsTicked_data();
+  void TheLayoutMessageNamesWhatIsTicked();
+
+ private:
+  PlotForm& Form() { return window_->Form(); }
+  QString Path(const QString& name) const { return directory_->filePath(name); }
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+    QTest::keyClick(window_->windowHandle(), key, modifiers);
+  }
+  void Drop(const QMimeData& data);
+  // A run picture with three vertices, saved as work.png.
+  void SaveARunPicture();
+
+  std::unique_ptr<QTemporaryDir> directory_;
+  std::unique_ptr<CountingTone> tone_;
+  ScriptedDialogs dialogs_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+void WindowAuditTest::initTestCase() {
+  QStandardPaths::setTestModeEnabled(true);
+  QCoreApplication::setOrganizationName(QStringLiteral("chaosplane-tests"));
+}
+
+void WindowAuditTest::init() {
+  QSettings().clear();
+  directory_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(directory_->isValid());
+  tone_ = std::make_unique<CountingTone>();
+  dialogs_ = ScriptedDialogs();
+  window_ = std::make_unique<MainWindow>(*tone_);
+  Form().SetDialogs(dialogs_);
+  Form().SetRedrawDelay(kShortRedrawDelay);
+  window_->show();
+  QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+}
+
+void WindowAuditTest::cleanup() {
+  window_.reset();
+  tone_.reset();
+  directory_.reset();
+  QSettings().clear();
+}
+
+void WindowAuditTest::Drop(const QMimeData& data) {
+  QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, {});
+  QCoreApplication::sendEvent(window_.get(), &enter);
+  QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, {});
+  QCoreApplication::sendEvent(window_.get(), &drop);
+}
+
+void WindowAuditTest::SaveARunPicture() {
+  Form().PlotMouseDown(Qt::LeftButton, {}, 250, 20);
+  Form().PlotMouseDown(Qt::LeftButton, {}, 20, 480);
+  Form().PlotMouseDown(Qt::LeftButton, {}, 480, 480);
+  Controls(Form()).ButtonRun->click();
+  dialogs_.savePath = Path("work.png");
+  Key(Qt::Key_S);
+  QVERIFY(QFile::exists(Path("work.png")));
+  QVERIFY(!window_->isWindowModified());
+}
+
+void WindowAuditTest::UndoAndRedoGiveEachChangeBackExactly_data() {
+  QTest::addColumn<Change>("change");
+  QTest::newRow("a vertex clicked on the picture")
+      << Change([](PlotForm& form, ScriptedDialogs&) {
+           form.PlotMouseDown(Qt::LeftButton, {}, 120, 300);
+         });
+  QTest::newRow("a layout's vertex") << Change([](PlotForm& form, ScriptedDialogs& d) {
+    d.layout = LayoutSettings{{{10.5, 20.5}}, std::nullopt};
+    form.Actions().ActionPlaceVertices->trigger();
+  });
+  QTest::newRow("a layout's sweep ends") << Change([](PlotForm& form, ScriptedDialogs& d) {
+    d.layout = LayoutSettings{{}, 0.618};
+    form.Actions().ActionPlaceVertices->trigger();
+  });
+  QTest::newRow("the vertex choice") << Change([](PlotForm& form, ScriptedDialogs& d) {
+    d.choice = ChoiceSettings{{0}, false, {2, 1, 1}};
+    form.Actions().ActionChoiceRule->trigger();
+  });
+  QTest::newRow("the travel slider") << Change([](PlotForm& form, ScriptedDialogs&) {
+    Controls(form).TrackBarFrom->setValue(80);
+  });
+  QTest::newRow("the colour slider and its redraw")
+      << Change([](PlotForm& form, ScriptedDialogs&) {
+           Controls(form).TrackBarColorMultiplier->setValue(40);
+           QTRY_VERIFY(std::holds_alternative<session::Redraw>(
+               form.Session().History().actions.back()));
+         });
+  QTest::newRow("a scheme") << Change([](PlotForm& form, ScriptedDialogs&) {
+    Controls(form).RadioGroupColorItems->button(3)->click();
+  });
+  QTest::newRow("a Reset") << Change([](PlotForm& form, ScriptedDialogs&) {
+    Controls(form).ButtonReset->click();
+  });
+}
+
+// After a Run, so that the picture, the counts and the generator all have
+// something to lose; the recipe after each step replays to the picture shown.
+void WindowAuditTest::UndoAndRedoGiveEachChangeBackExactly() {
+  QFETCH(Change, change);
+  Form().PlotMouseDown(Qt::LeftButton, {}, 250, 20);
+  Form().PlotMouseDown(Qt::LeftButton, {}, 20, 480);
+  Form().PlotMouseDown(Qt::LeftButton, {}, 480, 480);
+  Controls(Form()).ButtonRun->click();
+  const WorkSeen before = See(Form());
+  change(Form(), dialogs_);
+  const WorkSeen after = See(Form());
+  QVERIFY(!Same(before, after));
+  QVERIFY(Form().Changes().CanUndo());
+
+  Key(Qt::Key_Z);
+  QVERIFY(Same(See(Form()), before));
+  QVERIFY(ReplayShowsTheSame(Form()));
+  Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  QVERIFY(Same(See(Form()), after));
+  QVERIFY(ReplayShowsTheSame(Form()));
+  Key(Qt::Key_Z);
+  Key(Qt::Key_Y);
+  QVERIFY(Same(See(Form()), after));
+  Key(Qt::Key_Y);
+  QCOMPARE(window_->statusBar()->currentMessage(), QStringLiteral("Nothing to redo"));
+}
+
+void WindowAuditTest::ASliderDraggedIsOneChange() {
+  const WorkSeen start = See(Form());
+  for (int position = 60; position <= 90; position += 10) {
+    Controls(Form()).TrackBarFrom->setValue(position);
+  }
+  Controls(Form()).TrackBarTo->setValue(120);
+  Key(Qt::Key_Z);
+  QCOMPARE(Form().State().TravelTo, 0.5);
+  QCOMPARE(Form().State().TravelFrom, 0.9);
+  Key(Qt::Key_Z);
+  QVERIFY(Same(See(Form()), start));
+  QCOMPARE(Controls(Form()).TrackBarFrom->value(), 50);
+  QCOMPARE(Controls(Form()).EditFrom->text(), QStringLiteral("0.50"));
+  QVERIFY(!window_->isWindowModified());
+}
+
+void WindowAuditTest::ResetMarksTheWorkAndUndoGivesThePictureBack() {
+  SaveARunPicture();
+  const WorkSeen saved = See(Form());
+  Controls(Form()).ButtonReset->click();
+  QVERIFY(window_->isWindowModified());
+  QVERIFY(InsideIsAll(PlotPicture(Form()), qRgb(0x80, 0x80, 0x80)));
+  Key(Qt::Key_Z);
+  QVERIFY(Same(See(Form()), saved));
+  QVERIFY(!window_->isWindowModified());
+  QCOMPARE(Controls(Form()).EditIterations->text(), QStringLiteral("0"));
+  QVERIFY(Controls(Form()).EditMaxHits->text() != QStringLiteral("0"));
+}
+
+void WindowAuditTest::SaveAsksBeforeReplacingAPictureNotTheDocuments_data() {
+  QTest::addColumn<Since>("since");
+  QTest::addColumn<bool>("asks");
+  QTest::newRow("a vertex placed: the same picture, continued")
+      << Since([](WindowAuditTest& test) { test.Form().PlotMouseDown(Qt::LeftButton, {}, 9, 9); })
+      << false;
+  QTest::newRow("a Reset") << Since([](WindowAuditTest& test) {
+    Controls(test.Form()).ButtonReset->click();
+  }) << true;
+  QTest::newRow("a Reset, then a vertex") << Since([](WindowAuditTest& test) {
+    Controls(test.Form()).ButtonReset->click();
+    test.Form().PlotMouseDown(Qt::LeftButton, {}, 9, 9);
+  }) << true;
+  QTest::newRow("an Undo past the save") << Since([](WindowAuditTest& test) {
+    Controls(test.Form()).TrackBarStep->setValue(3);
+    test.dialogs_.savePath = test.Path("work.png");
+    test.Key(Qt::Key_S);
+    test.Key(Qt::Key_Z);
+  }) << true;
+  QTest::newRow("the file written by someone else") << Since([](WindowAuditTest& test) {
+    test.Form().PlotMouseDown(Qt::LeftButton, {}, 9, 9);
+    QFile file(test.Path("work.png"));
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("x");
+  }) << true;
+}
+
+void WindowAuditTest::SaveAsksBeforeReplacingAPictureNotTheDocuments() {
+  QFETCH(Since, since);
+  QFETCH(bool, asks);
+  SaveARunPicture();
+  since(*this);
+  const QByteArray bytes = ReadAll(Path("work.png"));
+  dialogs_.replaceAnswer = false;
+  Key(Qt::Key_S);
+  QCOMPARE(dialogs_.replaceAsked.size(), asks ? 1 : 0);
+  QCOMPARE(ReadAll(Path("work.png")) == bytes, asks);
+  if (asks) {
+    QVERIFY(window_->isWindowModified());
+    dialogs_.replaceAnswer = true;
+    Key(Qt::Key_S);
+    QCOMPARE(dialogs_.replaceAsked, (QStringList{Path("work.png"), Path("work.png")}));
+    QVERIFY(ReadAll(Path("work.png")) != bytes);
+  }
+  QVERIFY(!window_->isWindowModified());
+}
+
+void WindowAuditTest::SavingARecipeLeavesThePictureUnsaved() {
+  SaveARunPicture();
+  Controls(Form()).ButtonReset->click();
+  dialogs_.savePath = Path("blank.json");
+  Form().Actions().ActionSaveRecipe->trigger();
+  QVERIFY(QFile::exists(Path("blank.json")));
+  QVERIFY(window_->isWindowModified());
+  QCOMPARE(window_->windowTitle(), QStringLiteral("work.png[*] - chaosplane"));
+  dialogs_.replaceAnswer = false;
+  const QByteArray bytes = ReadAll(Path("work.png"));
+  Key(Qt::Key_S);
+  QCOMPARE(dialogs_.replaceAsked.size(), 1);
+  QCOMPARE(ReadAll(Path("work.png")), bytes);
+  dialogs_.unsavedAnswer = UnsavedWorkAnswer::Cancel;
+  QVERIFY(!window_->close());
+  QCOMPARE(dialogs_.unsavedAsked, 1);
+}
+
+// "art.jpg" is written as "art.jpg.png"; a second Save As of "art.jpg" asks
+// about that file, which the file chooser knew nothing of.
+void WindowAuditTest::SaveAsAsksAboutTheNameWritten() {
+  dialogs_.savePath = Path("art.jpg");
+  Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  QVERIFY(QFile::exists(Path("art.jpg.png")));
+  QVERIFY(dialogs_.replaceAsked.isEmpty());
+  const QByteArray first = ReadAll(Path("art.jpg.png"));
+  Form().PlotMouseDown(Qt::LeftButton, {}, 9, 9);
+  dialogs_.replaceAnswer = false;
+  Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  QCOMPARE(dialogs_.replaceAsked, QStringList{Path("art.jpg.png")});
+  QCOMPARE(ReadAll(Path("art.jpg.png")), first);
+  dialogs_.replaceAnswer = true;
+  Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  QVERIFY(ReadAll(Path("art.jpg.png")) != first);
+  QVERIFY(!QFile::exists(Path("art.jpg")));
+}
+
+// A picture exported at 600 and opened is saved at 600 again, from the recipe
+// of the work as it now is.
+void WindowAuditTest::SaveKeepsTheOpenedPicturesSide() {
+  Form().PlotMouseDown(Qt::LeftButton, {}, 250, 20);
+  Form().PlotMouseDown(Qt::LeftButton, {}, 20, 480);
+  Form().PlotMouseDown(Qt::LeftButton, {}, 480, 480);
+  session::ExportSettings settings;
+  settings.side = 600;
+  settings.runs = 1;
+  QSignalSpy finished(&Form(), &PlotForm::ExportFinished);
+  QVERIFY(Form().ExportPicture(settings, Path("print.png")));
+  QVERIFY(finished.wait(60000));
+  QVERIFY(Form().OpenFile(Path("print.png")));
+  QCOMPARE(Form().DocumentSide(), 600);
+  Controls(Form()).RadioGroupColorItems->button(2)->click();
+  Key(Qt::Key_S);
+  QVERIFY(finished.wait(60000));
+  QVERIFY(dialogs_.errors.isEmpty());
+  const session::RecipeFileRead read =
+      session::ReadRecipeFile(QFile::encodeName(Path("print.png")).toStdString());
+  QVERIFY2(read.parsed.recipe.has_value(), read.parsed.error.c_str());
+  QCOMPARE(read.parsed.pictureSide.value_or(0), 600);
+  QVERIFY(*read.parsed.recipe == Form().Session().History());
+  QVERIFY(!window_->isWindowModified());
+  QCOMPARE(window_->statusBar()->currentMessage(), QStringLiteral("Saved print.png"));
+}
+
+void WindowAuditTest::DropsThatCannotOpenAreRefusedBeforeAnyQuestion_data() {
+  QTest::addColumn<QStringList>("names");
+  QTest::addColumn<QString>("note");
+  QTest::newRow("a folder") << QStringList{"folder"}
+                            << "folder is a folder, not a picture or recipe";
+  QTest::newRow("two files") << QStringList{"a.png", "b.png"}
+                             << "Drop one picture or recipe at a time";
+  QTest::newRow("a file gone") << QStringList{"gone.png"} << "gone.png is not there";
+  QTest::newRow("a file elsewhere") << QStringList{"https://example.org/a.png"}
+                                    << "Only a file on this computer can be opened";
+}
+
+void WindowAuditTest::DropsThatCannotOpenAreRefusedBeforeAnyQuestion() {
+  QFETCH(QStringList, names);
+  QFETCH(QString, note);
+  QVERIFY(QDir(directory_->path()).mkdir("folder"));
+  for (const char* name : {"a.png", "b.png"}) {
+    QFile file(Path(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+  }
+  Form().PlotMouseDown(Qt::LeftButton, {}, 30, 30);
+  QList<QUrl> urls;
+  for (const QString& name : names) {
+    urls << (name.startsWith("https:") ? QUrl(name) : QUrl::fromLocalFile(Path(name)));
+  }
+  QMimeData data;
+  data.setUrls(urls);
+  dialogs_.unsavedAnswer = UnsavedWorkAnswer::Discard;
+  Drop(data);
+  QCOMPARE(dialogs_.unsavedAsked, 0);
+  QVERIFY(dialogs_.errors.isEmpty());
+  QCOMPARE(window_->statusBar()->currentMessage(), note);
+  QCOMPARE(Form().State().VertexCount, 1);
+}
+
+// A press on the colour slider's thumb leaves its value; nothing is recorded
+// and no redraw is armed.
+void WindowAuditTest::AColourClickThatChangesNothingIsNoChange() {
+  TrackBar& slider = *Controls(Form()).TrackBarColorMultiplier;
+  QTest::mouseClick(&slider, Qt::LeftButton, {}, ThumbCenter(slider));
+  QCOMPARE(slider.value(), 1);
+  QVERIFY(Form().Session().History().actions.empty());
+  QVERIFY(!window_->isWindowModified());
+  QVERIFY(!Controls(Form()).redrawTimer->isActive());
+  QVERIFY(!Form().Changes().CanUndo());
+}
+
+void WindowAuditTest::OpenClearsTheOldProbe() {
+  SaveARunPicture();
+  QTest::mouseMove(Controls(Form()).plot, QPoint(125, 125));
+  QTRY_VERIFY(window_->PointerReadout().text().startsWith(QStringLiteral("x 125, y 125")));
+  QVERIFY(Form().OpenFile(Path("work.png")));
+  QCOMPARE(window_->PointerReadout().text(), QString());
+  QCOMPARE(Controls(Form()).EditProbe->text(), QStringLiteral("0"));
+}
+
+void WindowAuditTest::StatusNotesExpire() {
+  window_->SetNoteDuration(50);
+  Form().Actions().ActionCopy->trigger();
+  QCOMPARE(window_->statusBar()->currentMessage(), QStringLiteral("Copied the picture"));
+  QTRY_COMPARE_WITH_TIMEOUT(window_->statusBar()->currentMessage(), QString(), 2000);
+}
+
+void WindowAuditTest::RecentFilesLeaveOutTheGoneAndClear() {
+  for (const char* name : {"one.png", "two.png"}) {
+    dialogs_.savePath = Path(name);
+    Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  }
+  QVERIFY(QFile::remove(Path("one.png")));
+  emit window_->RecentMenu().aboutToShow();
+  QCOMPARE(window_->RecentFiles(), QStringList{Path("two.png")});
+  const QList<QAction*> items = window_->RecentMenu().actions();
+  QCOMPARE(items.size(), 3);
+  QCOMPARE(items[0]->text(), Path("two.png"));
+  QVERIFY(items[1]->isSeparator());
+  QCOMPARE(items[2]->text(), QStringLiteral("&Clear Menu"));
+  items[2]->trigger();
+  QVERIFY(window_->RecentFiles().isEmpty());
+  QVERIFY(!window_->RecentMenu().isEnabled());
+  QVERIFY(MainWindow(*tone_).RecentFiles().isEmpty());
+}
+
+void WindowAuditTest::TheLayoutMessageNamesWhatIsTicked_data() {
+  QTest::addColumn<int>("corners");
+  QTest::addColumn<bool>("midpoints");
+  QTest::addColumn<bool>("centre");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("midpoints") << 51 << true << false
+                             << "With its midpoints the polygon has more than 100 vertices.";
+  QTest::newRow("centre") << 100 << false << true
+                          << "With its centre the polygon has more than 100 vertices.";
+  QTest::newRow("both") << 50 << true << true
+                        << "With its midpoints and centre the polygon has more than 100 vertices.";
+}
+
+void WindowAuditTest::TheLayoutMessageNamesWhatIsTicked() {
+  QFETCH(int, corners);
+  QFETCH(bool, midpoints);
+  QFETCH(bool, centre);
+  QFETCH(QString, message);
+  LayoutDialog dialog(nullptr);
+  dialog.Corners().setValue(corners);
+  dialog.Midpoints().setChecked(midpoints);
+  dialog.Centre().setChecked(centre);
+  QString error;
+  QVERIFY(!dialog.Settings(error));
+  QCOMPARE(error, message);
+}
+
+}  // namespace chaosplane
+
+QTEST_MAIN(chaosplane::WindowAuditTest)
+#include "window_audit_test.moc"

@@ -64,6 +64,11 @@ std::int64_t FramesBack(const Recipe& recipe, const VideoSettings& settings) {
 
 }  // namespace
 
+std::int64_t VideoFrames(const Recipe& recipe, const VideoSettings& settings) {
+  const std::int64_t passes = ReplayWork(recipe) - static_cast<std::int64_t>(recipe.actions.size());
+  return (passes + settings.every - 1) / settings.every + FramesBack(recipe, settings);
+}
+
 bool MakesNoFrame(const Recipe& recipe) {
   return ReplayWork(recipe) == static_cast<std::int64_t>(recipe.actions.size());
 }

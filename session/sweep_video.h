@@ -23,6 +23,10 @@ struct VideoSettings {
   bool loop = false;  // there and back
 };
 
+// The frames a video of the recipe's sweep holds: every kept pass, and the
+// way back when it loops.
+std::int64_t VideoFrames(const Recipe& recipe, const VideoSettings& settings);
+
 // Whether the recipe's Runs make no pass, so that a video of it has no frame.
 bool MakesNoFrame(const Recipe& recipe);
 

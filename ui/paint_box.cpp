@@ -21,10 +21,14 @@ PaintBox::PaintBox(QWidget* parent) : QWidget(parent) {
 
 // The toolkit hands a widget its event's position rounded to a whole logical
 // pixel; under a scale factor a device pixel can lie half-way, and rounding
-// would name the pixel to its right. The global position keeps the fraction,
-// so the pixel under the pointer is the one it falls in.
+// would name the pixel to its right. The position in the window keeps the
+// fraction, so the pixel under the pointer is the one it falls in. An event
+// sent to the plot itself, not through its window, has no such position:
+// one more than the rounding away is not the same point.
 QPointF PaintBox::LogicalPosition(const QMouseEvent& event) const {
-  return mapFromGlobal(event.globalPosition());
+  const QPointF inWindow = mapFrom(window(), event.scenePosition());
+  const QPointF away = inWindow - event.position();
+  return std::abs(away.x()) <= 0.5 && std::abs(away.y()) <= 0.5 ? inWindow : event.position();
 }
 
 void PaintBox::paintEvent(QPaintEvent* /*event*/) {

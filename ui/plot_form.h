@@ -205,6 +205,8 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   // After Undo or Redo: the controls and the plot as the session is now.
   void ShowChangedSession();
   QString SuggestedPath(const QString& suffix) const;
+  // The work as the export dialogs check and show it.
+  ExportWork WorkToExport() const;
   // Starts an export of the target on the worker unless one is under way.
   bool StartExport(const QString& title, const QString& text, const QString& target,
                    std::function<files::WriteError(session::ExportProgress&)> work,
@@ -219,6 +221,13 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   ReadoutSeparators separators_;
   ExportJob* exportJob_ = nullptr;
   session::VideoSettings lastVideo_;  // what the video dialog starts from
+  QString lastVideoSuffix_;           // and the format it starts at
+  // What the picture dialog starts from once used, and the look on screen then.
+  std::optional<session::ExportSettings> lastExport_;
+  std::pair<std::string, std::int32_t> lastExportLook_;
+  // The time the Runs took and their passes, for the exports' estimate.
+  double runSeconds_ = 0.0;
+  std::int64_t runPasses_ = 0;
   QString documentPath_;
   QString lastFolder_;
   // The history's length and last action when last saved or opened.

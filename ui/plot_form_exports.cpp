@@ -19,15 +19,34 @@ constexpr std::int32_t kSuggestedExportSide = 2000;
 
 }  // namespace
 
+ExportWork PlotForm::WorkToExport() const {
+  return {model_.History(),
+          runPasses_ > 0 ? std::optional<double>(runSeconds_ / static_cast<double>(runPasses_))
+                         : std::nullopt};
+}
+
+// The dialog starts from the settings last accepted in it, even when the file
+// chooser was cancelled then; the scheme and colour multiplier start from the
+// screen's once those have changed since.
 void PlotForm::ActionExportPictureExecute() {
   const PlaneState& state = model_.State();
-  session::ExportSettings start;
-  start.side = kSuggestedExportSide;
-  start.scheme = static_cast<std::uint8_t>(FindScheme(state.ColorScheme).value_or(0));
-  start.colorMultiplier = state.ColorMultiplier;
-  const auto request =
-      dialogs_->AskExportPicture(*this, start, SuggestedPath(QStringLiteral(".png")));
-  if (request) {
+  const std::pair<std::string, std::int32_t> look{state.ColorScheme, state.ColorMultiplier};
+  session::ExportSettings start = lastExport_.value_or(session::ExportSettings{});
+  if (!lastExport_) {
+    start.side = kSuggestedExportSide;
+  }
+  if (!lastExport_ || look != lastExportLook_) {
+    start.scheme = static_cast<std::uint8_t>(FindScheme(state.ColorScheme).value_or(0));
+    start.colorMultiplier = state.ColorMultiplier;
+  }
+  const auto request = dialogs_->AskExportPicture(
+      *this, start, SuggestedPath(QStringLiteral(".png")), WorkToExport());
+  if (!request) {
+    return;
+  }
+  lastExport_ = request->settings;
+  lastExportLook_ = look;
+  if (!request->path.isEmpty()) {
     ExportPicture(request->settings, request->path);
   }
 }
@@ -56,9 +75,16 @@ bool PlotForm::ExportPicture(const session::ExportSettings& settings, const QStr
 }
 
 void PlotForm::ActionExportVideoExecute() {
-  const auto request = dialogs_->AskExportVideo(*this, lastVideo_, SuggestedPath(QString()));
-  if (request) {
-    lastVideo_ = request->settings;
+  const auto request = dialogs_->AskExportVideo(*this, lastVideo_, SuggestedPath(QString()),
+                                                WorkToExport(), lastVideoSuffix_);
+  if (!request) {
+    return;
+  }
+  lastVideo_ = request->settings;
+  lastVideoSuffix_ = request->suffix.isEmpty()
+                         ? QLatin1Char('.') + QFileInfo(request->path).suffix().toLower()
+                         : request->suffix;
+  if (!request->path.isEmpty()) {
     ExportVideo(request->settings, request->path);
   }
 }

@@ -2,6 +2,7 @@
 // The handlers of the form's controls: each performs one action of the
 // session and shows its result.
 #include <QButtonGroup>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPainter>
 #include <QProgressBar>
@@ -84,7 +85,10 @@ void PlotForm::ButtonRunClick() {
     return;
   }
   const BusyCursor busy;
-  model_.Run([this](std::int32_t percent) { SetProgress(percent); });
+  QElapsedTimer timer;
+  timer.start();
+  runPasses_ += model_.Run([this](std::int32_t percent) { SetProgress(percent); });
+  runSeconds_ += static_cast<double>(timer.nsecsElapsed()) * 1e-9;
   undo_.Clear();
   ShowCounts();
   tone_.Play(kToneFrequencyHz, kToneDurationMs);

@@ -66,17 +66,15 @@ UnsavedWorkAnswer StandardDialogs::AskUnsavedWork(QWidget& parent) {
 
 std::optional<ExportRequest> StandardDialogs::AskExportPicture(QWidget& parent,
                                                                const session::ExportSettings& start,
-                                                               const QString& suggested) {
-  ExportPictureDialog dialog(parent, start);
+                                                               const QString& suggested,
+                                                               const ExportWork& work) {
+  ExportPictureDialog dialog(parent, start, &work);
   if (dialog.exec() != QDialog::Accepted) {
     return std::nullopt;
   }
   const QString path =
       AskSave(parent, QStringLiteral("Export picture"), QStringLiteral("PNG pictures (*.png)"),
               QStringLiteral("png"), suggested);
-  if (path.isEmpty()) {
-    return std::nullopt;
-  }
   return ExportRequest{dialog.Settings(), path};
 }
 
@@ -84,22 +82,20 @@ std::optional<ExportRequest> StandardDialogs::AskExportPicture(QWidget& parent,
 // any case, as a saved picture's name gets ".png".
 std::optional<VideoRequest> StandardDialogs::AskExportVideo(QWidget& parent,
                                                             const session::VideoSettings& start,
-                                                            const QString& suggested) {
-  ExportVideoDialog dialog(parent, start);
+                                                            const QString& suggested,
+                                                            const ExportWork& work,
+                                                            const QString& suffix) {
+  ExportVideoDialog dialog(parent, start, &work, suffix);
   if (dialog.exec() != QDialog::Accepted) {
     return std::nullopt;
   }
-  const QString suffix = dialog.Suffix();
-  QString path =
-      AskSave(parent, QStringLiteral("Export sweep video"),
-              QStringLiteral("Videos (*%1)").arg(suffix), suffix.mid(1), suggested + suffix);
-  if (path.isEmpty()) {
-    return std::nullopt;
+  QString path = AskSave(parent, QStringLiteral("Export sweep video"),
+                         QStringLiteral("Videos (*%1)").arg(dialog.Suffix()),
+                         dialog.Suffix().mid(1), suggested + dialog.Suffix());
+  if (!path.isEmpty() && !path.endsWith(dialog.Suffix(), Qt::CaseInsensitive)) {
+    path += dialog.Suffix();
   }
-  if (!path.endsWith(suffix, Qt::CaseInsensitive)) {
-    path += suffix;
-  }
-  return VideoRequest{dialog.Settings(), path};
+  return VideoRequest{dialog.Settings(), path, dialog.Suffix()};
 }
 
 namespace {

@@ -8,13 +8,15 @@
 #include "session/picture_export.h"
 #include "session/sweep_video.h"
 #include "ui/choice_rule_dialog.h"
+#include "ui/export_estimate.h"
 #include "ui/layout_dialog.h"
 
 class QWidget;
 
 namespace chaosplane {
 
-// A large picture to export: its settings and the file.
+// A large picture to export: its settings and the file (empty when the file
+// chooser was cancelled after the settings were accepted: they are kept).
 struct ExportRequest {
   session::ExportSettings settings;
   QString path;
@@ -24,6 +26,7 @@ struct ExportRequest {
 struct VideoRequest {
   session::VideoSettings settings;
   QString path;
+  QString suffix{};  // the format chosen, as its ending; empty: the path's
 };
 
 // What to do with unsaved work before it would be lost.
@@ -45,15 +48,21 @@ class WindowDialogs {
   virtual QString AskOpenFile(QWidget& parent, const QString& folder) = 0;
   // Save / Discard / Cancel for work that has not been saved.
   virtual UnsavedWorkAnswer AskUnsavedWork(QWidget& parent) = 0;
-  // The settings and file of a large picture; nothing when the user cancels.
+  // The settings and file of a large picture, checked against the work
+  // before the file is asked for; nothing when the user cancels the settings.
   virtual std::optional<ExportRequest> AskExportPicture(QWidget& parent,
                                                         const session::ExportSettings& start,
-                                                        const QString& suggested) = 0;
-  // The settings and file of a video of the sweep; the file starts at the
-  // suggested path with the format's ending. Nothing when the user cancels.
+                                                        const QString& suggested,
+                                                        const ExportWork& work) = 0;
+  // The settings and file of a video of the sweep, starting at the format of
+  // the suffix; the file starts at the suggested path with the format's
+  // ending (empty when the file chooser was cancelled). Nothing when the user
+  // cancels the settings.
   virtual std::optional<VideoRequest> AskExportVideo(QWidget& parent,
                                                      const session::VideoSettings& start,
-                                                     const QString& suggested) = 0;
+                                                     const QString& suggested,
+                                                     const ExportWork& work,
+                                                     const QString& suffix) = 0;
   // The vertex-choice rule and weights, starting from the state's; nothing
   // when the user cancels.
   virtual std::optional<ChoiceSettings> AskChoiceRule(QWidget& parent, const PlaneState& state) = 0;
@@ -79,9 +88,11 @@ class StandardDialogs final : public WindowDialogs {
   UnsavedWorkAnswer AskUnsavedWork(QWidget& parent) override;
   std::optional<ExportRequest> AskExportPicture(QWidget& parent,
                                                 const session::ExportSettings& start,
-                                                const QString& suggested) override;
+                                                const QString& suggested,
+                                                const ExportWork& work) override;
   std::optional<VideoRequest> AskExportVideo(QWidget& parent, const session::VideoSettings& start,
-                                             const QString& suggested) override;
+                                             const QString& suggested, const ExportWork& work,
+                                             const QString& suffix) override;
   std::optional<ChoiceSettings> AskChoiceRule(QWidget& parent, const PlaneState& state) override;
   std::optional<LayoutSettings> AskLayout(QWidget& parent) override;
   void ShowError(QWidget& parent, const QString& title, const QString& message) override;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -30,6 +31,7 @@
 #include "session/replay.h"
 #include "ui/layout_dialog.h"
 #include "ui/main_window.h"
+#include "ui/paint_box.h"
 #include "ui/track_bar.h"
 #include "window_test_support.h"
 
@@ -51,6 +53,7 @@ struct WorkSeen {
   double travelFrom = 0.0;
   std::int32_t colorMultiplier = 0;
   std::string scheme;
+  std::vector<std::int32_t> weights;
 };
 
 WorkSeen See(PlotForm& form) {
@@ -62,13 +65,15 @@ WorkSeen See(PlotForm& form) {
           state.VertexCount,
           state.TravelFrom,
           state.ColorMultiplier,
-          state.ColorScheme};
+          state.ColorScheme,
+          std::vector<std::int32_t>(state.Weights.begin(), state.Weights.end())};
 }
 
+// All but the recipe, which an undone vertex adds its undo to.
 bool Same(const WorkSeen& a, const WorkSeen& b) {
-  return a.picture == b.picture && a.history == b.history && a.hits == b.hits &&
+  return a.picture == b.picture && a.hits == b.hits &&
          a.generator == b.generator && a.vertices == b.vertices && a.travelFrom == b.travelFrom &&
-         a.colorMultiplier == b.colorMultiplier && a.scheme == b.scheme;
+         a.colorMultiplier == b.colorMultiplier && a.scheme == b.scheme && a.weights == b.weights;
 }
 
 // The picture a replay of the window's recipe gives, as the renderer would.
@@ -179,43 +184,47 @@ void WindowAuditTest::SaveARunPicture() {
 
 void WindowAuditTest::UndoAndRedoGiveEachChangeBackExactly_data() {
   QTest::addColumn<Change>("change");
+  QTest::addColumn<bool>("vertex");  // undone by the vertex's own undo, which the recipe records
   QTest::newRow("a vertex clicked on the picture")
       << Change([](PlotForm& form, ScriptedDialogs&) {
            form.PlotMouseDown(Qt::LeftButton, {}, 120, 300);
-         });
+         })
+      << true;
   QTest::newRow("a layout's vertex") << Change([](PlotForm& form, ScriptedDialogs& d) {
     d.layout = LayoutSettings{{{10.5, 20.5}}, std::nullopt};
     form.Actions().ActionPlaceVertices->trigger();
-  });
+  }) << true;
   QTest::newRow("a layout's sweep ends") << Change([](PlotForm& form, ScriptedDialogs& d) {
     d.layout = LayoutSettings{{}, 0.618};
     form.Actions().ActionPlaceVertices->trigger();
-  });
+  }) << false;
   QTest::newRow("the vertex choice") << Change([](PlotForm& form, ScriptedDialogs& d) {
     d.choice = ChoiceSettings{{0}, false, {2, 1, 1}};
     form.Actions().ActionChoiceRule->trigger();
-  });
+  }) << false;
   QTest::newRow("the travel slider") << Change([](PlotForm& form, ScriptedDialogs&) {
     Controls(form).TrackBarFrom->setValue(80);
-  });
+  }) << false;
   QTest::newRow("the colour slider and its redraw")
       << Change([](PlotForm& form, ScriptedDialogs&) {
            Controls(form).TrackBarColorMultiplier->setValue(40);
            QTRY_VERIFY(std::holds_alternative<session::Redraw>(
                form.Session().History().actions.back()));
-         });
+         })
+      << false;
   QTest::newRow("a scheme") << Change([](PlotForm& form, ScriptedDialogs&) {
     Controls(form).RadioGroupColorItems->button(3)->click();
-  });
+  }) << false;
   QTest::newRow("a Reset") << Change([](PlotForm& form, ScriptedDialogs&) {
     Controls(form).ButtonReset->click();
-  });
+  }) << false;
 }
 
 // After a Run, so that the picture, the counts and the generator all have
 // something to lose; the recipe after each step replays to the picture shown.
 void WindowAuditTest::UndoAndRedoGiveEachChangeBackExactly() {
   QFETCH(Change, change);
+  QFETCH(bool, vertex);
   Form().PlotMouseDown(Qt::LeftButton, {}, 250, 20);
   Form().PlotMouseDown(Qt::LeftButton, {}, 20, 480);
   Form().PlotMouseDown(Qt::LeftButton, {}, 480, 480);
@@ -228,9 +237,17 @@ void WindowAuditTest::UndoAndRedoGiveEachChangeBackExactly() {
 
   Key(Qt::Key_Z);
   QVERIFY(Same(See(Form()), before));
+  if (vertex) {
+    session::Recipe undone = after.history;
+    undone.actions.push_back(session::UndoVertex{});
+    QVERIFY(Form().Session().History() == undone);
+  } else {
+    QVERIFY(Form().Session().History() == before.history);
+  }
   QVERIFY(ReplayShowsTheSame(Form()));
   Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   QVERIFY(Same(See(Form()), after));
+  QCOMPARE(Form().Session().History() == after.history, !vertex);
   QVERIFY(ReplayShowsTheSame(Form()));
   Key(Qt::Key_Z);
   Key(Qt::Key_Y);
@@ -250,6 +267,7 @@ void WindowAuditTest::ASliderDraggedIsOneChange() {
   QCOMPARE(Form().State().TravelFrom, 0.9);
   Key(Qt::Key_Z);
   QVERIFY(Same(See(Form()), start));
+  QVERIFY(Form().Session().History() == start.history);
   QCOMPARE(Controls(Form()).TrackBarFrom->value(), 50);
   QCOMPARE(Controls(Form()).EditFrom->text(), QStringLiteral("0.50"));
   QVERIFY(!window_->isWindowModified());
@@ -258,14 +276,18 @@ void WindowAuditTest::ASliderDraggedIsOneChange() {
 void WindowAuditTest::ResetMarksTheWorkAndUndoGivesThePictureBack() {
   SaveARunPicture();
   const WorkSeen saved = See(Form());
+  const QString iterations = Controls(Form()).EditIterations->text();
+  const QString maxHits = Controls(Form()).EditMaxHits->text();
   Controls(Form()).ButtonReset->click();
   QVERIFY(window_->isWindowModified());
   QVERIFY(InsideIsAll(PlotPicture(Form()), qRgb(0x80, 0x80, 0x80)));
   Key(Qt::Key_Z);
   QVERIFY(Same(See(Form()), saved));
+  QVERIFY(Form().Session().History() == saved.history);
   QVERIFY(!window_->isWindowModified());
-  QCOMPARE(Controls(Form()).EditIterations->text(), QStringLiteral("0"));
-  QVERIFY(Controls(Form()).EditMaxHits->text() != QStringLiteral("0"));
+  QCOMPARE(Controls(Form()).EditIterations->text(), iterations);
+  QCOMPARE(Controls(Form()).EditMaxHits->text(), maxHits);
+  QVERIFY(maxHits != QStringLiteral("0"));
 }
 
 void WindowAuditTest::SaveAsksBeforeReplacingAPictureNotTheDocuments_data() {
@@ -367,7 +389,7 @@ void WindowAuditTest::SaveKeepsTheOpenedPicturesSide() {
   QVERIFY(Form().OpenFile(Path("print.png")));
   QCOMPARE(Form().DocumentSide(), 600);
   Controls(Form()).RadioGroupColorItems->button(2)->click();
-  Key(Qt::Key_S);
+  Form().Actions().ActionSave->trigger();
   QVERIFY(finished.wait(60000));
   QVERIFY(dialogs_.errors.isEmpty());
   const session::RecipeFileRead read =

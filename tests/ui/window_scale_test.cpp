@@ -8,6 +8,7 @@
 
 #include "counting_tone.h"
 #include "ui/main_window.h"
+#include "ui/paint_box.h"
 #include "window_test_support.h"
 
 namespace chaosplane {

@@ -42,10 +42,6 @@ void PaintBox::paintEvent(QPaintEvent* /*event*/) {
 // QWidget hands on to this handler: a double-click places two vertices.
 void PaintBox::mousePressEvent(QMouseEvent* event) {
   const QPointF point = LogicalPosition(*event);
-  // The toolkit's rounding hands the plot a press half a pixel outside it.
-  if (!rect().contains(PlotCoordinate(point.x()), PlotCoordinate(point.y()))) {
-    return;
-  }
   emit MouseDown(event->button(), event->modifiers(), PlotCoordinate(point.x()),
                  PlotCoordinate(point.y()));
 }

@@ -108,13 +108,13 @@ void PlotForm::ButtonResetClick() {
   NoteWork();
 }
 
-// A click that leaves the value as it was changes nothing.
+// A click that leaves the value as it was stores nothing, but still arms the
+// redraw.
 void PlotForm::TrackBarColorMultiplierChange() {
-  if (TrackBarColorMultiplier->value() == model_.State().ColorMultiplier) {
-    return;
+  if (TrackBarColorMultiplier->value() != model_.State().ColorMultiplier) {
+    BeginChange(session::ColorMultiplierChange);
+    model_.SetColorMultiplier(TrackBarColorMultiplier->value());
   }
-  BeginChange(session::ColorMultiplierChange);
-  model_.SetColorMultiplier(TrackBarColorMultiplier->value());
   EditColorScale->setText(Text(FormatPlain(model_.State().ColorMultiplier)));
   // An interval already running is not restarted.
   if (!redrawTimer->isActive()) {
@@ -123,8 +123,17 @@ void PlotForm::TrackBarColorMultiplierChange() {
   NoteWork();
 }
 
+// A redraw that leaves every pixel as it was keeps saved work saved: the
+// recipe gains a Redraw, and the picture is still the one saved.
 void PlotForm::RedrawTimerTimer() {
+  const bool saved = !HasUnsavedWork();
+  const QImage before = saved ? PlotPicture() : QImage();
   model_.Redraw();
+  if (saved && PlotPicture() == before) {
+    const WorkPoint now = CurrentPoint();
+    savedActions_ = now.actions;
+    savedLast_ = now.last;
+  }
   RenderToPlot();
   redrawTimer->stop();
   NoteWork();

@@ -436,16 +436,22 @@ void WindowAuditTest::DropsThatCannotOpenAreRefusedBeforeAnyQuestion() {
   QCOMPARE(Form().State().VertexCount, 1);
 }
 
-// A press on the colour slider's thumb leaves its value; nothing is recorded
-// and no redraw is armed.
+// A press on the colour slider's thumb leaves its value. The plane is still
+// rendered again, to the same picture, so the saved work stays saved and
+// there is nothing to undo.
 void WindowAuditTest::AColourClickThatChangesNothingIsNoChange() {
+  SaveARunPicture();
+  const QImage saved = PlotPicture(Form());
   TrackBar& slider = *Controls(Form()).TrackBarColorMultiplier;
+  QSignalSpy renders(&Form(), &PlotForm::PlaneRendered);
   QTest::mouseClick(&slider, Qt::LeftButton, {}, ThumbCenter(slider));
   QCOMPARE(slider.value(), 1);
-  QVERIFY(Form().Session().History().actions.empty());
+  QVERIFY(renders.wait(5000));
+  QCOMPARE(PlotPicture(Form()), saved);
   QVERIFY(!window_->isWindowModified());
-  QVERIFY(!Controls(Form()).redrawTimer->isActive());
   QVERIFY(!Form().Changes().CanUndo());
+  Form().PlotMouseDown(Qt::LeftButton, {}, 9, 9);
+  QVERIFY(window_->isWindowModified());
 }
 
 void WindowAuditTest::OpenClearsTheOldProbe() {

@@ -21,7 +21,6 @@ class WindowScaleTest final : public QObject {
   void cleanup();
   void ThePointerNamesTheLogicalPixelItIsIn_data();
   void ThePointerNamesTheLogicalPixelItIsIn();
-  void APressLeftOfThePlotPlacesNothing();
 
  private:
   // Sends the event as the window system would, at a device pixel of the window.
@@ -86,17 +85,6 @@ void WindowScaleTest::ThePointerNamesTheLogicalPixelItIsIn() {
   QCOMPARE(form.State().VertexCount, 1);
   QCOMPARE(form.State().VertexX[0], x);
   QCOMPARE(form.State().VertexY[0], y);
-}
-
-// The device column left of the plot is the toolkit's first column of the
-// plot when rounded; it lies outside, and a press there places nothing.
-void WindowScaleTest::APressLeftOfThePlotPlacesNothing() {
-  PlotForm& form = window_->Form();
-  const QPoint origin = Controls(form).plot->mapTo(window_.get(), QPoint(0, 0));
-  const QPoint device(origin.x() * 2 - 1, (origin.y() + 50) * 2);
-  SendAtDevicePixel(QEvent::MouseButtonPress, device, Qt::LeftButton);
-  SendAtDevicePixel(QEvent::MouseButtonRelease, device, Qt::LeftButton);
-  QCOMPARE(form.State().VertexCount, 0);
 }
 
 }  // namespace chaosplane

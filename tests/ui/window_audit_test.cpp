@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +30,8 @@
 #include "files/png_reader.h"
 #include "session/recipe_file.h"
 #include "session/replay.h"
+#include "ui/export_picture_dialog.h"
+#include "ui/export_video_dialog.h"
 #include "ui/layout_dialog.h"
 #include "ui/main_window.h"
 #include "ui/paint_box.h"
@@ -120,6 +123,9 @@ class WindowAuditTest final : public QObject {
   void OpenClearsTheOldProbe();
   void StatusNotesExpire();
   void RecentFilesLeaveOutTheGoneAndClear();
+  void ThePictureDialogChecksBeforeTheFileChooser();
+  void TheExportDialogsKeepTheirSettings();
+  void TheExportDialogsShowWhatTheyWillMake();
   void TheLayoutMessageNamesWhatIsTicked_data();
   void TheLayoutMessageNamesWhatIsTicked();
 
@@ -487,6 +493,90 @@ void WindowAuditTest::RecentFilesLeaveOutTheGoneAndClear() {
   QVERIFY(window_->RecentFiles().isEmpty());
   QVERIFY(!window_->RecentMenu().isEnabled());
   QVERIFY(MainWindow(*tone_).RecentFiles().isEmpty());
+}
+
+// A view outside the plot is named in the dialog, which stays open; the file
+// chooser comes only after settings that can be exported.
+void WindowAuditTest::ThePictureDialogChecksBeforeTheFileChooser() {
+  const ExportWork work{Form().Session().History(), std::nullopt};
+  session::ExportSettings start;
+  start.view = PlotView{400.0, 0.0, 200.0};
+  ExportPictureDialog dialog(Form(), start, &work);
+  dialog.show();
+  dialog.Check();
+  QVERIFY(dialog.isVisible());
+  QVERIFY(dialog.Problem().text().startsWith(QStringLiteral("The view must be a square")));
+  dialog.findChildren<QDoubleSpinBox*>().at(0)->setValue(300.0);  // X
+  QVERIFY(dialog.Problem().text().isEmpty());
+  dialog.Check();
+  QVERIFY(!dialog.isVisible());
+  QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+// Settings accepted and then left at the file chooser are what the dialogs
+// start from next time, the video's format too; a new scheme on screen is the
+// picture's scheme again.
+void WindowAuditTest::TheExportDialogsKeepTheirSettings() {
+  session::ExportSettings settings;
+  settings.side = 700;
+  settings.runs = 3;
+  settings.scheme = 0;
+  settings.colorMultiplier = 1;
+  settings.quality = 5.0;
+  dialogs_.exportRequest = ExportRequest{settings, QString()};
+  Form().Actions().ActionExportPicture->trigger();
+  QVERIFY(Form().RunningExport() == nullptr);
+  Form().Actions().ActionExportPicture->trigger();
+  QCOMPARE(dialogs_.exportStart->side, 700);
+  QCOMPARE(dialogs_.exportStart->runs, 3);
+  QCOMPARE(dialogs_.exportStart->quality.value_or(0.0), 5.0);
+  Controls(Form()).RadioGroupColorItems->button(4)->click();
+  Form().Actions().ActionExportPicture->trigger();
+  QCOMPARE(dialogs_.exportStart->scheme, 4);
+  QCOMPARE(dialogs_.exportStart->side, 700);
+
+  session::VideoSettings video;
+  video.every = 4;
+  dialogs_.videoRequest = VideoRequest{video, QString(), QStringLiteral(".gif")};
+  Form().Actions().ActionExportVideo->trigger();
+  Form().Actions().ActionExportVideo->trigger();
+  QCOMPARE(dialogs_.videoSuffix, QStringLiteral(".gif"));
+  QCOMPARE(dialogs_.videoStart->every, 4);
+  QCOMPARE(ExportVideoDialog(Form(), video, nullptr, QStringLiteral(".webm")).Suffix(),
+           QStringLiteral(".webm"));
+}
+
+// Two Runs of a sweep from 0.50 to 0.52 by 0.01: three passes each.
+void WindowAuditTest::TheExportDialogsShowWhatTheyWillMake() {
+  Form().PlotMouseDown(Qt::LeftButton, {}, 250, 20);
+  Form().PlotMouseDown(Qt::LeftButton, {}, 20, 480);
+  Form().PlotMouseDown(Qt::LeftButton, {}, 480, 480);
+  Controls(Form()).TrackBarTo->setValue(52);
+  Controls(Form()).TrackBarStep->setValue(10);
+  dialogs_.exportRequest.reset();
+  Form().Actions().ActionExportPicture->trigger();
+  QVERIFY(!dialogs_.exportWork->secondsPerPass);
+  session::ExportSettings settings;
+  settings.runs = 1;
+  QCOMPARE(PictureSummary(*dialogs_.exportWork, settings),
+           QStringLiteral("1 Runs in all (0 of the work, 1 further), 3 passes; the time is known "
+                          "after a Run"));
+  Controls(Form()).ButtonRun->click();
+  Controls(Form()).ButtonRun->click();
+  Form().Actions().ActionExportPicture->trigger();
+  QVERIFY(dialogs_.exportWork->secondsPerPass.value_or(0.0) > 0.0);
+  const ExportWork run = *dialogs_.exportWork;
+  QVERIFY(PictureSummary(run, settings)
+              .startsWith(QStringLiteral("3 Runs in all (2 of the work, 1 further), 9 passes; about ")));
+  session::VideoSettings video;
+  video.fps = 2.0;
+  QCOMPARE(VideoSummary(run, video), QStringLiteral("6 frames, 3.0 s at 2 fps"));
+  video.loop = true;
+  QCOMPARE(VideoSummary(run, video), QStringLiteral("10 frames, 5.0 s at 2 fps"));
+  video.every = 4;
+  QCOMPARE(VideoSummary(run, video), QStringLiteral("2 frames, 1.0 s at 2 fps"));
+  ExportVideoDialog dialog(Form(), video, &run);
+  QCOMPARE(dialog.Summary().text(), QStringLiteral("2 frames, 1.0 s at 2 fps"));
 }
 
 void WindowAuditTest::TheLayoutMessageNamesWhatIsTicked_data() {

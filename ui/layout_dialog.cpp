@@ -130,11 +130,13 @@ namespace {
 
 // Names only what the polygon has besides its corners.
 QString TooManyVerticesText(const session::PolygonLayout& polygon) {
-  const QString extra = polygon.midpoints && polygon.centre ? QStringLiteral("With its midpoints and centre ")
-                        : polygon.midpoints                ? QStringLiteral("With its midpoints ")
-                        : polygon.centre                   ? QStringLiteral("With its centre ")
-                                                           : QString();
-  const QString text = extra + QStringLiteral("the polygon has more than %1 vertices.").arg(MaxVertices);
+  const QString extra = polygon.midpoints && polygon.centre
+                            ? QStringLiteral("With its midpoints and centre ")
+                        : polygon.midpoints ? QStringLiteral("With its midpoints ")
+                        : polygon.centre    ? QStringLiteral("With its centre ")
+                                            : QString();
+  const QString text =
+      extra + QStringLiteral("the polygon has more than %1 vertices.").arg(MaxVertices);
   return text.left(1).toUpper() + text.mid(1);
 }
 

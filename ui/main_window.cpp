@@ -169,9 +169,9 @@ void MainWindow::ClearRecent() {
 QString MainWindow::ShortcutsText() const {
   QStringList lines;
   const PlotFormActions& actions = form_->Actions();
-  for (const QAction* action : {actions.ActionOpen, actions.ActionSave, actions.ActionSaveAs,
-                                actions.ActionUndo, actions.ActionRedo, actions.ActionCopy,
-                                ActionQuit}) {
+  for (const QAction* action :
+       {actions.ActionOpen, actions.ActionSave, actions.ActionSaveAs, actions.ActionUndo,
+        actions.ActionRedo, actions.ActionCopy, ActionQuit}) {
     lines << action->shortcut().toString(QKeySequence::NativeText) + QStringLiteral(": ") +
                  Plain(action->text());
   }

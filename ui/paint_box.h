@@ -10,8 +10,9 @@ class QPainter;
 namespace chaosplane {
 
 // The 500 x 500 plot area. It reports presses and pointer moves in plot
-// coordinates, the logical pixel under the pointer (truncated, at any scale) (outside 0..499 while a press on it holds the pointer) and leaves
-// its painting to the window.
+// coordinates: the logical pixel under the pointer at any scale, outside
+// 0..499 while a press on it holds the pointer. It leaves its painting to the
+// window.
 class PaintBox final : public QWidget {
   Q_OBJECT
 

@@ -79,8 +79,8 @@ void PlotForm::CreateActions() {
   ActionOpen = MakeAction(QStringLiteral("&Open…"), QKeySequence(QKeySequence::Open));
   ActionUndo = MakeAction(QStringLiteral("&Undo"), QKeySequence(QKeySequence::Undo));
   ActionRedo = MakeAction(QStringLiteral("&Redo"), QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
-  ActionRedo->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
-                            QKeySequence(QStringLiteral("Ctrl+Y"))});
+  ActionRedo->setShortcuts(
+      {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
   ActionExportPicture = MakeAction(QStringLiteral("&Export Large Picture…"), QKeySequence());
   ActionExportVideo = MakeAction(QStringLiteral("Export Sweep &Video…"), QKeySequence());
   ActionChoiceRule = MakeAction(QStringLiteral("Vertex &Choice…"), QKeySequence());

@@ -69,10 +69,9 @@ bool PlotForm::ContinuesSavedWork() const {
       return false;
     }
   }
-  return std::none_of(actions.begin() + static_cast<std::ptrdiff_t>(savedActions_), actions.end(),
-                      [](const session::Action& action) {
-                        return std::holds_alternative<session::Reset>(action);
-                      });
+  return std::none_of(
+      actions.begin() + static_cast<std::ptrdiff_t>(savedActions_), actions.end(),
+      [](const session::Action& action) { return std::holds_alternative<session::Reset>(action); });
 }
 
 QString PlotForm::ReplaceQuestion() const {

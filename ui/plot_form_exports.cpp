@@ -130,24 +130,25 @@ bool PlotForm::StartExport(const QString& title, const QString& text, const QStr
                            std::function<files::WriteError(session::ExportProgress&)> work,
                            std::function<void()> written) {
   exportJob_ = new ExportJob(*this, title, text, std::move(work));
-  connect(exportJob_, &ExportJob::Finished, this,
-          [this, title, target, written](const QString& error, bool cancelled) {
-            exportJob_->deleteLater();
-            exportJob_ = nullptr;
-            if (cancelled) {
-              emit StatusMessage(QStringLiteral("Export cancelled"));
-            } else if (!error.isEmpty()) {
-              ShowError(title, error.toStdString());
-            } else {
-              lastFolder_ = QFileInfo(target).absolutePath();
-              if (written) {
-                written();
-              }
-              emit StatusMessage((written ? QStringLiteral("Saved %1") : QStringLiteral("Exported %1"))
-                                     .arg(QFileInfo(target).fileName()));
-            }
-            emit ExportFinished(error, cancelled);
-          });
+  connect(
+      exportJob_, &ExportJob::Finished, this,
+      [this, title, target, written](const QString& error, bool cancelled) {
+        exportJob_->deleteLater();
+        exportJob_ = nullptr;
+        if (cancelled) {
+          emit StatusMessage(QStringLiteral("Export cancelled"));
+        } else if (!error.isEmpty()) {
+          ShowError(title, error.toStdString());
+        } else {
+          lastFolder_ = QFileInfo(target).absolutePath();
+          if (written) {
+            written();
+          }
+          emit StatusMessage((written ? QStringLiteral("Saved %1") : QStringLiteral("Exported %1"))
+                                 .arg(QFileInfo(target).fileName()));
+        }
+        emit ExportFinished(error, cancelled);
+      });
   exportJob_->Start();
   return true;
 }

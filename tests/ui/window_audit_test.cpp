@@ -74,8 +74,8 @@ WorkSeen See(PlotForm& form) {
 
 // All but the recipe, which an undone vertex adds its undo to.
 bool Same(const WorkSeen& a, const WorkSeen& b) {
-  return a.picture == b.picture && a.hits == b.hits &&
-         a.generator == b.generator && a.vertices == b.vertices && a.travelFrom == b.travelFrom &&
+  return a.picture == b.picture && a.hits == b.hits && a.generator == b.generator &&
+         a.vertices == b.vertices && a.travelFrom == b.travelFrom &&
          a.colorMultiplier == b.colorMultiplier && a.scheme == b.scheme && a.weights == b.weights;
 }
 
@@ -191,11 +191,9 @@ void WindowAuditTest::SaveARunPicture() {
 void WindowAuditTest::UndoAndRedoGiveEachChangeBackExactly_data() {
   QTest::addColumn<Change>("change");
   QTest::addColumn<bool>("vertex");  // undone by the vertex's own undo, which the recipe records
-  QTest::newRow("a vertex clicked on the picture")
-      << Change([](PlotForm& form, ScriptedDialogs&) {
-           form.PlotMouseDown(Qt::LeftButton, {}, 120, 300);
-         })
-      << true;
+  QTest::newRow("a vertex clicked on the picture") << Change([](PlotForm& form, ScriptedDialogs&) {
+    form.PlotMouseDown(Qt::LeftButton, {}, 120, 300);
+  }) << true;
   QTest::newRow("a layout's vertex") << Change([](PlotForm& form, ScriptedDialogs& d) {
     d.layout = LayoutSettings{{{10.5, 20.5}}, std::nullopt};
     form.Actions().ActionPlaceVertices->trigger();
@@ -208,16 +206,13 @@ void WindowAuditTest::UndoAndRedoGiveEachChangeBackExactly_data() {
     d.choice = ChoiceSettings{{0}, false, {2, 1, 1}};
     form.Actions().ActionChoiceRule->trigger();
   }) << false;
-  QTest::newRow("the travel slider") << Change([](PlotForm& form, ScriptedDialogs&) {
-    Controls(form).TrackBarFrom->setValue(80);
-  }) << false;
-  QTest::newRow("the colour slider and its redraw")
-      << Change([](PlotForm& form, ScriptedDialogs&) {
-           Controls(form).TrackBarColorMultiplier->setValue(40);
-           QTRY_VERIFY(std::holds_alternative<session::Redraw>(
-               form.Session().History().actions.back()));
-         })
+  QTest::newRow("the travel slider")
+      << Change([](PlotForm& form, ScriptedDialogs&) { Controls(form).TrackBarFrom->setValue(80); })
       << false;
+  QTest::newRow("the colour slider and its redraw") << Change([](PlotForm& form, ScriptedDialogs&) {
+    Controls(form).TrackBarColorMultiplier->setValue(40);
+    QTRY_VERIFY(std::holds_alternative<session::Redraw>(form.Session().History().actions.back()));
+  }) << false;
   QTest::newRow("a scheme") << Change([](PlotForm& form, ScriptedDialogs&) {
     Controls(form).RadioGroupColorItems->button(3)->click();
   }) << false;
@@ -415,8 +410,8 @@ void WindowAuditTest::DropsThatCannotOpenAreRefusedBeforeAnyQuestion_data() {
   QTest::newRow("two files") << QStringList{"a.png", "b.png"}
                              << "Drop one picture or recipe at a time";
   QTest::newRow("a file gone") << QStringList{"gone.png"} << "gone.png is not there";
-  QTest::newRow("a file elsewhere") << QStringList{"https://example.org/a.png"}
-                                    << "Only a file on this computer can be opened";
+  QTest::newRow("a file elsewhere")
+      << QStringList{"https://example.org/a.png"} << "Only a file on this computer can be opened";
 }
 
 void WindowAuditTest::DropsThatCannotOpenAreRefusedBeforeAnyQuestion() {
@@ -567,7 +562,8 @@ void WindowAuditTest::TheExportDialogsShowWhatTheyWillMake() {
   QVERIFY(dialogs_.exportWork->secondsPerPass.value_or(0.0) > 0.0);
   const ExportWork run = *dialogs_.exportWork;
   QVERIFY(PictureSummary(run, settings)
-              .startsWith(QStringLiteral("3 Runs in all (2 of the work, 1 further), 9 passes; about ")));
+              .startsWith(
+                  QStringLiteral("3 Runs in all (2 of the work, 1 further), 9 passes; about ")));
   session::VideoSettings video;
   video.fps = 2.0;
   QCOMPARE(VideoSummary(run, video), QStringLiteral("6 frames, 3.0 s at 2 fps"));

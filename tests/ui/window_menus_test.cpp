@@ -123,7 +123,8 @@ void WindowMenusTest::MenusListTheCommandsWithTheirShortcuts() {
            (QStringList{"Open…|Ctrl+O", "Open Recent|", "Save Picture|Ctrl+S",
                         "Save Picture As…|Ctrl+Shift+S", "Save Recipe…|", "Export Large Picture…|",
                         "Export Sweep Video…|", "Quit|Ctrl+Q"}));
-  QCOMPARE(Items(*Menu("Edit")), (QStringList{"Undo|Ctrl+Z", "Redo|Ctrl+Shift+Z", "Copy Picture|Ctrl+C"}));
+  QCOMPARE(Items(*Menu("Edit")),
+           (QStringList{"Undo|Ctrl+Z", "Redo|Ctrl+Shift+Z", "Copy Picture|Ctrl+C"}));
   QCOMPARE(Items(*Menu("Experiment")), (QStringList{"Place Vertices…|", "Vertex Choice…|"}));
   QCOMPARE(Items(*Menu("Help")), (QStringList{"Keyboard Shortcuts|", "About|"}));
   const QString shortcuts = window_->ShortcutsText();

@@ -48,8 +48,8 @@ void WindowScaleTest::SendAtDevicePixel(QEvent::Type type, QPoint device, Qt::Mo
   QWindow& window = *window_->windowHandle();
   const QPointF local = QPointF(device) / 2.0;
   const QPointF global = local + QPointF(window.mapToGlobal(QPoint(0, 0)));
-  const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button)
-                                                                 : Qt::MouseButtons(Qt::NoButton);
+  const Qt::MouseButtons held =
+      type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::MouseButtons(Qt::NoButton);
   static int timestamp = 0;
   timestamp += 1000;
   qt_handleMouseEvent(&window, local, global, held, button, type, {}, timestamp);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <algorithm>
 
+#include "render/scheme_names.h"
 #include "session/controls.h"
 #include "ui/dialog_fields.h"
 
@@ -34,12 +35,18 @@ ExportVideoDialog::ExportVideoDialog(QWidget& parent, const session::VideoSettin
                     start.every, this);
   loop_ = new QCheckBox(QStringLiteral("There and back, for a seamless loop"), this);
   loop_->setChecked(start.loop);
+  scheme_ = new QComboBox(this);
+  for (const std::string_view caption : SchemeCaptions) {
+    scheme_->addItem(QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())));
+  }
+  scheme_->setCurrentIndex(start.scheme.value_or(0));
   form->addRow(QStringLiteral("Format"), format_);
   form->addRow(QStringLiteral("Frames per second"), fps_);
   form->addRow(QStringLiteral("Side (pixels)"), side_);
   form->addRow(QStringLiteral("A frame shows"), mode_);
   form->addRow(QStringLiteral("Keep every Kth pass"), every_);
   form->addRow(QString(), loop_);
+  form->addRow(QStringLiteral("Scheme of every frame"), scheme_);
   summary_ = new QLabel(this);
   form->addRow(summary_);
   connect(fps_, &QDoubleSpinBox::valueChanged, this, &ExportVideoDialog::ShowSummary);
@@ -65,6 +72,8 @@ session::VideoSettings ExportVideoDialog::Settings() const {
   settings.mode = mode_->currentIndex() == 1 ? session::FrameMode::Total : session::FrameMode::Pass;
   settings.every = every_->value();
   settings.loop = loop_->isChecked();
+  settings.scheme = static_cast<std::uint8_t>(scheme_->currentIndex());
+  settings.sinceLastReset = true;
   return settings;
 }
 

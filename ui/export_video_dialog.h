@@ -17,7 +17,8 @@ namespace chaosplane {
 
 // The settings of a video of the work's sweep: the format, frames per
 // second, side, whether a frame shows its pass alone or every count so far,
-// which passes are kept, and whether the video goes there and back. It starts
+// which passes are kept, whether the video goes there and back, and the
+// scheme every frame is coloured in (the one on screen at first). It starts
 // at the format whose ending is given, and given the work it shows the
 // frames the video will hold and its length.
 class ExportVideoDialog final : public QDialog {
@@ -42,6 +43,7 @@ class ExportVideoDialog final : public QDialog {
   QComboBox* mode_;
   QSpinBox* every_;
   QCheckBox* loop_;
+  QComboBox* scheme_;
 };
 
 }  // namespace chaosplane

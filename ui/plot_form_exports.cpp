@@ -75,7 +75,11 @@ bool PlotForm::ExportPicture(const session::ExportSettings& settings, const QStr
 }
 
 void PlotForm::ActionExportVideoExecute() {
-  const auto request = dialogs_->AskExportVideo(*this, lastVideo_, SuggestedPath(QString()),
+  // The scheme starts at the one on screen; the Runs before a Reset are not filmed.
+  session::VideoSettings start = lastVideo_;
+  start.scheme = static_cast<std::uint8_t>(FindScheme(model_.State().ColorScheme).value_or(0));
+  start.sinceLastReset = true;
+  const auto request = dialogs_->AskExportVideo(*this, start, SuggestedPath(QString()),
                                                 WorkToExport(), lastVideoSuffix_);
   if (!request) {
     return;
@@ -89,14 +93,22 @@ void PlotForm::ActionExportVideoExecute() {
   }
 }
 
-bool PlotForm::ExportVideo(const session::VideoSettings& settings, const QString& path) {
+// The Runs before the last Reset made a picture the screen no longer shows:
+// they walk, unfilmed.
+bool PlotForm::ExportVideo(const session::VideoSettings& asked, const QString& path) {
   if (exportJob_ != nullptr) {
     return false;
   }
+  session::VideoSettings settings = asked;
+  settings.sinceLastReset = true;
   const QString title = QStringLiteral("Export Sweep Video");
   const std::string file = QFile::encodeName(path).toStdString();
   if (const auto problem = session::VideoProblem(model_.History(), file)) {
     ShowError(title, *problem);
+    return false;
+  }
+  if (session::VideoFrames(model_.History(), settings) == 0) {
+    ShowError(title, "no Run since the last Reset makes a pass: there is no frame to film");
     return false;
   }
   return StartExport(

@@ -28,8 +28,10 @@
 
 #include "counting_tone.h"
 #include "files/png_reader.h"
+#include "render/scheme_names.h"
 #include "session/recipe_file.h"
 #include "session/replay.h"
+#include "session/sweep_video.h"
 #include "ui/export_picture_dialog.h"
 #include "ui/export_video_dialog.h"
 #include "ui/layout_dialog.h"
@@ -126,6 +128,7 @@ class WindowAuditTest final : public QObject {
   void ThePictureDialogChecksBeforeTheFileChooser();
   void TheExportDialogsKeepTheirSettings();
   void TheExportDialogsShowWhatTheyWillMake();
+  void TheVideosRecipeHasTheSchemeChosenInEveryPass();
   void TheLayoutMessageNamesWhatIsTicked_data();
   void TheLayoutMessageNamesWhatIsTicked();
 
@@ -573,6 +576,36 @@ void WindowAuditTest::TheExportDialogsShowWhatTheyWillMake() {
   QCOMPARE(VideoSummary(run, video), QStringLiteral("2 frames, 1.0 s at 2 fps"));
   ExportVideoDialog dialog(Form(), video, &run);
   QCOMPARE(dialog.Summary().text(), QStringLiteral("2 frames, 1.0 s at 2 fps"));
+}
+
+// Two Runs in other schemes: the video's recipe walks the same counts, every
+// pass in the scheme chosen; without one it is the work's recipe.
+void WindowAuditTest::TheVideosRecipeHasTheSchemeChosenInEveryPass() {
+  session::Recipe work;
+  work.actions = {session::PlaceVertex{250, 20},
+                  session::PlaceVertex{20, 480},
+                  session::PlaceVertex{480, 480},
+                  session::SetTravelTo{0.52},
+                  session::SetTravelStep{0.01},
+                  session::ChooseScheme{2},
+                  session::Run{},
+                  session::ChooseScheme{5},
+                  session::Run{}};
+  session::VideoSettings settings;
+  QVERIFY(session::VideoRecipe(work, settings) == work);
+  settings.scheme = 7;
+  const session::Recipe filmed = session::VideoRecipe(work, settings);
+  session::SessionModel model;
+  std::vector<std::string> schemes;
+  model.SetPassSink([&](std::int32_t, double) { schemes.push_back(model.State().ColorScheme); });
+  QVERIFY(session::ReplayActions(model, filmed));
+  QCOMPARE(schemes.size(), std::size_t{6});
+  for (const std::string& scheme : schemes) {
+    QCOMPARE(scheme, std::string(SchemeNames[7]));
+  }
+  const std::optional<session::SessionModel> walked = session::Replay(work);
+  QVERIFY(walked && walked->State().Hits == model.State().Hits);
+  QVERIFY(walked->Generator() == model.Generator());
 }
 
 void WindowAuditTest::TheLayoutMessageNamesWhatIsTicked_data() {

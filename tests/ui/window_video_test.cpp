@@ -33,10 +33,20 @@
 namespace chaosplane {
 namespace {
 
-// The decoded frames' checksums, one line each, without ffmpeg's header.
-QStringList FrameChecksums(const QString& video) {
+// The decoded frames' checksums, one line each, without ffmpeg's header; as
+// RGB pixels when asked, leaving out a GIF frame's palette, which differs
+// with the frames before it.
+QStringList FrameChecksums(const QString& video, bool rgb = false) {
+  QStringList arguments = {"-v", "error", "-i", video};
+  if (rgb) {
+    arguments << "-pix_fmt"
+              << "rgb24";
+  }
+  arguments << "-f"
+            << "framemd5"
+            << "-";
   QProcess ffmpeg;
-  ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", video, "-f", "framemd5", "-"});
+  ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
   if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) {
     return {QStringLiteral("ffmpeg failed: ") +
             QString::fromLocal8Bit(ffmpeg.readAllStandardError())};
@@ -180,7 +190,7 @@ void WindowVideoTest::FinishedVideoEqualsTheRenderer() {
 }
 
 // After a Reset only the new Runs are filmed: their six passes, not the
-// twelve from before it. A scheme chosen colours every frame.
+// twelve from before it. The scheme chosen colours every frame.
 void WindowVideoTest::TheFilmIsInTheSchemeChosenAndStartsAtTheReset() {
   MakeWork();
   Controls(*window_.form).ButtonReset->click();
@@ -194,14 +204,14 @@ void WindowVideoTest::TheFilmIsInTheSchemeChosenAndStartsAtTheReset() {
   QCOMPARE(window_.dialogs.videoStart->scheme.value_or(0), 3);  // the one on screen
   QVERIFY(finished.wait(60000));
   QCOMPARE(finished.front().at(0).toString(), QString());
-  const QStringList chosen = FrameChecksums(Path("v.gif"));
+  const QStringList chosen = FrameChecksums(Path("v.gif"), true);
   QCOMPARE(chosen.size(), 6);
 
   session::VideoSettings own;
   window_.dialogs.videoRequest = VideoRequest{own, Path("own.gif")};
   window_.form->Actions().ActionExportVideo->trigger();
   QVERIFY(finished.wait(60000));
-  const QStringList owned = FrameChecksums(Path("own.gif"));
+  const QStringList owned = FrameChecksums(Path("own.gif"), true);
   QCOMPARE(owned.size(), 6);
   for (qsizetype i = 0; i < owned.size(); ++i) {
     QVERIFY(owned[i] != chosen[i]);

@@ -42,6 +42,7 @@ struct ActionName {
   std::string_view operator()(const PlaceExactVertex&) const { return "exact-vertex"; }
   std::string_view operator()(const SetChoiceRule&) const { return "rule"; }
   std::string_view operator()(const SetWeights&) const { return "weights"; }
+  std::string_view operator()(const StoppedRun&) const { return StoppedRunName; }
 };
 
 json ToJson(const Action& action) {
@@ -67,6 +68,7 @@ json ToJson(const Action& action) {
                    object["after-repeat"] = rule.afterRepeat;
                  },
                  [&object](const SetWeights& set) { object["weights"] = set.weights; },
+                 [&object](const StoppedRun& run) { object["passes"] = run.passes; },
                  [](const auto&) {},
              },
              action);
@@ -208,6 +210,10 @@ class ActionReader {
     if (name_ == "weights") {
       Expect({"weights"});
       return SetWeights{WholeList("weights", 1, MaxWeight, MaxWeights)};
+    }
+    if (name_ == StoppedRunName) {
+      Expect({"passes"});
+      return StoppedRun{Whole("passes", FewestStoppedPasses, MostStoppedPasses)};
     }
     Expect({});
     if (name_ == "undo") {
@@ -600,7 +606,9 @@ void CheckSequence(const std::vector<Action>& actions) {
     if (const auto* set = std::get_if<SetChoiceRule>(&actions[i])) {
       rule = RuleOf(*set);
     }
-    if (std::holds_alternative<Run>(actions[i]) && ForbidsEveryVertex(rule, vertices)) {
+    const bool run =
+        std::holds_alternative<Run>(actions[i]) || std::holds_alternative<StoppedRun>(actions[i]);
+    if (run && ForbidsEveryVertex(rule, vertices)) {
       throw RecipeError(where + " (run): the choice rule forbids every one of the " +
                         std::to_string(vertices) + " vertices");
     }
@@ -618,7 +626,7 @@ void CheckSequence(const std::vector<Action>& actions) {
       }
       --vertices;
       --undoable;
-    } else if (std::holds_alternative<Run>(actions[i])) {
+    } else if (run) {
       undoable = 0;
     } else if (std::holds_alternative<Reset>(actions[i])) {
       vertices = 0;

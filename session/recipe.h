@@ -12,6 +12,7 @@
 #include "core/count_grid.h"
 #include "core/plane_state.h"
 #include "session/controls.h"
+#include "session/stopped_run.h"
 
 namespace chaosplane::session {
 
@@ -87,7 +88,7 @@ struct Reset {
 
 using Action = std::variant<PlaceVertex, UndoVertex, SetTravelFrom, SetTravelTo, SetTravelStep,
                             SetColorMultiplier, ChooseScheme, Redraw, Run, Reset, PlaceExactVertex,
-                            SetChoiceRule, SetWeights>;
+                            SetChoiceRule, SetWeights, StoppedRun>;
 
 // The exact vertices' coordinate range, that of a click's whole pixels.
 inline constexpr double LowestCoordinate = CoordinateControl.lowest;

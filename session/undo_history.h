@@ -32,6 +32,7 @@ inline constexpr ChangeKind TravelToChange{"Travel To", true};
 inline constexpr ChangeKind TravelStepChange{"Travel Step", true};
 inline constexpr ChangeKind ColorMultiplierChange{"Color Multiplier", true};
 inline constexpr ChangeKind SchemeChange{"Color Scheme"};
+inline constexpr ChangeKind SweepValuesChange{"Sweep Values"};
 
 // The changes Undo can take back and Redo can make again, newest last.
 //

@@ -52,6 +52,7 @@ void PlotForm::ActionExportPictureExecute() {
 }
 
 bool PlotForm::ExportPicture(const session::ExportSettings& settings, const QString& path) {
+  FinishJob();  // the export starts from the session the Run leaves
   if (exportJob_ != nullptr) {
     return false;
   }
@@ -96,6 +97,7 @@ void PlotForm::ActionExportVideoExecute() {
 // The Runs before the last Reset made a picture the screen no longer shows:
 // they walk, unfilmed.
 bool PlotForm::ExportVideo(const session::VideoSettings& asked, const QString& path) {
+  FinishJob();  // the export starts from the session the Run leaves
   if (exportJob_ != nullptr) {
     return false;
   }

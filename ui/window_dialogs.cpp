@@ -141,4 +141,19 @@ bool StandardDialogs::AskReplace(QWidget& parent, const QString& path, const QSt
   return box.exec() == QMessageBox::Yes;
 }
 
+std::optional<SweepValues> StandardDialogs::AskSweepValues(QWidget& parent,
+                                                           const PlaneState& state) {
+  SweepValuesDialog dialog(state, &parent);
+  return SettingsOf(dialog);
+}
+
+bool StandardDialogs::AskStopJob(QWidget& parent, const QString& what) {
+  const QString text = what == QStringLiteral("Run")
+                           ? QStringLiteral("A Run is under way. Stop it and close?")
+                           : QStringLiteral("A file is being opened. Stop opening it and close?");
+  return QMessageBox::question(&parent, QStringLiteral("Close"), text,
+                               QMessageBox::Yes | QMessageBox::Cancel,
+                               QMessageBox::Cancel) == QMessageBox::Yes;
+}
+
 }  // namespace chaosplane

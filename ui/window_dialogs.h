@@ -10,6 +10,7 @@
 #include "ui/choice_rule_dialog.h"
 #include "ui/export_estimate.h"
 #include "ui/layout_dialog.h"
+#include "ui/sweep_values_dialog.h"
 
 class QWidget;
 
@@ -72,6 +73,12 @@ class WindowDialogs {
   virtual void ShowError(QWidget& parent, const QString& title, const QString& message) = 0;
   // Whether the file at path may be replaced, and why it is asked; true for Replace.
   virtual bool AskReplace(QWidget& parent, const QString& path, const QString& why) = 0;
+  // Whether to stop the job under way (what names it: "Run", "Opening") so
+  // that the window can close; false keeps both.
+  virtual bool AskStopJob(QWidget& parent, const QString& what) = 0;
+  // The travel sweep's values as typed, starting from the state's; nothing
+  // when the user cancels.
+  virtual std::optional<SweepValues> AskSweepValues(QWidget& parent, const PlaneState& state) = 0;
 
  protected:
   WindowDialogs() = default;
@@ -97,6 +104,8 @@ class StandardDialogs final : public WindowDialogs {
   std::optional<LayoutSettings> AskLayout(QWidget& parent) override;
   void ShowError(QWidget& parent, const QString& title, const QString& message) override;
   bool AskReplace(QWidget& parent, const QString& path, const QString& why) override;
+  bool AskStopJob(QWidget& parent, const QString& what) override;
+  std::optional<SweepValues> AskSweepValues(QWidget& parent, const PlaneState& state) override;
 };
 
 }  // namespace chaosplane

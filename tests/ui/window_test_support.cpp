@@ -139,4 +139,14 @@ bool ScriptedDialogs::AskReplace(QWidget& /*parent*/, const QString& path, const
   return replaceAnswer;
 }
 
+std::optional<SweepValues> ScriptedDialogs::AskSweepValues(QWidget& /*parent*/,
+                                                           const PlaneState& /*state*/) {
+  return sweep;
+}
+
+bool ScriptedDialogs::AskStopJob(QWidget& /*parent*/, const QString& what) {
+  stopAsked.push_back(what);
+  return stopAnswer;
+}
+
 }  // namespace chaosplane

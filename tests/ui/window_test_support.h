@@ -55,6 +55,9 @@ class ScriptedDialogs final : public WindowDialogs {
   std::optional<LayoutSettings> layout;              // the layout dialog's answer
   bool replaceAnswer = true;                         // Replace, or Cancel
   QStringList replaceAsked;                          // the files asked about
+  bool stopAnswer = true;                            // whether to stop a job to close
+  std::optional<SweepValues> sweep;                  // the sweep dialog's answer
+  QStringList stopAsked;                             // the jobs asked about
 
   QString AskSaveFile(QWidget& parent, const QString& start) override;
   QString AskSaveRecipe(QWidget& parent, const QString& start) override;
@@ -71,6 +74,8 @@ class ScriptedDialogs final : public WindowDialogs {
   std::optional<LayoutSettings> AskLayout(QWidget& parent) override;
   void ShowError(QWidget& parent, const QString& title, const QString& message) override;
   bool AskReplace(QWidget& parent, const QString& path, const QString& why) override;
+  bool AskStopJob(QWidget& parent, const QString& what) override;
+  std::optional<SweepValues> AskSweepValues(QWidget& parent, const PlaneState& state) override;
 };
 
 // Records the progress bar's value at each of its paints.

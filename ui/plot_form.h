@@ -266,7 +266,7 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   std::optional<session::SessionModel> opened_;  // an open's replay, handed over at its end
   bool redrawDue_ = false;                       // the colour redraw waits for the job's end
   session::VideoSettings lastVideo_;             // what the video dialog starts from
-  QString lastVideoSuffix_;           // and the format it starts at
+  QString lastVideoSuffix_;                      // and the format it starts at
   // What the picture dialog starts from once used, and the look on screen then.
   std::optional<session::ExportSettings> lastExport_;
   std::pair<std::string, std::int32_t> lastExportLook_;

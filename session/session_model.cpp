@@ -329,6 +329,18 @@ void SessionModel::Reset() {
   Record(session::Reset{});
 }
 
+SessionModel SessionModel::Fork() const {
+  SessionModel fork;
+  *fork.state_ = *state_;
+  fork.generator_ = generator_;
+  fork.history_ = history_;
+  fork.passes_ = passes_;
+  fork.runsSinceReset_ = runsSinceReset_;
+  fork.countsShown_ = countsShown_;
+  fork.sweep_ = ParallelSweep(sweep_.Threads());
+  return fork;
+}
+
 std::int32_t SessionModel::Apply(const Action& action, const ProgressSink& progress) {
   std::int32_t passes = 0;
   std::visit(

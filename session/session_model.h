@@ -139,6 +139,12 @@ class SessionModel {
   void SetThreads(std::int32_t threads) { sweep_ = ParallelSweep(threads); }
   std::int32_t Threads() const { return sweep_.Threads(); }
 
+  // A session that goes on from this one's state, generator, history and
+  // counters, without its picture (gray with its frame until a Reset or a
+  // render), undo list, count grid or sinks: the actions it performs next give
+  // what they would give here. It uses as many threads.
+  SessionModel Fork() const;
+
   // Performs one action of a recipe; the range checks are the caller's
   // (ParseRecipe makes them). Returns the passes a Run performed, else 0.
   std::int32_t Apply(const Action& action, const ProgressSink& progress = {});

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/main_window.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -25,6 +26,13 @@ const QString kRecentKey = QStringLiteral("recentFiles");
 QString Plain(const QString& text) {
   QString plain = text;
   return plain.remove(QLatin1Char('&'));
+}
+
+// A checkable command that starts as the last session left it.
+void RememberChecked(QAction* action, const QString& key) {
+  action->setChecked(QSettings().value(key, false).toBool());
+  QObject::connect(action, &QAction::toggled, action,
+                   [key](bool on) { QSettings().setValue(key, on); });
 }
 
 }  // namespace
@@ -77,6 +85,12 @@ MainWindow::MainWindow(Tone& tone, QWidget* parent)
   // Another file's probe does not stay.
   connect(form_, &PlotForm::ProbeCleared, pointerReadout_, &QLabel::clear);
   connect(form_, &PlotForm::PointerMoved, this, &MainWindow::ShowPointer);
+  verticesReadout_ = new QLabel(this);
+  statusBar()->addPermanentWidget(verticesReadout_);
+  connect(form_, &PlotForm::VerticesShown, this, &MainWindow::ShowVertexCount);
+  RememberChecked(form_->Actions().ActionLive, QStringLiteral("live"));
+  RememberChecked(form_->Actions().ActionShowVertices, QStringLiteral("showVertices"));
+  ShowVertexCount(form_->ShowsVertices(), form_->State().VertexCount);
   ShowDocument();
   // The form keeps its designed size; the bars add to it.
   resize(minimumSizeHint());
@@ -105,6 +119,10 @@ void MainWindow::CreateMenus() {
   edit->addAction(actions.ActionUndo);
   edit->addAction(actions.ActionRedo);
   edit->addAction(actions.ActionCopy);
+  edit->addAction(actions.ActionDeleteVertex);
+  QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+  view->addAction(actions.ActionShowVertices);
+  view->addAction(actions.ActionWholePlane);
   QMenu* run = menuBar()->addMenu(QStringLiteral("&Run"));
   run->addAction(actions.ActionRun);
   run->addAction(actions.ActionStop);
@@ -113,6 +131,8 @@ void MainWindow::CreateMenus() {
   experiment->addAction(actions.ActionPlaceVertices);
   experiment->addAction(actions.ActionChoiceRule);
   experiment->addAction(actions.ActionSweepValues);
+  experiment->addAction(actions.ActionLive);
+  experiment->addAction(actions.ActionWatchWalk);
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   ActionShortcuts =
       help->addAction(QStringLiteral("&Keyboard Shortcuts"), this, &MainWindow::ShowShortcuts);
@@ -133,6 +153,12 @@ void MainWindow::ShowDocument() {
 
 void MainWindow::ShowPointer(std::int32_t x, std::int32_t y, const QString& count) {
   pointerReadout_->setText(QStringLiteral("x %1, y %2   probe %3").arg(x).arg(y).arg(count));
+}
+
+void MainWindow::ShowVertexCount(bool shown, std::int32_t count) {
+  verticesReadout_->setVisible(shown);
+  verticesReadout_->setText(count == 1 ? QStringLiteral("1 vertex")
+                                       : QStringLiteral("%1 vertices").arg(count));
 }
 
 void MainWindow::Remember(const QString& path) {

@@ -28,6 +28,8 @@ class MainWindow final : public QMainWindow {
 
   PlotForm& Form() { return *form_; }
   QLabel& PointerReadout() { return *pointerReadout_; }
+  // The vertex count, shown with the vertex overlay.
+  QLabel& VerticesReadout() { return *verticesReadout_; }
   QMenu& RecentMenu() { return *recentMenu_; }
   // The pictures and recipes last opened or saved, newest first.
   const QStringList& RecentFiles() const { return recent_; }
@@ -50,6 +52,7 @@ class MainWindow final : public QMainWindow {
   void CreateMenus();
   void ShowDocument();
   void ShowPointer(std::int32_t x, std::int32_t y, const QString& count);
+  void ShowVertexCount(bool shown, std::int32_t count);
   void Remember(const QString& path);
   void FillRecentMenu();
   void ClearRecent();
@@ -58,6 +61,7 @@ class MainWindow final : public QMainWindow {
 
   PlotForm* form_;
   QLabel* pointerReadout_;
+  QLabel* verticesReadout_ = nullptr;
   QMenu* recentMenu_ = nullptr;
   QStringList recent_;
   int noteMs_ = DefaultNoteMs;

@@ -3,6 +3,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <cmath>
 
 namespace chaosplane {
@@ -49,6 +50,16 @@ void PaintBox::mousePressEvent(QMouseEvent* event) {
 void PaintBox::mouseMoveEvent(QMouseEvent* event) {
   const QPointF point = LogicalPosition(*event);
   emit MouseMove(event->modifiers(), PlotCoordinate(point.x()), PlotCoordinate(point.y()));
+  emit PointerMoved(point, event->buttons(), event->modifiers());
+}
+
+void PaintBox::mouseReleaseEvent(QMouseEvent* event) {
+  emit PointerReleased(event->position(), event->button());
+}
+
+void PaintBox::wheelEvent(QWheelEvent* event) {
+  emit WheelTurned(event->position(), event->angleDelta().y(), event->modifiers());
+  event->accept();
 }
 
 }  // namespace chaosplane

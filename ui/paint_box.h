@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QPointF>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -26,11 +27,18 @@ class PaintBox final : public QWidget {
   void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, std::int32_t x,
                  std::int32_t y);
   void MouseMove(Qt::KeyboardModifiers modifiers, std::int32_t x, std::int32_t y);
+  // The same moves and the releases and wheel turns at the pointer's exact
+  // point, for drags and zooms.
+  void PointerMoved(QPointF point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+  void PointerReleased(QPointF point, Qt::MouseButton button);
+  void WheelTurned(QPointF point, std::int32_t angleDelta, Qt::KeyboardModifiers modifiers);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   QPointF LogicalPosition(const QMouseEvent& event) const;

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QKeySequence>
+#include <QPointF>
 #include <QWidget>
 #include <chrono>
 #include <cstdint>
@@ -12,15 +13,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/plane_state.h"
 #include "render/image_surface.h"
 #include "session/controls.h"
 #include "session/session_model.h"
 #include "session/undo_history.h"
+#include "ui/live_walk.h"
 #include "ui/plot_form_controls.h"
 #include "ui/readout_format.h"
 #include "ui/tone.h"
+#include "ui/watch_walk.h"
 #include "ui/window_dialogs.h"
 
 class QAction;
@@ -64,7 +68,8 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
 
   const PlaneState& State() const { return model_.State(); }
   const session::SessionModel& Session() const { return model_; }
-  const ImageSurface& PlotImage() const { return model_.Picture(); }
+  // The picture shown: the plane's, or the counts of the view.
+  const ImageSurface& PlotImage() const { return ShownPicture(); }
   // The plot's picture as the window shows it, frame included.
   QImage PlotPicture() const;
 
@@ -114,6 +119,28 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
 
   // What Undo and Redo can take back and make again.
   const session::UndoHistory& Changes() const { return undo_; }
+  // Live: every change starts from a Reset and walks a budget of quality
+  // steps a plot pixel (or one Run of a sweep of several passes) on a worker.
+  bool Live() const;
+  void SetLive(bool on);
+  void SetLiveQuality(double quality) { liveQuality_ = quality; }
+  // The walk under way, for tests and the bench to wait for.
+  LiveWalk& LiveWalker() { return *liveWalk_; }
+  // The vertex overlay: rings with their indices, never part of the picture.
+  bool ShowsVertices() const;
+  void SetShowVertices(bool on);
+  // The vertex whose ring holds the point, or nothing.
+  std::optional<std::int32_t> VertexAt(QPointF point) const;
+
+  // The view shown: --view's square of plot units, nothing for the whole
+  // plot. A change walks again (in Live) or replays the work with the view.
+  const std::optional<PlotView>& View() const { return view_; }
+  void ShowView(std::optional<PlotView> view);
+
+  // Animates the next Run's steps from copies of the state and generator,
+  // changing nothing; false (with a status note) when there are none to watch.
+  bool WatchTheWalk(std::int32_t steps, std::int32_t rate);
+  const WatchWalk& Watch() const { return *watchWalk_; }
 
   // The commands, for the window's menus.
   const PlotFormActions& Actions() const { return *this; }
@@ -165,6 +192,9 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   void ActionExportVideoExecute();
   void ActionChoiceRuleExecute();
   void ActionPlaceVerticesExecute();
+  void ActionDeleteVertexExecute();
+  void ActionWholePlaneExecute();
+  void ActionWatchWalkExecute();
   void ActionStopExecute();
   void ActionSweepValuesExecute();
 
@@ -181,6 +211,8 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   // The probe's count no longer holds (another file was opened, a change was
   // undone): the pointer's read-out is emptied until it moves again.
   void ProbeCleared();
+  // The vertex overlay was shown, hidden or its vertices changed.
+  void VerticesShown(bool shown, std::int32_t count);
   // An export has ended: written (error empty), failed or cancelled.
   void ExportFinished(const QString& error, bool cancelled);
   // A job on the worker has started or ended.
@@ -251,6 +283,31 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   void ShowJobProgress(std::int64_t done, std::int64_t total);
   const PlaneState& ShownState() const;
 
+  // Live and the vertex overlay (ui/plot_form_live.cpp).
+  void CreateLive();
+  void WalkLive();
+  void WalkLive(const std::vector<LivePoint>& vertices);
+  void TakeLiveWalk();
+  void PaintVertices(QPainter& painter) const;
+  bool PressVertex(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, std::int32_t x,
+                   std::int32_t y);
+  void DragVertex(QPointF point, Qt::MouseButtons buttons);
+  void TellVertices();
+  // Zoom and pan (ui/plot_form_view.cpp).
+  void CreateView();
+  // The view an opened work's recipe counts in, and its vertices.
+  void ShowOpenedView();
+  void StartWalk(session::SessionModel from, std::vector<session::Action> actions);
+  PlotView ShownView() const { return view_.value_or(PlotView{}); }
+  const ImageSurface& ShownPicture() const;
+  bool PlaceVertexInView(std::int32_t x, std::int32_t y);
+  bool StartGesture(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, std::int32_t x,
+                    std::int32_t y);
+  void FollowGesture(QPointF point, Qt::MouseButtons buttons);
+  void EndGesture(QPointF point);
+  void WheelZoom(QPointF point, std::int32_t angle);
+  void PaintGesture(QPainter& painter) const;
+
   session::SessionModel model_;
   Tone& tone_;
   StandardDialogs standardDialogs_;
@@ -283,6 +340,24 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   qint64 documentBytes_ = -1;
   QDateTime documentTime_;
   session::UndoHistory undo_;
+  LiveWalk* liveWalk_ = nullptr;
+  WatchWalk* watchWalk_ = nullptr;
+  WatchSettings lastWatch_;
+  double liveQuality_ = DefaultLiveQuality;
+  std::optional<std::int32_t> dragged_;  // the vertex a drag in Live moves
+  std::vector<LivePoint> dragVertices_;  // the vertices as the drag has them
+  QPointF pointer_{-1.0, -1.0};          // the pointer's last point over the plot
+  std::optional<PlotView> view_;         // the view asked for last
+  std::unique_ptr<CountGrid> viewGrid_;  // the counts of the view shown, if not the whole plot
+  mutable ImageSurface viewPicture_{WindowColor};
+  // The work a walk goes on from: its result replaces only that work.
+  std::size_t walkBaseSize_ = 0;
+  std::optional<session::Action> walkBaseLast_;
+  enum class Gesture { None, Pan, Square };
+  Gesture gesture_ = Gesture::None;
+  QPointF gestureFrom_;
+  QPointF gestureTo_;
+  PlotView gestureView_;
 };
 
 }  // namespace chaosplane

@@ -95,6 +95,7 @@ void PlotForm::CreateActions() {
                .arg(action->shortcut().toString(QKeySequence::NativeText), action->text());
   }
   plot->setToolTip(tip.remove(QLatin1Char('&')).remove(QStringLiteral("…")));
+  CreateLive();
   for (QLineEdit* readout : findChildren<QLineEdit*>()) {
     readout->installEventFilter(this);
   }
@@ -112,7 +113,7 @@ bool PlotForm::eventFilter(QObject* watched, QEvent* event) {
 
 QImage PlotForm::PlotPicture() const {
   QImage picture(ImageSurface::Size, ImageSurface::Size, QImage::Format_RGB32);
-  CopyToImage(model_.Picture(), picture);
+  CopyToImage(ShownPicture(), picture);
   return picture;
 }
 
@@ -165,7 +166,7 @@ void PlotForm::ActionOpenExecute() {
 bool PlotForm::SaveFile(const QString& requested) {
   FinishJob();
   const QString path = WithPngSuffix(requested);
-  const ImageSurface& picture = model_.Picture();
+  const ImageSurface& picture = ShownPicture();
   const std::vector<files::PngText> texts =
       session::PictureTexts(model_, std::string("chaosplane ") + CHAOSPLANE_VERSION);
   files::StagedFile staged(LocalPath(path));
@@ -186,6 +187,7 @@ bool PlotForm::SaveFile(const QString& requested) {
 }
 
 bool PlotForm::OpenFile(const QString& path) {
+  liveWalk_->Cancel();
   FinishJob();
   const BusyCursor busy;
   const session::RecipeFileRead read = session::ReadRecipeFile(LocalPath(path));
@@ -209,6 +211,7 @@ bool PlotForm::OpenFile(const QString& path) {
   }
   redrawTimer->stop();
   undo_.Clear();
+  ShowOpenedView();
   ShowSessionState();
   MarkSaved(path, read.png, read.parsed.pictureSide.value_or(ImageSurface::Size), CurrentPoint());
   return true;

@@ -59,6 +59,12 @@ struct PlotFormActions {
   QAction* ActionExportVideo = nullptr;
   QAction* ActionChoiceRule = nullptr;
   QAction* ActionPlaceVertices = nullptr;
+  // Live, the vertex overlay and its edits (ui/plot_form_live.cpp).
+  QAction* ActionLive = nullptr;
+  QAction* ActionShowVertices = nullptr;
+  QAction* ActionDeleteVertex = nullptr;
+  QAction* ActionWholePlane = nullptr;  // zoom and pan (ui/plot_form_view.cpp)
+  QAction* ActionWatchWalk = nullptr;
   QAction* ActionRun = nullptr;  // the Run menu's, as the buttons
   QAction* ActionReset = nullptr;
   QAction* ActionStop = nullptr;  // ends the job under way (Escape)

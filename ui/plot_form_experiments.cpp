@@ -26,6 +26,7 @@ void PlotForm::ActionChoiceRuleExecute() {
                          ? QStringLiteral("Any vertex may be chosen")
                          : QStringLiteral("The vertex choice is set for the next Run"));
   NoteWork();
+  WalkLive();
 }
 
 void PlotForm::ActionPlaceVerticesExecute() {
@@ -45,7 +46,9 @@ void PlotForm::ActionPlaceVerticesExecute() {
     SetSweepEnds(*settings->multiplier);
   }
   plot->update();
+  TellVertices();
   NoteWork();
+  WalkLive();
   emit StatusMessage(placed < settings->vertices.size()
                          ? QStringLiteral("%1 vertices: no more can be placed").arg(MaxVertices)
                          : QStringLiteral("Placed %1 vertices").arg(placed));
@@ -78,6 +81,7 @@ void PlotForm::ActionSweepValuesExecute() {
   EditStep->setText(
       Text(FormatSlider(state.TravelStep, session::TravelStepControl.decimals, separators_)));
   NoteWork();
+  WalkLive();
 }
 
 // Both sweep ends at a layout's multiplier exactly: the sliders go to the

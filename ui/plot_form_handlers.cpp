@@ -58,19 +58,28 @@ void PlotForm::ShowCounts() {
 // During a job the session is the worker's: the picture from before it shows.
 void PlotForm::FormPaint(QPainter& painter) {
   if (!JobRunning()) {
-    CopyToImage(model_.Picture(), plotImage_);
+    CopyToImage(ShownPicture(), plotImage_);
   }
   painter.drawImage(0, 0, plotImage_);
+  PaintVertices(painter);
+  PaintGesture(painter);
 }
 
-void PlotForm::PlotMouseDown(Qt::MouseButton /*button*/, Qt::KeyboardModifiers /*modifiers*/,
+void PlotForm::PlotMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
                              std::int32_t x, std::int32_t y) {
   if (JobRunning()) {
     emit StatusMessage(QStringLiteral("%1 is under way: Stop it to place vertices").arg(jobLabel_));
-  } else if (model_.PlaceVertex(x, y)) {
+    return;
+  }
+  if (StartGesture(button, modifiers, x, y) || PressVertex(button, modifiers, x, y)) {
+    return;
+  }
+  if (view_ ? PlaceVertexInView(x, y) : model_.PlaceVertex(x, y)) {
     undo_.Placed(model_.History().actions.back());
     plot->update();
+    TellVertices();
     NoteWork();
+    WalkLive();
   } else {
     emit StatusMessage(QStringLiteral("%1 vertices: no more can be placed").arg(MaxVertices));
   }
@@ -94,6 +103,8 @@ void PlotForm::ButtonRunClick() {
                                          " vertices placed, so no step could choose one");
     return;
   }
+  liveWalk_->Cancel();
+  watchWalk_->Stop();
   if (RunGoesToWorker()) {
     StartRunJob();
     return;
@@ -114,9 +125,11 @@ void PlotForm::ButtonRunClick() {
 // A redraw still due would paint the reset plane over the fresh plot.
 void PlotForm::ButtonResetClick() {
   redrawTimer->stop();
+  liveWalk_->Cancel();
   BeginChange(session::ResetChange);
   model_.Reset();
   plot->repaint();
+  TellVertices();
   ShowCounts();
   progressBar->setValue(0);
   NoteWork();
@@ -135,6 +148,7 @@ void PlotForm::TrackBarColorMultiplierChange() {
     redrawTimer->start();
   }
   NoteWork();
+  WalkLive();
 }
 
 // A redraw that leaves every pixel as it was keeps saved work saved: the
@@ -159,6 +173,7 @@ void PlotForm::TrackBarFromChange() {
   EditFrom->setText(Text(
       FormatSlider(model_.State().TravelFrom, session::TravelFromControl.decimals, separators_)));
   NoteWork();
+  WalkLive();
 }
 
 void PlotForm::TrackBarToChange() {
@@ -167,6 +182,7 @@ void PlotForm::TrackBarToChange() {
   EditTo->setText(
       Text(FormatSlider(model_.State().TravelTo, session::TravelToControl.decimals, separators_)));
   NoteWork();
+  WalkLive();
 }
 
 void PlotForm::TrackBarStepChange() {
@@ -175,6 +191,7 @@ void PlotForm::TrackBarStepChange() {
   EditStep->setText(Text(
       FormatSlider(model_.State().TravelStep, session::TravelStepControl.decimals, separators_)));
   NoteWork();
+  WalkLive();
 }
 
 // An index outside the table keeps the scheme; the plane is rendered either way.
@@ -188,6 +205,7 @@ void PlotForm::RadioGroupColorClick() {
   }
   RenderToPlot();
   NoteWork();
+  WalkLive();
 }
 
 }  // namespace chaosplane

@@ -189,6 +189,7 @@ void PlotForm::StartOpenJob(const QString& path, const session::Recipe& recipe, 
         opened_.reset();
         redrawTimer->stop();
         undo_.Clear();
+        ShowOpenedView();
         ShowSessionState();
         MarkSaved(path, isPicture, side, CurrentPoint());
       });

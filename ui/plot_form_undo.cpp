@@ -38,7 +38,9 @@ void PlotForm::ShowChangedSession() {
     redrawTimer->stop();
   }
   ShowSessionState();
+  TellVertices();
   NoteWork();
+  WalkLive();
 }
 
 }  // namespace chaosplane

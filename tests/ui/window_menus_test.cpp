@@ -118,16 +118,18 @@ void WindowMenusTest::MenusListTheCommandsWithTheirShortcuts() {
   for (const QAction* action : window_->menuBar()->actions()) {
     titles << action->text().remove('&');
   }
-  QCOMPARE(titles, (QStringList{"File", "Edit", "Run", "Experiment", "Help"}));
+  QCOMPARE(titles, (QStringList{"File", "Edit", "View", "Run", "Experiment", "Help"}));
   QCOMPARE(Items(*Menu("File")),
            (QStringList{"Open…|Ctrl+O", "Open Recent|", "Save Picture|Ctrl+S",
                         "Save Picture As…|Ctrl+Shift+S", "Save Recipe…|", "Export Large Picture…|",
                         "Export Sweep Video…|", "Quit|Ctrl+Q"}));
-  QCOMPARE(Items(*Menu("Edit")),
-           (QStringList{"Undo|Ctrl+Z", "Redo|Ctrl+Shift+Z", "Copy Picture|Ctrl+C"}));
+  QCOMPARE(Items(*Menu("Edit")), (QStringList{"Undo|Ctrl+Z", "Redo|Ctrl+Shift+Z",
+                                              "Copy Picture|Ctrl+C", "Delete Vertex|Del"}));
+  QCOMPARE(Items(*Menu("View")), (QStringList{"Show Vertices|", "Whole Plane|Ctrl+0"}));
   QCOMPARE(Items(*Menu("Run")), (QStringList{"Run|Ctrl+R", "Stop|Esc", "Reset|Ctrl+Shift+R"}));
   QCOMPARE(Items(*Menu("Experiment")),
-           (QStringList{"Place Vertices…|", "Vertex Choice…|", "Sweep Values…|"}));
+           (QStringList{"Place Vertices…|", "Vertex Choice…|", "Sweep Values…|", "Live|",
+                        "Watch the Walk…|"}));
   QCOMPARE(Items(*Menu("Help")), (QStringList{"Keyboard Shortcuts|", "About|"}));
   const QString shortcuts = window_->ShortcutsText();
   for (const char* line : {"Ctrl+O: Open…", "Ctrl+S: Save Picture",

@@ -159,6 +159,11 @@ class SessionModel {
   // Setters throw std::invalid_argument for a value out of its range, and
   // ChooseScheme for a name that is not a scheme.
 
+  // A copy of the whole session as it stands (plane, generator, picture,
+  // history and the vertices still undoable), for an undo that brings it back
+  // exactly. Throws std::bad_alloc when there is no memory.
+  SessionModel Snapshot() const;
+
  private:
   // A placed vertex that can still be undone.
   struct PlacedVertex {

@@ -24,6 +24,28 @@ std::unique_ptr<CountGrid> FrameGrid(const Recipe& recipe, std::int32_t side) {
   return grid;
 }
 
+// Where filming starts: at the last Reset when asked, else at once.
+std::size_t FilmStart(const Recipe& recipe, const VideoSettings& settings) {
+  if (settings.sinceLastReset) {
+    for (std::size_t index = recipe.actions.size(); index > 0; --index) {
+      if (std::holds_alternative<Reset>(recipe.actions[index - 1])) {
+        return index - 1;
+      }
+    }
+  }
+  return 0;
+}
+
+// The passes the Runs from the action at start on make.
+std::int64_t FilmedPasses(const Recipe& recipe, std::size_t start) {
+  const auto passes = [](const Recipe& part) {
+    return ReplayWork(part) - static_cast<std::int64_t>(part.actions.size());
+  };
+  Recipe before = recipe;
+  before.actions.resize(start);
+  return passes(recipe) - passes(before);
+}
+
 // Replays the recipe into the encoder. Returns why it failed or was stopped.
 files::WriteError Film(const Recipe& recipe, const VideoSettings& settings, VideoEncoder& video,
                        ExportProgress& progress) {
@@ -38,9 +60,16 @@ files::WriteError Film(const Recipe& recipe, const VideoSettings& settings, Vide
     FrameRecorder recorder(std::move(recording), settings.side);
     SessionModel model;
     model.CountInto(grid.get());
-    recorder.Follow(model, grid.get());
+    // The passes before the start walk without a frame.
+    const std::size_t start = FilmStart(recipe, settings);
+    std::size_t next = 0;
     ReplayHooks hooks = ExportHooks(progress);
-    hooks.beforeAction = [&recorder](const Action& action) { recorder.BeforeAction(action); };
+    hooks.beforeAction = [&](const Action& action) {
+      if (next++ == start) {
+        recorder.Follow(model, grid.get());
+      }
+      recorder.BeforeAction(action);
+    };
     if (!ReplayActions(model, recipe, hooks)) {
       return kExportCancelled;
     }
@@ -57,12 +86,31 @@ files::WriteError Film(const Recipe& recipe, const VideoSettings& settings, Vide
 // The frames of the way back: every kept pass (counted across Runs) but the
 // first and the last.
 std::int64_t FramesBack(const Recipe& recipe, const VideoSettings& settings) {
-  const std::int64_t passes = ReplayWork(recipe) - static_cast<std::int64_t>(recipe.actions.size());
+  const std::int64_t passes = FilmedPasses(recipe, FilmStart(recipe, settings));
   const std::int64_t kept = (passes + settings.every - 1) / settings.every;
   return settings.loop && kept > 2 ? kept - 2 : 0;
 }
 
 }  // namespace
+
+Recipe VideoRecipe(const Recipe& work, const VideoSettings& settings) {
+  if (!settings.scheme) {
+    return work;
+  }
+  Recipe filmed = work;
+  for (Action& action : filmed.actions) {
+    if (std::holds_alternative<ChooseScheme>(action)) {
+      action = ChooseScheme{*settings.scheme};
+    }
+  }
+  filmed.actions.insert(filmed.actions.begin(), ChooseScheme{*settings.scheme});
+  return filmed;
+}
+
+std::int64_t VideoFrames(const Recipe& recipe, const VideoSettings& settings) {
+  const std::int64_t passes = FilmedPasses(recipe, FilmStart(recipe, settings));
+  return (passes + settings.every - 1) / settings.every + FramesBack(recipe, settings);
+}
 
 bool MakesNoFrame(const Recipe& recipe) {
   return ReplayWork(recipe) == static_cast<std::int64_t>(recipe.actions.size());
@@ -78,8 +126,9 @@ std::optional<std::string> VideoProblem(const Recipe& recipe, const std::string&
   return std::nullopt;
 }
 
-files::WriteError ExportVideo(const Recipe& recipe, const VideoSettings& settings,
+files::WriteError ExportVideo(const Recipe& work, const VideoSettings& settings,
                               const std::string& path, ExportProgress& progress) {
+  const Recipe recipe = VideoRecipe(work, settings);
   // The writing counts as one unit.
   progress.total = ReplayWork(recipe) + FramesBack(recipe, settings) + 1;
   // A target that cannot be written is refused before the film is made.

@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QSpinBox>
 
 #include "render/scheme_names.h"
@@ -13,8 +14,9 @@
 #include "ui/dialog_fields.h"
 
 namespace chaosplane {
-ExportPictureDialog::ExportPictureDialog(QWidget& parent, const session::ExportSettings& start)
-    : QDialog(&parent) {
+ExportPictureDialog::ExportPictureDialog(QWidget& parent, const session::ExportSettings& start,
+                                         const ExportWork* work)
+    : QDialog(&parent), work_(work) {
   setWindowTitle(QStringLiteral("Export Large Picture"));
   auto* form = new QFormLayout(this);
   side_ = MakeSpin(session::SideControl, static_cast<int>(session::SideControl.lowest), start.side,
@@ -58,10 +60,44 @@ ExportPictureDialog::ExportPictureDialog(QWidget& parent, const session::ExportS
   connect(viewed_, &QCheckBox::toggled, this, enable);
   connect(qualityGiven_, &QCheckBox::toggled, this, enable);
   enable();
+  summary_ = new QLabel(this);
+  problem_ = new QLabel(this);
+  problem_->setWordWrap(true);
+  problem_->setStyleSheet(QStringLiteral("color: #b00000"));
+  form->addRow(summary_);
+  form->addRow(problem_);
+  for (QSpinBox* spin : {side_, multiplier_, runs_}) {
+    connect(spin, &QSpinBox::valueChanged, this, &ExportPictureDialog::ShowSummary);
+  }
+  for (QDoubleSpinBox* real : {viewX_, viewY_, viewSide_, quality_}) {
+    connect(real, &QDoubleSpinBox::valueChanged, this, &ExportPictureDialog::ShowSummary);
+  }
+  connect(viewed_, &QCheckBox::toggled, this, &ExportPictureDialog::ShowSummary);
+  connect(qualityGiven_, &QCheckBox::toggled, this, &ExportPictureDialog::ShowSummary);
+  ShowSummary();
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::accepted, this, &ExportPictureDialog::Check);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   form->addRow(buttons);
+}
+
+void ExportPictureDialog::ShowSummary() {
+  problem_->clear();
+  if (work_ != nullptr) {
+    summary_->setText(PictureSummary(*work_, Settings()));
+  }
+}
+
+void ExportPictureDialog::Check() {
+  if (work_ != nullptr) {
+    if (const auto problem = session::ExportProblem(work_->recipe, Settings())) {
+      QString text = QString::fromStdString(*problem);
+      text[0] = text[0].toUpper();
+      problem_->setText(text + QLatin1Char('.'));
+      return;
+    }
+  }
+  accept();
 }
 
 session::ExportSettings ExportPictureDialog::Settings() const {

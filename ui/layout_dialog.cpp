@@ -126,6 +126,22 @@ void LayoutDialog::ShowNamed(int index) {
   }
 }
 
+namespace {
+
+// Names only what the polygon has besides its corners.
+QString TooManyVerticesText(const session::PolygonLayout& polygon) {
+  const QString extra = polygon.midpoints && polygon.centre
+                            ? QStringLiteral("With its midpoints and centre ")
+                        : polygon.midpoints ? QStringLiteral("With its midpoints ")
+                        : polygon.centre    ? QStringLiteral("With its centre ")
+                                            : QString();
+  const QString text =
+      extra + QStringLiteral("the polygon has more than %1 vertices.").arg(MaxVertices);
+  return text.left(1).toUpper() + text.mid(1);
+}
+
+}  // namespace
+
 std::optional<LayoutSettings> LayoutDialog::Settings(QString& error) const {
   if (pages_->currentIndex() != kPolygonPage) {
     return TypedPoints(error);
@@ -139,7 +155,7 @@ std::optional<LayoutSettings> LayoutDialog::Settings(QString& error) const {
     settings.multiplier = named.multiplier;
   }
   if (!session::PolygonFits(polygon)) {
-    error = QStringLiteral("With its midpoints and centre the polygon has more than 100 vertices.");
+    error = TooManyVerticesText(polygon);
     return std::nullopt;
   }
   settings.vertices = session::PolygonVertices(polygon);

@@ -20,7 +20,6 @@
 namespace chaosplane {
 namespace {
 
-constexpr int kMessageMs = 5000;
 constexpr int kRecentCount = 8;
 const QString kRecentKey = QStringLiteral("recentFiles");
 
@@ -46,6 +45,27 @@ QString DroppedFile(const QMimeData& data) {
   return urls.front().toLocalFile();
 }
 
+QString DropRefusal(const QMimeData& data) {
+  const QList<QUrl> urls = data.urls();
+  if (urls.size() != 1) {
+    return QStringLiteral("Drop one picture or recipe at a time");
+  }
+  if (!urls.front().isLocalFile()) {
+    return QStringLiteral("Only a file on this computer can be opened");
+  }
+  const QFileInfo file(urls.front().toLocalFile());
+  if (file.isDir()) {
+    return QStringLiteral("%1 is a folder, not a picture or recipe").arg(file.fileName());
+  }
+  if (!file.exists()) {
+    return QStringLiteral("%1 is not there").arg(file.fileName());
+  }
+  if (!file.isReadable()) {
+    return QStringLiteral("%1 cannot be read").arg(file.fileName());
+  }
+  return {};
+}
+
 MainWindow::MainWindow(Tone& tone, QWidget* parent)
     : QMainWindow(parent), form_(new PlotForm(tone, this)) {
   setCentralWidget(form_);
@@ -61,7 +81,9 @@ MainWindow::MainWindow(Tone& tone, QWidget* parent)
   CreateMenus();
   connect(form_, &PlotForm::WorkChanged, this, &MainWindow::ShowDocument);
   connect(form_, &PlotForm::StatusMessage, this,
-          [this](const QString& message) { statusBar()->showMessage(message, kMessageMs); });
+          [this](const QString& message) { statusBar()->showMessage(message, noteMs_); });
+  // Another file's probe does not stay.
+  connect(form_, &PlotForm::ProbeCleared, pointerReadout_, &QLabel::clear);
   connect(form_, &PlotForm::PointerMoved, this, &MainWindow::ShowPointer);
   verticesReadout_ = new QLabel(this);
   statusBar()->addPermanentWidget(verticesReadout_);
@@ -81,6 +103,8 @@ void MainWindow::CreateMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
   file->addAction(actions.ActionOpen);
   recentMenu_ = file->addMenu(QStringLiteral("Open &Recent"));
+  // Files gone since are left out whenever the menu opens.
+  connect(recentMenu_, &QMenu::aboutToShow, this, &MainWindow::FillRecentMenu);
   FillRecentMenu();
   file->addSeparator();
   file->addAction(actions.ActionSave);
@@ -93,6 +117,7 @@ void MainWindow::CreateMenus() {
                                this, &QWidget::close);
   QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
   edit->addAction(actions.ActionUndo);
+  edit->addAction(actions.ActionRedo);
   edit->addAction(actions.ActionCopy);
   edit->addAction(actions.ActionDeleteVertex);
   QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
@@ -150,19 +175,35 @@ void MainWindow::Remember(const QString& path) {
 }
 
 void MainWindow::FillRecentMenu() {
+  const qsizetype listed = recent_.size();
+  recent_.removeIf([](const QString& path) { return !QFileInfo::exists(path); });
+  if (recent_.size() != listed) {
+    QSettings().setValue(kRecentKey, recent_);
+  }
   recentMenu_->clear();
   for (const QString& path : recent_) {
     recentMenu_->addAction(path, this, [this, path] { form_->OpenAfterAsking(path); });
   }
+  if (!recent_.isEmpty()) {
+    recentMenu_->addSeparator();
+    recentMenu_->addAction(QStringLiteral("&Clear Menu"), this, &MainWindow::ClearRecent);
+  }
   recentMenu_->setEnabled(!recent_.isEmpty());
+}
+
+void MainWindow::ClearRecent() {
+  recent_.clear();
+  QSettings().remove(kRecentKey);
+  FillRecentMenu();
 }
 
 QString MainWindow::ShortcutsText() const {
   QStringList lines;
   const PlotFormActions& actions = form_->Actions();
-  for (const QAction* action : {actions.ActionOpen, actions.ActionSave, actions.ActionSaveAs,
-                                actions.ActionUndo, actions.ActionCopy, actions.ActionRun,
-                                actions.ActionReset, actions.ActionStop, ActionQuit}) {
+  for (const QAction* action :
+       {actions.ActionOpen, actions.ActionSave, actions.ActionSaveAs, actions.ActionUndo,
+        actions.ActionRedo, actions.ActionCopy, actions.ActionRun, actions.ActionReset,
+        actions.ActionStop, ActionQuit}) {
     lines << action->shortcut().toString(QKeySequence::NativeText) + QStringLiteral(": ") +
                  Plain(action->text());
   }
@@ -190,19 +231,27 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
 }
 
+// Any drop of files is taken, so that one that cannot be opened is refused
+// with a reason rather than ignored.
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData() != nullptr && !DroppedFile(*event->mimeData()).isEmpty()) {
+  if (event->mimeData() != nullptr && event->mimeData()->hasUrls()) {
     event->acceptProposedAction();
   }
 }
 
-// A dropped picture or recipe opens as Open would.
+// A dropped picture or recipe opens as Open would; what cannot be opened is
+// refused in the status bar before anything is asked.
 void MainWindow::dropEvent(QDropEvent* event) {
-  const QString path = event->mimeData() != nullptr ? DroppedFile(*event->mimeData()) : QString();
-  if (!path.isEmpty()) {
-    event->acceptProposedAction();
-    form_->OpenAfterAsking(path);
+  if (event->mimeData() == nullptr || !event->mimeData()->hasUrls()) {
+    return;
   }
+  event->acceptProposedAction();
+  const QString refusal = DropRefusal(*event->mimeData());
+  if (!refusal.isEmpty()) {
+    statusBar()->showMessage(refusal, noteMs_);
+    return;
+  }
+  form_->OpenAfterAsking(DroppedFile(*event->mimeData()));
 }
 
 }  // namespace chaosplane

@@ -35,6 +35,9 @@ class MainWindow final : public QMainWindow {
   const QStringList& RecentFiles() const { return recent_; }
   // The shortcuts of the menus' commands, one "keys: command" a line.
   QString ShortcutsText() const;
+  // How long a note stays in the status bar (tests shorten it).
+  static constexpr int DefaultNoteMs = 5000;
+  void SetNoteDuration(int milliseconds) { noteMs_ = milliseconds; }
 
   QAction* ActionQuit;
   QAction* ActionShortcuts;
@@ -52,6 +55,7 @@ class MainWindow final : public QMainWindow {
   void ShowVertexCount(bool shown, std::int32_t count);
   void Remember(const QString& path);
   void FillRecentMenu();
+  void ClearRecent();
   void ShowShortcuts();
   void ShowAbout();
 
@@ -60,9 +64,13 @@ class MainWindow final : public QMainWindow {
   QLabel* verticesReadout_ = nullptr;
   QMenu* recentMenu_ = nullptr;
   QStringList recent_;
+  int noteMs_ = DefaultNoteMs;
 };
 
 // The local file of a drop holding exactly one, or empty.
 QString DroppedFile(const QMimeData& data);
+// Why a drop cannot be opened (not one local file, a folder, a file that is
+// gone or unreadable), or empty when it can.
+QString DropRefusal(const QMimeData& data);
 
 }  // namespace chaosplane

@@ -11,8 +11,9 @@ class QPainter;
 namespace chaosplane {
 
 // The 500 x 500 plot area. It reports presses and pointer moves in plot
-// coordinates (outside 0..499 while a press on it holds the pointer) and leaves
-// its painting to the window.
+// coordinates: the logical pixel under the pointer at any scale, outside
+// 0..499 while a press on it holds the pointer. It leaves its painting to the
+// window.
 class PaintBox final : public QWidget {
   Q_OBJECT
 
@@ -40,6 +41,8 @@ class PaintBox final : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
 
  private:
+  QPointF LogicalPosition(const QMouseEvent& event) const;
+
   PaintHandler paintHandler_;
 };
 

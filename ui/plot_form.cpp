@@ -261,6 +261,7 @@ void PlotForm::ConnectHandlers() {
   connect(ActionPlaceVertices, &QAction::triggered, this, &PlotForm::ActionPlaceVerticesExecute);
   connect(ActionOpen, &QAction::triggered, this, &PlotForm::ActionOpenExecute);
   connect(ActionUndo, &QAction::triggered, this, &PlotForm::ActionUndoExecute);
+  connect(ActionRedo, &QAction::triggered, this, &PlotForm::ActionRedoExecute);
   connect(ActionRun, &QAction::triggered, this, &PlotForm::ButtonRunClick);
   connect(ActionReset, &QAction::triggered, this, &PlotForm::ButtonResetClick);
   connect(ActionStop, &QAction::triggered, this, &PlotForm::ActionStopExecute);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QDateTime>
 #include <QImage>
 #include <QKeySequence>
 #include <QPointF>
@@ -18,6 +19,7 @@
 #include "render/image_surface.h"
 #include "session/controls.h"
 #include "session/session_model.h"
+#include "session/undo_history.h"
 #include "ui/live_walk.h"
 #include "ui/plot_form_controls.h"
 #include "ui/readout_format.h"
@@ -105,10 +107,18 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   bool MayDiscardWork();
   // The picture last saved or opened, or empty.
   const QString& DocumentPath() const { return documentPath_; }
+  // That picture's side: Save renders the work at it, as an export does.
+  std::int32_t DocumentSide() const { return documentSide_; }
+  // Why Save would ask before replacing the document's file: the file has
+  // changed since, or the picture shown no longer continues its picture (a
+  // Reset, or an Undo past it). Empty when it may be replaced unasked.
+  QString ReplaceQuestion() const;
   // The folder the file dialogs start in: that of the last file used.
   const QString& LastFolder() const { return lastFolder_; }
   void SetLastFolder(const QString& folder) { lastFolder_ = folder; }
 
+  // What Undo and Redo can take back and make again.
+  const session::UndoHistory& Changes() const { return undo_; }
   // Live: every change starts from a Reset and walks a budget of quality
   // steps a plot pixel (or one Run of a sweep of several passes) on a worker.
   bool Live() const;
@@ -177,6 +187,7 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   void ActionSaveRecipeExecute();
   void ActionOpenExecute();
   void ActionUndoExecute();
+  void ActionRedoExecute();
   void ActionExportPictureExecute();
   void ActionExportVideoExecute();
   void ActionChoiceRuleExecute();
@@ -197,6 +208,9 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   void StatusMessage(const QString& message);
   // The pointer over the plot at (x, y), with the count shown by the probe.
   void PointerMoved(std::int32_t x, std::int32_t y, const QString& count);
+  // The probe's count no longer holds (another file was opened, a change was
+  // undone): the pointer's read-out is emptied until it moves again.
+  void ProbeCleared();
   // The vertex overlay was shown, hidden or its vertices changed.
   void VerticesShown(bool shown, std::int32_t count);
   // An export has ended: written (error empty), failed or cancelled.
@@ -230,18 +244,40 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   QString Count(std::int64_t value) const;
   QString StartText(const session::Control& control) const;
   void MakeReadoutsReadOnly();
-  // Marks the work as saved (or freshly opened) as it stands now.
+  // The history's length and last action, to tell later whether it changed.
+  struct WorkPoint {
+    std::size_t actions = 0;
+    std::optional<session::Action> last;
+  };
+  WorkPoint CurrentPoint() const;
+  // Marks the work as saved (or freshly opened) as it stood at point.
+  void MarkSaved(const QString& path, bool isPicture, std::int32_t side, const WorkPoint& point);
   void MarkSaved(const QString& path, bool isPicture);
-  void MarkClean(const QString& path);
+  void MarkClean(const QString& path, const WorkPoint& point);
+  // Whether the work continues what was saved or opened: nothing of it undone
+  // and no Reset since.
+  bool ContinuesSavedWork() const;
+  // Saves the picture over the document at its side on the worker.
+  bool SaveAtDocumentSide();
+  // The name Save As or an export writes, when the user lets it be replaced.
+  bool MayWrite(const QString& target);
   void NoteWork();
+  // Before the handler of a change changes the session: keeps what Undo needs.
+  void BeginChange(const session::ChangeKind& kind);
+  // After Undo or Redo: the controls and the plot as the session is now.
+  void ShowChangedSession();
   QString SuggestedPath(const QString& suffix) const;
+  // The work as the export dialogs check and show it.
+  ExportWork WorkToExport() const;
   // Starts an export of the target on the worker unless one is under way.
   bool StartExport(const QString& title, const QString& text, const QString& target,
-                   std::function<files::WriteError(session::ExportProgress&)> work);
+                   std::function<files::WriteError(session::ExportProgress&)> work,
+                   std::function<void()> written = {});
   bool RunGoesToWorker() const;
   void StartRunJob();
   void EndRunJob(std::exception_ptr failure);
-  void StartOpenJob(const QString& path, const session::Recipe& recipe, bool isPicture);
+  void StartOpenJob(const QString& path, const session::Recipe& recipe, bool isPicture,
+                    std::int32_t side);
   // Hands the session to a job and shows it running, or back and shows it ended.
   void ShowJobRunning(bool running, const QString& label = {});
   void ShowJobProgress(std::int64_t done, std::int64_t total);
@@ -287,11 +323,23 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   std::optional<session::SessionModel> opened_;  // an open's replay, handed over at its end
   bool redrawDue_ = false;                       // the colour redraw waits for the job's end
   session::VideoSettings lastVideo_;             // what the video dialog starts from
+  QString lastVideoSuffix_;                      // and the format it starts at
+  // What the picture dialog starts from once used, and the look on screen then.
+  std::optional<session::ExportSettings> lastExport_;
+  std::pair<std::string, std::int32_t> lastExportLook_;
+  // The time the Runs took and their passes, for the exports' estimate.
+  double runSeconds_ = 0.0;
+  std::int64_t runPasses_ = 0;
   QString documentPath_;
   QString lastFolder_;
   // The history's length and last action when last saved or opened.
   std::size_t savedActions_ = 0;
   std::optional<session::Action> savedLast_;
+  std::int32_t documentSide_ = ImageSurface::Size;
+  // The document's file as it was saved or opened: its size and time.
+  qint64 documentBytes_ = -1;
+  QDateTime documentTime_;
+  session::UndoHistory undo_;
   LiveWalk* liveWalk_ = nullptr;
   WatchWalk* watchWalk_ = nullptr;
   WatchSettings lastWatch_;

@@ -77,6 +77,9 @@ void PlotForm::CreateActions() {
   ActionSaveRecipe = MakeAction(QStringLiteral("Save Re&cipe…"), QKeySequence());
   ActionOpen = MakeAction(QStringLiteral("&Open…"), QKeySequence(QKeySequence::Open));
   ActionUndo = MakeAction(QStringLiteral("&Undo"), QKeySequence(QKeySequence::Undo));
+  ActionRedo = MakeAction(QStringLiteral("&Redo"), QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
+  ActionRedo->setShortcuts(
+      {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
   ActionExportPicture = MakeAction(QStringLiteral("&Export Large Picture…"), QKeySequence());
   ActionExportVideo = MakeAction(QStringLiteral("Export Sweep &Video…"), QKeySequence());
   ActionChoiceRule = MakeAction(QStringLiteral("Vertex &Choice…"), QKeySequence());
@@ -124,21 +127,20 @@ void PlotForm::ActionCopyExecute() {
   emit StatusMessage(QStringLiteral("Copied the picture"));
 }
 
-void PlotForm::ActionUndoExecute() {
-  if (model_.UndoVertex()) {
-    plot->update();
-    TellVertices();
-    NoteWork();
-    WalkLive();
-  } else {
-    emit StatusMessage(QStringLiteral("Nothing to undo"));
-  }
-}
-
-// Saves over the picture last saved or opened; asks for a name the first time.
+// Saves over the picture last saved or opened, at its side; asks for a name
+// the first time, and asks before replacing a file that no longer holds the
+// document's picture or a picture the work no longer continues.
 void PlotForm::ActionSaveExecute() {
   if (documentPath_.isEmpty()) {
     ActionSaveAsExecute();
+    return;
+  }
+  const QString why = ReplaceQuestion();
+  if (!why.isEmpty() && !dialogs_->AskReplace(*this, documentPath_, why)) {
+    return;
+  }
+  if (documentSide_ != ImageSurface::Size || model_.History().view) {
+    SaveAtDocumentSide();
   } else {
     SaveFile(documentPath_);
   }
@@ -146,7 +148,7 @@ void PlotForm::ActionSaveExecute() {
 
 void PlotForm::ActionSaveAsExecute() {
   const QString path = dialogs_->AskSaveFile(*this, SuggestedPath(QStringLiteral(".png")));
-  if (!path.isEmpty()) {
+  if (!path.isEmpty() && MayWrite(WithPngSuffix(path))) {
     SaveFile(path);
   }
 }
@@ -196,7 +198,8 @@ bool PlotForm::OpenFile(const QString& path) {
   const std::string named = "cannot open " + files::QuotedText(LocalPath(path)) + ": ";
   // A long replay goes to the worker; the work stays until it is whole.
   if (read.parsed.recipe && session::ReplayWork(*read.parsed.recipe) > QuickReplayWork) {
-    StartOpenJob(path, *read.parsed.recipe, read.png);
+    StartOpenJob(path, *read.parsed.recipe, read.png,
+                 read.parsed.pictureSide.value_or(ImageSurface::Size));
     return true;
   }
   const session::OpenOutcome outcome = session::OpenParsedRecipe(model_, read.parsed);
@@ -207,9 +210,10 @@ bool PlotForm::OpenFile(const QString& path) {
     return false;
   }
   redrawTimer->stop();
+  undo_.Clear();
   ShowOpenedView();
   ShowSessionState();
-  MarkSaved(path, read.png);
+  MarkSaved(path, read.png, read.parsed.pictureSide.value_or(ImageSurface::Size), CurrentPoint());
   return true;
 }
 
@@ -238,6 +242,7 @@ void PlotForm::ShowSessionState() {
   EditColorScale->setText(Text(FormatPlain(state.ColorMultiplier)));
   ShowCounts();
   EditProbe->setText(Text(FormatPlain(0)));
+  emit ProbeCleared();
   progressBar->setValue(0);
   RenderToPlot();
 }

@@ -54,6 +54,7 @@ struct PlotFormActions {
   QAction* ActionSaveRecipe = nullptr;
   QAction* ActionOpen = nullptr;
   QAction* ActionUndo = nullptr;
+  QAction* ActionRedo = nullptr;
   QAction* ActionExportPicture = nullptr;
   QAction* ActionExportVideo = nullptr;
   QAction* ActionChoiceRule = nullptr;

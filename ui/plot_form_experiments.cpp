@@ -19,6 +19,7 @@ void PlotForm::ActionChoiceRuleExecute() {
   if (!settings) {
     return;
   }
+  BeginChange(session::RuleChange);
   model_.SetChoiceRule(settings->forbid, settings->afterRepeat);
   model_.SetWeights(settings->weights);
   emit StatusMessage(settings->forbid.empty() && settings->weights.empty()
@@ -33,12 +34,15 @@ void PlotForm::ActionPlaceVerticesExecute() {
   if (!settings) {
     return;
   }
+  // Each vertex is undone on its own, the sweep ends after them as one change.
   std::size_t placed = 0;
   while (placed < settings->vertices.size() &&
          model_.PlaceExactVertex(settings->vertices[placed].x, settings->vertices[placed].y)) {
+    undo_.Placed(model_.History().actions.back());
     ++placed;
   }
   if (settings->multiplier) {
+    BeginChange(session::LayoutChange);
     SetSweepEnds(*settings->multiplier);
   }
   plot->update();
@@ -57,6 +61,7 @@ void PlotForm::ActionSweepValuesExecute() {
   if (!values) {
     return;
   }
+  BeginChange(session::SweepValuesChange);
   {
     const QSignalBlocker from(TrackBarFrom);
     const QSignalBlocker to(TrackBarTo);

@@ -19,15 +19,34 @@ constexpr std::int32_t kSuggestedExportSide = 2000;
 
 }  // namespace
 
+ExportWork PlotForm::WorkToExport() const {
+  return {model_.History(),
+          runPasses_ > 0 ? std::optional<double>(runSeconds_ / static_cast<double>(runPasses_))
+                         : std::nullopt};
+}
+
+// The dialog starts from the settings last accepted in it, even when the file
+// chooser was cancelled then; the scheme and colour multiplier start from the
+// screen's once those have changed since.
 void PlotForm::ActionExportPictureExecute() {
   const PlaneState& state = model_.State();
-  session::ExportSettings start;
-  start.side = kSuggestedExportSide;
-  start.scheme = static_cast<std::uint8_t>(FindScheme(state.ColorScheme).value_or(0));
-  start.colorMultiplier = state.ColorMultiplier;
-  const auto request =
-      dialogs_->AskExportPicture(*this, start, SuggestedPath(QStringLiteral(".png")));
-  if (request) {
+  const std::pair<std::string, std::int32_t> look{state.ColorScheme, state.ColorMultiplier};
+  session::ExportSettings start = lastExport_.value_or(session::ExportSettings{});
+  if (!lastExport_) {
+    start.side = kSuggestedExportSide;
+  }
+  if (!lastExport_ || look != lastExportLook_) {
+    start.scheme = static_cast<std::uint8_t>(FindScheme(state.ColorScheme).value_or(0));
+    start.colorMultiplier = state.ColorMultiplier;
+  }
+  const auto request = dialogs_->AskExportPicture(
+      *this, start, SuggestedPath(QStringLiteral(".png")), WorkToExport());
+  if (!request) {
+    return;
+  }
+  lastExport_ = request->settings;
+  lastExportLook_ = look;
+  if (!request->path.isEmpty()) {
     ExportPicture(request->settings, request->path);
   }
 }
@@ -43,6 +62,9 @@ bool PlotForm::ExportPicture(const session::ExportSettings& settings, const QStr
     return false;
   }
   const QString target = WithPngSuffix(path);
+  if (target != path && !MayWrite(target)) {
+    return false;
+  }
   const std::string file = QFile::encodeName(target).toStdString();
   const std::int32_t side = settings.side;
   return StartExport(title, QStringLiteral("Exporting %1 x %1 to %2").arg(side).arg(target), target,
@@ -54,22 +76,41 @@ bool PlotForm::ExportPicture(const session::ExportSettings& settings, const QStr
 }
 
 void PlotForm::ActionExportVideoExecute() {
-  const auto request = dialogs_->AskExportVideo(*this, lastVideo_, SuggestedPath(QString()));
-  if (request) {
-    lastVideo_ = request->settings;
+  // The scheme starts at the one on screen; the Runs before a Reset are not filmed.
+  session::VideoSettings start = lastVideo_;
+  start.scheme = static_cast<std::uint8_t>(FindScheme(model_.State().ColorScheme).value_or(0));
+  start.sinceLastReset = true;
+  const auto request = dialogs_->AskExportVideo(*this, start, SuggestedPath(QString()),
+                                                WorkToExport(), lastVideoSuffix_);
+  if (!request) {
+    return;
+  }
+  lastVideo_ = request->settings;
+  lastVideoSuffix_ = request->suffix.isEmpty()
+                         ? QLatin1Char('.') + QFileInfo(request->path).suffix().toLower()
+                         : request->suffix;
+  if (!request->path.isEmpty()) {
     ExportVideo(request->settings, request->path);
   }
 }
 
-bool PlotForm::ExportVideo(const session::VideoSettings& settings, const QString& path) {
+// The Runs before the last Reset made a picture the screen no longer shows:
+// they walk, unfilmed.
+bool PlotForm::ExportVideo(const session::VideoSettings& asked, const QString& path) {
   FinishJob();  // the export starts from the session the Run leaves
   if (exportJob_ != nullptr) {
     return false;
   }
+  session::VideoSettings settings = asked;
+  settings.sinceLastReset = true;
   const QString title = QStringLiteral("Export Sweep Video");
   const std::string file = QFile::encodeName(path).toStdString();
   if (const auto problem = session::VideoProblem(model_.History(), file)) {
     ShowError(title, *problem);
+    return false;
+  }
+  if (session::VideoFrames(model_.History(), settings) == 0) {
+    ShowError(title, "no Run since the last Reset makes a pass: there is no frame to film");
     return false;
   }
   return StartExport(
@@ -79,23 +120,49 @@ bool PlotForm::ExportVideo(const session::VideoSettings& settings, const QString
       });
 }
 
+// The document's picture at its side, as Export Large Picture makes it; the
+// work counts as saved as it stood when the saving began.
+bool PlotForm::SaveAtDocumentSide() {
+  if (exportJob_ != nullptr) {
+    emit StatusMessage(QStringLiteral("An export is under way"));
+    return false;
+  }
+  const QString target = documentPath_;
+  const std::int32_t side = documentSide_;
+  const std::string file = QFile::encodeName(target).toStdString();
+  const WorkPoint point = CurrentPoint();
+  return StartExport(
+      QStringLiteral("Save"), QStringLiteral("Saving %1 x %1 to %2").arg(side).arg(target), target,
+      [recipe = model_.History(), side, file](session::ExportProgress& progress) {
+        const std::string software = std::string("chaosplane ") + CHAOSPLANE_VERSION;
+        return session::ExportPicture(recipe, side, file, software, progress);
+      },
+      [this, target, side, point] { MarkSaved(target, true, side, point); });
+}
+
 bool PlotForm::StartExport(const QString& title, const QString& text, const QString& target,
-                           std::function<files::WriteError(session::ExportProgress&)> work) {
+                           std::function<files::WriteError(session::ExportProgress&)> work,
+                           std::function<void()> written) {
   exportJob_ = new ExportJob(*this, title, text, std::move(work));
-  connect(exportJob_, &ExportJob::Finished, this,
-          [this, title, target](const QString& error, bool cancelled) {
-            exportJob_->deleteLater();
-            exportJob_ = nullptr;
-            if (cancelled) {
-              emit StatusMessage(QStringLiteral("Export cancelled"));
-            } else if (!error.isEmpty()) {
-              ShowError(title, error.toStdString());
-            } else {
-              lastFolder_ = QFileInfo(target).absolutePath();
-              emit StatusMessage(QStringLiteral("Exported %1").arg(QFileInfo(target).fileName()));
-            }
-            emit ExportFinished(error, cancelled);
-          });
+  connect(
+      exportJob_, &ExportJob::Finished, this,
+      [this, title, target, written](const QString& error, bool cancelled) {
+        exportJob_->deleteLater();
+        exportJob_ = nullptr;
+        if (cancelled) {
+          emit StatusMessage(QStringLiteral("Export cancelled"));
+        } else if (!error.isEmpty()) {
+          ShowError(title, error.toStdString());
+        } else {
+          lastFolder_ = QFileInfo(target).absolutePath();
+          if (written) {
+            written();
+          }
+          emit StatusMessage((written ? QStringLiteral("Saved %1") : QStringLiteral("Exported %1"))
+                                 .arg(QFileInfo(target).fileName()));
+        }
+        emit ExportFinished(error, cancelled);
+      });
   exportJob_->Start();
   return true;
 }

@@ -2,6 +2,7 @@
 // The handlers of the form's controls: each performs one action of the
 // session and shows its result.
 #include <QButtonGroup>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPainter>
 #include <QProgressBar>
@@ -74,6 +75,7 @@ void PlotForm::PlotMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modif
     return;
   }
   if (view_ ? PlaceVertexInView(x, y) : model_.PlaceVertex(x, y)) {
+    undo_.Placed(model_.History().actions.back());
     plot->update();
     TellVertices();
     NoteWork();
@@ -108,7 +110,11 @@ void PlotForm::ButtonRunClick() {
     return;
   }
   const BusyCursor busy;
-  model_.Run([this](std::int32_t percent) { SetProgress(percent); });
+  QElapsedTimer timer;
+  timer.start();
+  runPasses_ += model_.Run([this](std::int32_t percent) { SetProgress(percent); });
+  runSeconds_ += static_cast<double>(timer.nsecsElapsed()) * 1e-9;
+  undo_.Clear();
   ShowCounts();
   tone_.Play(kToneFrequencyHz, kToneDurationMs);
   RenderToPlot();
@@ -120,6 +126,7 @@ void PlotForm::ButtonRunClick() {
 void PlotForm::ButtonResetClick() {
   redrawTimer->stop();
   liveWalk_->Cancel();
+  BeginChange(session::ResetChange);
   model_.Reset();
   plot->repaint();
   TellVertices();
@@ -128,8 +135,13 @@ void PlotForm::ButtonResetClick() {
   NoteWork();
 }
 
+// A click that leaves the value as it was stores nothing, but still arms the
+// redraw.
 void PlotForm::TrackBarColorMultiplierChange() {
-  model_.SetColorMultiplier(TrackBarColorMultiplier->value());
+  if (TrackBarColorMultiplier->value() != model_.State().ColorMultiplier) {
+    BeginChange(session::ColorMultiplierChange);
+    model_.SetColorMultiplier(TrackBarColorMultiplier->value());
+  }
   EditColorScale->setText(Text(FormatPlain(model_.State().ColorMultiplier)));
   // An interval already running is not restarted.
   if (!redrawTimer->isActive()) {
@@ -139,14 +151,24 @@ void PlotForm::TrackBarColorMultiplierChange() {
   WalkLive();
 }
 
+// A redraw that leaves every pixel as it was keeps saved work saved: the
+// recipe gains a Redraw, and the picture is still the one saved.
 void PlotForm::RedrawTimerTimer() {
+  const bool saved = !HasUnsavedWork();
+  const QImage before = saved ? PlotPicture() : QImage();
   model_.Redraw();
+  if (saved && PlotPicture() == before) {
+    const WorkPoint now = CurrentPoint();
+    savedActions_ = now.actions;
+    savedLast_ = now.last;
+  }
   RenderToPlot();
   redrawTimer->stop();
   NoteWork();
 }
 
 void PlotForm::TrackBarFromChange() {
+  BeginChange(session::TravelFromChange);
   model_.SetTravelFrom(session::TravelFromControl.ValueAt(TrackBarFrom->value()));
   EditFrom->setText(Text(
       FormatSlider(model_.State().TravelFrom, session::TravelFromControl.decimals, separators_)));
@@ -155,6 +177,7 @@ void PlotForm::TrackBarFromChange() {
 }
 
 void PlotForm::TrackBarToChange() {
+  BeginChange(session::TravelToChange);
   model_.SetTravelTo(session::TravelToControl.ValueAt(TrackBarTo->value()));
   EditTo->setText(
       Text(FormatSlider(model_.State().TravelTo, session::TravelToControl.decimals, separators_)));
@@ -163,6 +186,7 @@ void PlotForm::TrackBarToChange() {
 }
 
 void PlotForm::TrackBarStepChange() {
+  BeginChange(session::TravelStepChange);
   model_.SetTravelStep(session::TravelStepControl.ValueAt(TrackBarStep->value()));
   EditStep->setText(Text(
       FormatSlider(model_.State().TravelStep, session::TravelStepControl.decimals, separators_)));
@@ -173,6 +197,7 @@ void PlotForm::TrackBarStepChange() {
 // An index outside the table keeps the scheme; the plane is rendered either way.
 void PlotForm::RadioGroupColorClick() {
   const int index = RadioGroupColorItems->checkedId();
+  BeginChange(session::SchemeChange);
   if (index >= 0 && index < static_cast<int>(SchemeCount)) {
     model_.ChooseScheme(SchemeNames[static_cast<std::size_t>(index)]);
   } else {

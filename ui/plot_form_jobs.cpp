@@ -99,7 +99,7 @@ void PlotForm::ShowJobRunning(bool running, const QString& label) {
     control->setEnabled(!running);
   }
   for (QAction* action : {ActionSave, ActionSaveAs, ActionSaveRecipe, ActionOpen, ActionUndo,
-                          ActionExportPicture, ActionExportVideo, ActionChoiceRule,
+                          ActionRedo, ActionExportPicture, ActionExportVideo, ActionChoiceRule,
                           ActionPlaceVertices, ActionRun, ActionReset, ActionSweepValues}) {
     action->setEnabled(!running);
   }
@@ -140,6 +140,7 @@ void PlotForm::StartRunJob() {
 // As at the end of a Run on the window's thread, with a note of a stop.
 void PlotForm::EndRunJob(std::exception_ptr failure) {
   ShowJobRunning(false);
+  undo_.Clear();
   if (failure) {
     ShowError(QStringLiteral("Run"), FailureText(failure));
   }
@@ -158,7 +159,8 @@ void PlotForm::EndRunJob(std::exception_ptr failure) {
 
 // The replay runs on a session of its own; the work stays as it is until the
 // replay is whole, and stays for good when it is stopped.
-void PlotForm::StartOpenJob(const QString& path, const session::Recipe& recipe, bool isPicture) {
+void PlotForm::StartOpenJob(const QString& path, const session::Recipe& recipe, bool isPicture,
+                            std::int32_t side) {
   ShowJobRunning(true, QStringLiteral("Opening"));
   opened_.reset();
   job_->Start(
@@ -170,7 +172,7 @@ void PlotForm::StartOpenJob(const QString& path, const session::Recipe& recipe, 
           return !progress.stop.load();
         });
       },
-      [this, path, isPicture](std::exception_ptr failure, bool /*stopped*/) {
+      [this, path, isPicture, side](std::exception_ptr failure, bool /*stopped*/) {
         ShowJobRunning(false);
         if (failure) {
           opened_.reset();
@@ -186,9 +188,10 @@ void PlotForm::StartOpenJob(const QString& path, const session::Recipe& recipe, 
         model_ = std::move(*opened_);
         opened_.reset();
         redrawTimer->stop();
+        undo_.Clear();
         ShowOpenedView();
         ShowSessionState();
-        MarkSaved(path, isPicture);
+        MarkSaved(path, isPicture, side, CurrentPoint());
       });
 }
 

@@ -14,9 +14,10 @@ namespace chaosplane {
 namespace {
 
 QString AskSave(QWidget& parent, const QString& title, const QString& filter, const QString& suffix,
-                const QString& suggested) {
+                const QString& suggested, bool confirmOverwrite = true) {
   QFileDialog dialog(&parent, title, suggested);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
   dialog.setNameFilter(filter);
   dialog.setDefaultSuffix(suffix);
   dialog.selectFile(suggested);
@@ -30,7 +31,7 @@ QString AskSave(QWidget& parent, const QString& title, const QString& filter, co
 
 QString StandardDialogs::AskSaveFile(QWidget& parent, const QString& suggested) {
   return AskSave(parent, QStringLiteral("Save picture"), QStringLiteral("PNG pictures (*.png)"),
-                 QStringLiteral("png"), suggested);
+                 QStringLiteral("png"), suggested, false);
 }
 
 QString StandardDialogs::AskSaveRecipe(QWidget& parent, const QString& suggested) {
@@ -65,17 +66,15 @@ UnsavedWorkAnswer StandardDialogs::AskUnsavedWork(QWidget& parent) {
 
 std::optional<ExportRequest> StandardDialogs::AskExportPicture(QWidget& parent,
                                                                const session::ExportSettings& start,
-                                                               const QString& suggested) {
-  ExportPictureDialog dialog(parent, start);
+                                                               const QString& suggested,
+                                                               const ExportWork& work) {
+  ExportPictureDialog dialog(parent, start, &work);
   if (dialog.exec() != QDialog::Accepted) {
     return std::nullopt;
   }
   const QString path =
       AskSave(parent, QStringLiteral("Export picture"), QStringLiteral("PNG pictures (*.png)"),
               QStringLiteral("png"), suggested);
-  if (path.isEmpty()) {
-    return std::nullopt;
-  }
   return ExportRequest{dialog.Settings(), path};
 }
 
@@ -83,22 +82,20 @@ std::optional<ExportRequest> StandardDialogs::AskExportPicture(QWidget& parent,
 // any case, as a saved picture's name gets ".png".
 std::optional<VideoRequest> StandardDialogs::AskExportVideo(QWidget& parent,
                                                             const session::VideoSettings& start,
-                                                            const QString& suggested) {
-  ExportVideoDialog dialog(parent, start);
+                                                            const QString& suggested,
+                                                            const ExportWork& work,
+                                                            const QString& suffix) {
+  ExportVideoDialog dialog(parent, start, &work, suffix);
   if (dialog.exec() != QDialog::Accepted) {
     return std::nullopt;
   }
-  const QString suffix = dialog.Suffix();
-  QString path =
-      AskSave(parent, QStringLiteral("Export sweep video"),
-              QStringLiteral("Videos (*%1)").arg(suffix), suffix.mid(1), suggested + suffix);
-  if (path.isEmpty()) {
-    return std::nullopt;
+  QString path = AskSave(parent, QStringLiteral("Export sweep video"),
+                         QStringLiteral("Videos (*%1)").arg(dialog.Suffix()),
+                         dialog.Suffix().mid(1), suggested + dialog.Suffix());
+  if (!path.isEmpty() && !path.endsWith(dialog.Suffix(), Qt::CaseInsensitive)) {
+    path += dialog.Suffix();
   }
-  if (!path.endsWith(suffix, Qt::CaseInsensitive)) {
-    path += suffix;
-  }
-  return VideoRequest{dialog.Settings(), path};
+  return VideoRequest{dialog.Settings(), path, dialog.Suffix()};
 }
 
 namespace {
@@ -132,6 +129,16 @@ std::optional<LayoutSettings> StandardDialogs::AskLayout(QWidget& parent) {
 
 void StandardDialogs::ShowError(QWidget& parent, const QString& title, const QString& message) {
   QMessageBox::critical(&parent, title, message, QMessageBox::Ok);
+}
+
+bool StandardDialogs::AskReplace(QWidget& parent, const QString& path, const QString& why) {
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Replace file"),
+                  QStringLiteral("Replace %1?").arg(path), QMessageBox::Yes | QMessageBox::Cancel,
+                  &parent);
+  box.setInformativeText(why);
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("&Replace"));
+  box.setDefaultButton(QMessageBox::Cancel);
+  return box.exec() == QMessageBox::Yes;
 }
 
 std::optional<SweepValues> StandardDialogs::AskSweepValues(QWidget& parent,

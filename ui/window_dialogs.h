@@ -8,6 +8,7 @@
 #include "session/picture_export.h"
 #include "session/sweep_video.h"
 #include "ui/choice_rule_dialog.h"
+#include "ui/export_estimate.h"
 #include "ui/layout_dialog.h"
 #include "ui/sweep_values_dialog.h"
 
@@ -15,7 +16,8 @@ class QWidget;
 
 namespace chaosplane {
 
-// A large picture to export: its settings and the file.
+// A large picture to export: its settings and the file (empty when the file
+// chooser was cancelled after the settings were accepted: they are kept).
 struct ExportRequest {
   session::ExportSettings settings;
   QString path;
@@ -25,6 +27,7 @@ struct ExportRequest {
 struct VideoRequest {
   session::VideoSettings settings;
   QString path;
+  QString suffix{};  // the format chosen, as its ending; empty: the path's
 };
 
 // What to do with unsaved work before it would be lost.
@@ -36,7 +39,8 @@ class WindowDialogs {
  public:
   virtual ~WindowDialogs() = default;
   // The file to save the picture in, starting at the suggested path; empty
-  // when the user cancels.
+  // when the user cancels. The window asks about replacing the file it will
+  // actually write (with ".png" added) itself.
   virtual QString AskSaveFile(QWidget& parent, const QString& suggested) = 0;
   // The file to save the recipe in, starting at the suggested path.
   virtual QString AskSaveRecipe(QWidget& parent, const QString& suggested) = 0;
@@ -45,15 +49,21 @@ class WindowDialogs {
   virtual QString AskOpenFile(QWidget& parent, const QString& folder) = 0;
   // Save / Discard / Cancel for work that has not been saved.
   virtual UnsavedWorkAnswer AskUnsavedWork(QWidget& parent) = 0;
-  // The settings and file of a large picture; nothing when the user cancels.
+  // The settings and file of a large picture, checked against the work
+  // before the file is asked for; nothing when the user cancels the settings.
   virtual std::optional<ExportRequest> AskExportPicture(QWidget& parent,
                                                         const session::ExportSettings& start,
-                                                        const QString& suggested) = 0;
-  // The settings and file of a video of the sweep; the file starts at the
-  // suggested path with the format's ending. Nothing when the user cancels.
+                                                        const QString& suggested,
+                                                        const ExportWork& work) = 0;
+  // The settings and file of a video of the sweep, starting at the format of
+  // the suffix; the file starts at the suggested path with the format's
+  // ending (empty when the file chooser was cancelled). Nothing when the user
+  // cancels the settings.
   virtual std::optional<VideoRequest> AskExportVideo(QWidget& parent,
                                                      const session::VideoSettings& start,
-                                                     const QString& suggested) = 0;
+                                                     const QString& suggested,
+                                                     const ExportWork& work,
+                                                     const QString& suffix) = 0;
   // The vertex-choice rule and weights, starting from the state's; nothing
   // when the user cancels.
   virtual std::optional<ChoiceSettings> AskChoiceRule(QWidget& parent, const PlaneState& state) = 0;
@@ -61,6 +71,8 @@ class WindowDialogs {
   virtual std::optional<LayoutSettings> AskLayout(QWidget& parent) = 0;
   // A modal message box with the error and an OK button.
   virtual void ShowError(QWidget& parent, const QString& title, const QString& message) = 0;
+  // Whether the file at path may be replaced, and why it is asked; true for Replace.
+  virtual bool AskReplace(QWidget& parent, const QString& path, const QString& why) = 0;
   // Whether to stop the job under way (what names it: "Run", "Opening") so
   // that the window can close; false keeps both.
   virtual bool AskStopJob(QWidget& parent, const QString& what) = 0;
@@ -83,12 +95,15 @@ class StandardDialogs final : public WindowDialogs {
   UnsavedWorkAnswer AskUnsavedWork(QWidget& parent) override;
   std::optional<ExportRequest> AskExportPicture(QWidget& parent,
                                                 const session::ExportSettings& start,
-                                                const QString& suggested) override;
+                                                const QString& suggested,
+                                                const ExportWork& work) override;
   std::optional<VideoRequest> AskExportVideo(QWidget& parent, const session::VideoSettings& start,
-                                             const QString& suggested) override;
+                                             const QString& suggested, const ExportWork& work,
+                                             const QString& suffix) override;
   std::optional<ChoiceSettings> AskChoiceRule(QWidget& parent, const PlaneState& state) override;
   std::optional<LayoutSettings> AskLayout(QWidget& parent) override;
   void ShowError(QWidget& parent, const QString& title, const QString& message) override;
+  bool AskReplace(QWidget& parent, const QString& path, const QString& why) override;
   bool AskStopJob(QWidget& parent, const QString& what) override;
   std::optional<SweepValues> AskSweepValues(QWidget& parent, const PlaneState& state) override;
 };

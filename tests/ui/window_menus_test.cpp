@@ -123,8 +123,8 @@ void WindowMenusTest::MenusListTheCommandsWithTheirShortcuts() {
            (QStringList{"Open…|Ctrl+O", "Open Recent|", "Save Picture|Ctrl+S",
                         "Save Picture As…|Ctrl+Shift+S", "Save Recipe…|", "Export Large Picture…|",
                         "Export Sweep Video…|", "Quit|Ctrl+Q"}));
-  QCOMPARE(Items(*Menu("Edit")),
-           (QStringList{"Undo|Ctrl+Z", "Copy Picture|Ctrl+C", "Delete Vertex|Del"}));
+  QCOMPARE(Items(*Menu("Edit")), (QStringList{"Undo|Ctrl+Z", "Redo|Ctrl+Shift+Z",
+                                              "Copy Picture|Ctrl+C", "Delete Vertex|Del"}));
   QCOMPARE(Items(*Menu("View")), (QStringList{"Show Vertices|", "Whole Plane|Ctrl+0"}));
   QCOMPARE(Items(*Menu("Run")), (QStringList{"Run|Ctrl+R", "Stop|Esc", "Reset|Ctrl+Shift+R"}));
   QCOMPARE(Items(*Menu("Experiment")),
@@ -313,7 +313,8 @@ void WindowMenusTest::SaveRecipeWritesTheHistory() {
   const session::ParsedRecipe recipe = session::ParseRecipe(bytes.toStdString());
   QVERIFY2(recipe.recipe.has_value(), recipe.error.c_str());
   QVERIFY(*recipe.recipe == form.Session().History());
-  QVERIFY(!window_->isWindowModified());
+  // A recipe is not the picture: the picture still counts as unsaved.
+  QVERIFY(window_->isWindowModified());
   QCOMPARE(window_->statusBar()->currentMessage(), QStringLiteral("Saved work.json"));
   dialogs_.savePath = Path("missing/work.json");
   form.Actions().ActionSaveRecipe->trigger();
@@ -328,7 +329,8 @@ void WindowMenusTest::RecentFilesListWhatWasSaved() {
   Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
   QCOMPARE(window_->RecentFiles(), (QStringList{Path("two.png"), Path("one.png")}));
   QVERIFY(window_->RecentMenu().isEnabled());
-  QCOMPARE(window_->RecentMenu().actions().size(), 2);
+  // The two files, then a separator and Clear Menu.
+  QCOMPARE(window_->RecentMenu().actions().size(), 4);
   window_->Form().PlotMouseDown(Qt::LeftButton, {}, 30, 30);
   window_->RecentMenu().actions()[1]->trigger();
   QCOMPARE(window_->Form().State().VertexCount, 0);

@@ -103,16 +103,22 @@ UnsavedWorkAnswer ScriptedDialogs::AskUnsavedWork(QWidget& /*parent*/) {
 
 std::optional<ExportRequest> ScriptedDialogs::AskExportPicture(QWidget& /*parent*/,
                                                                const session::ExportSettings& start,
-                                                               const QString& path) {
+                                                               const QString& path,
+                                                               const ExportWork& work) {
   exportStart = start;
+  exportWork = work;
   suggested.push_back(path);
   return exportRequest;
 }
 
 std::optional<VideoRequest> ScriptedDialogs::AskExportVideo(QWidget& /*parent*/,
                                                             const session::VideoSettings& start,
-                                                            const QString& path) {
+                                                            const QString& path,
+                                                            const ExportWork& work,
+                                                            const QString& suffix) {
   videoStart = start;
+  exportWork = work;
+  videoSuffix = suffix;
   suggested.push_back(path);
   return videoRequest;
 }
@@ -126,6 +132,11 @@ std::optional<LayoutSettings> ScriptedDialogs::AskLayout(QWidget& /*parent*/) { 
 
 void ScriptedDialogs::ShowError(QWidget& /*parent*/, const QString& title, const QString& message) {
   errors.push_back(title + ": " + message);
+}
+
+bool ScriptedDialogs::AskReplace(QWidget& /*parent*/, const QString& path, const QString& /*why*/) {
+  replaceAsked.push_back(path);
+  return replaceAnswer;
 }
 
 std::optional<SweepValues> ScriptedDialogs::AskSweepValues(QWidget& /*parent*/,

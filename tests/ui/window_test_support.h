@@ -49,8 +49,12 @@ class ScriptedDialogs final : public WindowDialogs {
   std::optional<session::ExportSettings> exportStart;  // what the export dialog was given
   std::optional<VideoRequest> videoRequest;
   std::optional<session::VideoSettings> videoStart;  // what the video dialog was given
+  std::optional<ExportWork> exportWork;              // the work an export dialog was given
+  QString videoSuffix;                               // the format the video dialog started at
   std::optional<ChoiceSettings> choice;              // the vertex-choice dialog's answer
   std::optional<LayoutSettings> layout;              // the layout dialog's answer
+  bool replaceAnswer = true;                         // Replace, or Cancel
+  QStringList replaceAsked;                          // the files asked about
   bool stopAnswer = true;                            // whether to stop a job to close
   std::optional<SweepValues> sweep;                  // the sweep dialog's answer
   QStringList stopAsked;                             // the jobs asked about
@@ -61,12 +65,15 @@ class ScriptedDialogs final : public WindowDialogs {
   UnsavedWorkAnswer AskUnsavedWork(QWidget& parent) override;
   std::optional<ExportRequest> AskExportPicture(QWidget& parent,
                                                 const session::ExportSettings& start,
-                                                const QString& suggested) override;
+                                                const QString& suggested,
+                                                const ExportWork& work) override;
   std::optional<VideoRequest> AskExportVideo(QWidget& parent, const session::VideoSettings& start,
-                                             const QString& suggested) override;
+                                             const QString& suggested, const ExportWork& work,
+                                             const QString& suffix) override;
   std::optional<ChoiceSettings> AskChoiceRule(QWidget& parent, const PlaneState& state) override;
   std::optional<LayoutSettings> AskLayout(QWidget& parent) override;
   void ShowError(QWidget& parent, const QString& title, const QString& message) override;
+  bool AskReplace(QWidget& parent, const QString& path, const QString& why) override;
   bool AskStopJob(QWidget& parent, const QString& what) override;
   std::optional<SweepValues> AskSweepValues(QWidget& parent, const PlaneState& state) override;
 };

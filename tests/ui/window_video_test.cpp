@@ -33,10 +33,20 @@
 namespace chaosplane {
 namespace {
 
-// The decoded frames' checksums, one line each, without ffmpeg's header.
-QStringList FrameChecksums(const QString& video) {
+// The decoded frames' checksums, one line each, without ffmpeg's header; as
+// RGB pixels when asked, leaving out a GIF frame's palette, which differs
+// with the frames before it.
+QStringList FrameChecksums(const QString& video, bool rgb = false) {
+  QStringList arguments = {"-v", "error", "-i", video};
+  if (rgb) {
+    arguments << "-pix_fmt"
+              << "rgb24";
+  }
+  arguments << "-f"
+            << "framemd5"
+            << "-";
   QProcess ffmpeg;
-  ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", video, "-f", "framemd5", "-"});
+  ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
   if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) {
     return {QStringLiteral("ffmpeg failed: ") +
             QString::fromLocal8Bit(ffmpeg.readAllStandardError())};
@@ -87,6 +97,7 @@ class WindowVideoTest final : public QObject {
   void DialogReadsItsFields();
   void NamesGetTheFormatsEnding_data();
   void NamesGetTheFormatsEnding();
+  void TheFilmIsInTheSchemeChosenAndStartsAtTheReset();
 
  private:
   QString Path(const QString& name) const { return window_.Path(name); }
@@ -178,6 +189,35 @@ void WindowVideoTest::FinishedVideoEqualsTheRenderer() {
   QCOMPARE(exported, FrameChecksums(outputs_->filePath(name)));
 }
 
+// After a Reset only the new Runs are filmed: their six passes, not the
+// twelve from before it. The scheme chosen colours every frame.
+void WindowVideoTest::TheFilmIsInTheSchemeChosenAndStartsAtTheReset() {
+  MakeWork();
+  Controls(*window_.form).ButtonReset->click();
+  window_.PlaceTriangle();
+  Controls(*window_.form).ButtonRun->click();
+  session::VideoSettings settings;
+  settings.scheme = 7;
+  QSignalSpy finished(window_.form.get(), &PlotForm::ExportFinished);
+  window_.dialogs.videoRequest = VideoRequest{settings, Path("v.gif")};
+  window_.form->Actions().ActionExportVideo->trigger();
+  QCOMPARE(window_.dialogs.videoStart->scheme.value_or(0), 3);  // the one on screen
+  QVERIFY(finished.wait(60000));
+  QCOMPARE(finished.front().at(0).toString(), QString());
+  const QStringList chosen = FrameChecksums(Path("v.gif"), true);
+  QCOMPARE(chosen.size(), 6);
+
+  session::VideoSettings own;
+  window_.dialogs.videoRequest = VideoRequest{own, Path("own.gif")};
+  window_.form->Actions().ActionExportVideo->trigger();
+  QVERIFY(finished.wait(60000));
+  const QStringList owned = FrameChecksums(Path("own.gif"), true);
+  QCOMPARE(owned.size(), 6);
+  for (qsizetype i = 0; i < owned.size(); ++i) {
+    QVERIFY(owned[i] != chosen[i]);
+  }
+}
+
 // A long video: the window keeps working while it is filmed, and Cancel in
 // its progress dialog leaves the folder as it was.
 void WindowVideoTest::CancelledVideoLeavesNothing() {
@@ -264,7 +304,7 @@ void WindowVideoTest::DialogReadsItsFields() {
   const auto spins = dialog.findChildren<QSpinBox*>();
   const auto combos = dialog.findChildren<QComboBox*>();
   QCOMPARE(spins.size(), 2);   // the side, every K
-  QCOMPARE(combos.size(), 2);  // the format, what a frame shows
+  QCOMPARE(combos.size(), 3);  // the format, what a frame shows, the scheme
   QCOMPARE(dialog.Suffix(), QStringLiteral(".mp4"));
   combos.at(0)->setCurrentIndex(2);
   combos.at(1)->setCurrentIndex(1);

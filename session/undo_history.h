@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string_view>
+
+#include "session/recipe.h"
+#include "session/session_model.h"
+
+namespace chaosplane::session {
+
+// A kind of change of the work that Undo can take back. A change of a kind
+// that merges, made right after another of the same kind, joins it: a slider
+// dragged through many values is one change.
+//
+// A new kind of change is one line here, and one call of
+// UndoHistory::Changing (through the window's BeginChange) before the
+// handler changes the session, e.g.
+//   inline constexpr ChangeKind ViewChange{"View", true};
+struct ChangeKind {
+  std::string_view name;
+  bool merges = false;
+};
+inline constexpr ChangeKind VertexChange{"Vertex"};  // a click; kept by Placed
+inline constexpr ChangeKind ResetChange{"Reset"};
+inline constexpr ChangeKind LayoutChange{"Place Vertices"};
+inline constexpr ChangeKind RuleChange{"Vertex Choice"};
+inline constexpr ChangeKind TravelFromChange{"Travel From", true};
+inline constexpr ChangeKind TravelToChange{"Travel To", true};
+inline constexpr ChangeKind TravelStepChange{"Travel Step", true};
+inline constexpr ChangeKind ColorMultiplierChange{"Color Multiplier", true};
+inline constexpr ChangeKind SchemeChange{"Color Scheme"};
+inline constexpr ChangeKind SweepValuesChange{"Sweep Values"};
+
+// The changes Undo can take back and Redo can make again, newest last.
+//
+// A change keeps a snapshot of the whole session from before it (about 2 MB:
+// the plane's counts and the picture); Undo swaps it with the session, so that
+// the picture, the counts, the generator and the recipe are exactly those
+// before the change, and Redo swaps back. A vertex placed is lighter: Undo
+// removes it as the session's own UndoVertex does (its dot gives way to the
+// pixel under it, and the recipe records the undo), and Redo places it again.
+// A Run is no change to take back: it ends the history, as it ends what
+// UndoVertex can remove.
+class UndoHistory {
+ public:
+  // Most changes kept, Undo and Redo together; the oldest go first.
+  static constexpr std::size_t DefaultCapacity = 50;
+
+  explicit UndoHistory(std::size_t capacity = DefaultCapacity) : capacity_(capacity) {}
+
+  // Before a change of that kind: keeps the session as it is, unless the
+  // change joins the last one. Forgets what Redo could make again.
+  void Changing(const SessionModel& session, const ChangeKind& kind);
+  // After the session placed a vertex by placement (a PlaceVertex or
+  // PlaceExactVertex).
+  void Placed(const Action& placement);
+  // Forgets everything (after a Run or an Open).
+  void Clear();
+
+  bool CanUndo() const { return !undo_.empty(); }
+  bool CanRedo() const { return !redo_.empty(); }
+  // The name of the change Undo or Redo would take back or make again.
+  std::string_view UndoName() const;
+  std::string_view RedoName() const;
+  std::size_t Size() const { return undo_.size() + redo_.size(); }
+
+  // Takes back the newest change, or makes again the last one taken back;
+  // false, changing nothing, when there is none.
+  bool Undo(SessionModel& session);
+  bool Redo(SessionModel& session);
+
+ private:
+  struct Entry {
+    const ChangeKind* kind;
+    std::optional<SessionModel> other;  // the session on the other side of the change
+    std::optional<Action> placement;    // a vertex placed, instead of a snapshot
+  };
+  void Push(Entry entry);
+
+  std::size_t capacity_;
+  std::deque<Entry> undo_;
+  std::deque<Entry> redo_;
+};
+
+}  // namespace chaosplane::session

@@ -12,6 +12,7 @@
 #include "core/color_walk.h"
 #include "core/huge_pages.h"
 #include "core/internal/choice_walk.h"
+#include "core/internal/color_split.h"
 #include "core/internal/counting_walk.h"
 #include "core/internal/map_split.h"
 #include "core/internal/round_walk.h"
@@ -376,9 +377,8 @@ std::vector<std::int32_t> ParallelSweep::RunSeveral(PlaneState& state, CountGrid
   return passes;
 }
 
-// The colour walk runs serially on the calling thread, whatever the thread
-// count, so that every count of threads gives its results; the sinks are
-// told as in the serial sweeps above.
+// The colour job split among the threads where it is worth it, its passes
+// then told in order as the serial sweeps tell them; else walked serially.
 std::int32_t ParallelSweep::Run(PlaneState& state, CountGrid& grid, ColorSums& sums,
                                 const ColorWalk& color, RandomGenerator& generator,
                                 const ProgressSink& progress, const PassSink& passDone,
@@ -398,6 +398,22 @@ std::int32_t ParallelSweep::Run(PlaneState& state, CountGrid& grid, ColorSums& s
       }
       telling.Guarded([&] { passTold(pass, multiplier); });
     };
+  }
+  if (threads_ > 1 && !passDone) {
+    const SweepPlan plan = split::PlanSweep(state);
+    if (split::SplitColorJob(state, grid, sums, color, generator, plan, threads_, limits_,
+                             stats_)) {
+      std::int32_t pass = 0;
+      for (const split::PlannedPass& planned : plan.passes) {
+        ++pass;
+        if (eachPass) {
+          eachPass(pass, planned.multiplier);
+        }
+        ReportProgress(told, state.TravelFrom, state.TravelTo, planned.multiplier);
+      }
+      telling.Rethrow();
+      return pass;
+    }
   }
   const std::int32_t passes = RunSweep(state, grid, sums, color, generator, told, eachPass);
   telling.Rethrow();
@@ -425,6 +441,29 @@ std::vector<std::int32_t> ParallelSweep::RunSeveral(PlaneState& state, CountGrid
     };
   }
   bool stopped = false;
+  if (threads_ > 1 && runs > 0) {
+    const SweepPlan plan = split::PlanRuns(state, runs);
+    if (split::SplitColorJob(state, grid, sums, color, generator, plan, threads_, limits_,
+                             stats_)) {
+      std::size_t next = 0;
+      for (const std::int32_t runPasses : plan.runPasses) {
+        for (std::int32_t pass = 1; pass <= runPasses; ++pass, ++next) {
+          if (!stopped && !telling.Failed()) {
+            const double multiplier = plan.passes[next].multiplier;
+            if (eachPass) {
+              eachPass(pass, multiplier);
+            }
+            ReportProgress(told, state.TravelFrom, state.TravelTo, multiplier);
+          }
+        }
+        if (!stopped && runDone) {
+          telling.Guarded([&] { stopped = !runDone(runPasses); });
+        }
+      }
+      telling.Rethrow();
+      return plan.runPasses;
+    }
+  }
   for (std::int32_t run = 0; run < runs; ++run) {
     const bool tell = !stopped && !telling.Failed();
     passes.push_back(RunSweep(state, grid, sums, color, generator, tell ? told : ProgressSink{},

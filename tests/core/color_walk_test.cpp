@@ -247,6 +247,7 @@ struct ColorOutcome {
   std::unique_ptr<ColorSums> sums;
   std::vector<std::int32_t> passes{};
   std::vector<std::int32_t> progress{};
+  ParallelStats stats{};
 };
 
 ColorOutcome ColorOutcomeOf(const ColorCase& c, std::int32_t threads, bool oneJob) {
@@ -274,6 +275,7 @@ ColorOutcome ColorOutcomeOf(const ColorCase& c, std::int32_t threads, bool oneJo
                                          outcome.run.generator, progress));
     }
   }
+  outcome.stats = sweep.Stats();
   return outcome;
 }
 
@@ -299,6 +301,8 @@ TEST_P(ColorThreadsTest, GiveTheSerialResult) {
       EXPECT_EQ(Bits(serial.grid->MaxHits), Bits(split.grid->MaxHits));
       EXPECT_EQ(serial.passes, split.passes);
       EXPECT_EQ(serial.progress, split.progress);
+      // Split indeed: shares were walked from a guess and mended.
+      EXPECT_EQ(split.stats.guessedShares > 0, threads > 1);
     }
   }
 }

@@ -86,9 +86,8 @@ enum class Mending { Met, WalkedThrough, GaveUp };
 // to the bit, or for limit steps; walked counts the steps walked.
 template <typename Cells>
 Mending MendSideBySide(const Cells& cells, std::uint64_t* sums, RandomGenerator generator,
-                       const ColorJob& job, std::span<const walk::Piece> pieces,
-                       std::int64_t limit, ColorWalker& truth, ColorWalker& guess,
-                       std::int64_t& walked) {
+                       const ColorJob& job, std::span<const walk::Piece> pieces, std::int64_t limit,
+                       ColorWalker& truth, ColorWalker& guess, std::int64_t& walked) {
   const FastRemainder remainder(static_cast<std::uint32_t>(job.vertexCount));
   std::int32_t sinkCount = 0;
   std::array<std::uint64_t, 3> sinkSums{};
@@ -105,8 +104,8 @@ Mending MendSideBySide(const Cells& cells, std::uint64_t* sums, RandomGenerator 
       ++walked;
       if (SameBits(truth.walker.x, guess.walker.x) && SameBits(truth.walker.y, guess.walker.y) &&
           SameBits(truth.c, guess.c) &&
-          (job.tables == nullptr || (truth.lastChoice == guess.lastChoice &&
-                                     truth.choiceBefore == guess.choiceBefore))) {
+          (job.tables == nullptr ||
+           (truth.lastChoice == guess.lastChoice && truth.choiceBefore == guess.choiceBefore))) {
         return Mending::Met;
       }
       const auto add = walk::ColorTargetOf(cells, sums, truth.walker.x, truth.walker.y, sink);
@@ -258,7 +257,8 @@ bool SplitColorJob(PlaneState& state, CountGrid& grid, ColorSums& sums, const Co
   const auto unit = [](double value) { return value >= 0.0 && value <= 1.0; };
   // Inputs the serial walk refuses are left to it.
   if (!plan.complete || vertexCount == 0 || sums.Side() != grid.Side() || !unit(color.Speed) ||
-      !unit(state.ColorCoordinate) || !std::all_of(color.Positions.begin(), color.Positions.end(), unit)) {
+      !unit(state.ColorCoordinate) ||
+      !std::all_of(color.Positions.begin(), color.Positions.end(), unit)) {
     return false;
   }
   std::optional<walk::ChoiceTables> tables;
@@ -311,11 +311,11 @@ bool SplitColorJob(PlaneState& state, CountGrid& grid, ColorSums& sums, const Co
   const auto modulo = [vertexCount](std::int32_t choice) {
     return choice >= 0 ? choice % vertexCount : choice;
   };
-  const ColorWalker start{{state.WalkerX, state.WalkerY,
-                           static_cast<std::uint32_t>(state.ChosenVertex), 0},
-                          state.ColorCoordinate,
-                          modulo(state.LastChoice),
-                          modulo(state.ChoiceBefore)};
+  const ColorWalker start{
+      {state.WalkerX, state.WalkerY, static_cast<std::uint32_t>(state.ChosenVertex), 0},
+      state.ColorCoordinate,
+      modulo(state.LastChoice),
+      modulo(state.ChoiceBefore)};
   const double scale = static_cast<double>(grid.Side()) / static_cast<double>(PlaneSize);
   const std::span<PrivateGrid> mine(grids);
   std::int32_t largest = 0;
@@ -324,20 +324,24 @@ bool SplitColorJob(PlaneState& state, CountGrid& grid, ColorSums& sums, const Co
     const std::int32_t side = grid.Side();
     largest = WalkSplit<walk::ViewCells>(
         job, shares, mine, grid, sums,
-        [side, view](std::int32_t* at) { return walk::ViewCellsOf(side, at, view); }, start,
-        limits, stats);
+        [side, view](std::int32_t* at) { return walk::ViewCellsOf(side, at, view); }, start, limits,
+        stats);
   } else if (grid.Side() > walk::FarSide) {
     const std::int32_t side = grid.Side();
     largest = WalkSplit<walk::FarCells>(
         job, shares, mine, grid, sums,
-        [side, scale](std::int32_t* at) { return walk::FarCells{side, at, scale}; }, start,
-        limits, stats);
+        [side, scale](std::int32_t* at) {
+          return walk::FarCells{side, at, scale};
+        },
+        start, limits, stats);
   } else {
     const std::int32_t side = grid.Side();
     largest = WalkSplit<walk::ScaledCells>(
         job, shares, mine, grid, sums,
-        [side, scale](std::int32_t* at) { return walk::ScaledCells{side, at, scale}; }, start,
-        limits, stats);
+        [side, scale](std::int32_t* at) {
+          return walk::ScaledCells{side, at, scale};
+        },
+        start, limits, stats);
   }
   const ColorWalker& end = shares.back().end;
   state.Iterations = plan.iterations;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/color_walk.h"
 #include "core/huge_pages.h"
 #include "core/iteration_sweep.h"
 #include "floor_walk.h"
@@ -137,6 +138,49 @@ BENCHMARK(BM_RunsAtHalf)
     ->Args({2000, 1})
     ->Args({8192, 1})
     ->Args({8192, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// Both timed workloads in a 500 x 500 count grid, plain and with the colour
+// coordinate side by side: range(0) 0 the full sweep, 1 the 1991 Runs at
+// 0.50; range(1) 1 with the colour (colour by vertex, speed 0.5).
+void BM_ColorWalk(benchmark::State& bench) {
+  const bool fullSweep = bench.range(0) == 0;
+  const bool colored = bench.range(1) != 0;
+  ColorWalk color;
+  for (std::size_t i = 0; i < color.Palette.size(); ++i) {
+    color.Palette[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 128};
+  }
+  color.Positions = EvenVertexPositions(3);
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    auto state = TriangleState();
+    if (!fullSweep) {
+      state->TravelFrom = state->TravelTo = 0.5;
+    }
+    CountGrid grid(500);
+    ColorSums sums(500);
+    RandomGenerator generator;
+    bench.ResumeTiming();
+    for (int run = 0; run < (fullSweep ? 1 : 1991); ++run) {
+      if (colored) {
+        RunSweep(*state, grid, sums, color, generator);
+      } else {
+        RunSweep(*state, grid, generator);
+      }
+    }
+    benchmark::DoNotOptimize(grid.MaxHits);
+    benchmark::DoNotOptimize(sums.At(250, 250, 0));
+  }
+  bench.SetItemsProcessed(bench.iterations() * kFullSteps);
+  bench.SetLabel(std::string(fullSweep ? "full sweep" : "1991 Runs at 0.50") +
+                 (colored ? ", colour" : ", plain"));
+}
+BENCHMARK(BM_ColorWalk)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

@@ -12,6 +12,9 @@
 # times the fern's four maps, 1991 Runs at 1.00 on one and on two threads,
 # against the triangle's 1991 Runs at 0.50 on one (bench/walk_kinds.cpp),
 # the three taking turns, 7 runs each, in the same way.
+#   bench/process_ratio.sh [build-dir] --color
+# times the walk with the colour coordinate (bench/color_walk.cpp) against
+# the same walk without it, one thread, beside the floor instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -47,6 +50,41 @@ for name, against in (("fern, 1 thread", "vertices, 1 thread"),
     fastest = min(walls[name]) / min(walls[against])
     median = statistics.median(walls[name]) / statistics.median(walls[against])
     print(f"{name + ' / ' + against:40s} {fastest:5.2f}  {median:5.2f}  (fastest, median)")
+PY
+fi
+if [[ ${1:-} == --color ]]; then
+  exec python3 - "$build" <<'PY'
+import os, statistics, sys
+
+sys.path.insert(0, "bench")
+from fresh_process import wall_and_cpu as timed
+
+build = sys.argv[1]
+walk = os.path.join(build, "bench", "color_walk")
+floor = os.path.join(build, "bench", "walker_floor")
+workloads = {"full sweep 0.01 -> 2.00 by 0.001": "sweep", "1991 Runs at 0.50": "runs"}
+programs = ("floor", "plain", "color")
+rounds = 7
+
+load_before = os.getloadavg()[0]
+times = {name: {program: [] for program in programs} for name in workloads}
+for _ in range(rounds):
+    for name, mode in workloads.items():
+        times[name]["floor"].append(timed([floor, mode]))
+        times[name]["plain"].append(timed([walk, mode, "plain", "1"]))
+        times[name]["color"].append(timed([walk, mode, "color", "1"]))
+
+print(f"load average (1 min): {load_before:.2f} before, {os.getloadavg()[0]:.2f} after")
+print(f"{'workload':34s} {'program':>8s} {'fastest':>8s} {'median':>8s} {'cpu':>7s}")
+for name, runs in times.items():
+    walls = {program: [wall for wall, _ in runs[program]] for program in programs}
+    for program in programs:
+        cpus = [cpu for _, cpu in runs[program]]
+        print(f"{name:34s} {program:>8s} {min(walls[program]):7.3f}s "
+              f"{statistics.median(walls[program]):7.3f}s {min(cpus):6.3f}s")
+    fastest = min(walls["color"]) / min(walls["plain"])
+    median = statistics.median(walls["color"]) / statistics.median(walls["plain"])
+    print(f"{name:34s} {'color / plain':>16s} {fastest:5.2f}  {median:5.2f}  (fastest, median)")
 PY
 fi
 exec python3 - "$build" "$@" <<'PY'

@@ -9,8 +9,10 @@
 #include <span>
 #include <vector>
 
+#include "core/color_walk.h"
 #include "core/huge_pages.h"
 #include "core/internal/choice_walk.h"
+#include "core/internal/color_split.h"
 #include "core/internal/counting_walk.h"
 #include "core/internal/map_split.h"
 #include "core/internal/round_walk.h"
@@ -367,6 +369,105 @@ std::vector<std::int32_t> ParallelSweep::RunSeveral(PlaneState& state, CountGrid
     const PassSink& runEachPass = tell ? eachPass : PassSink{};
     passes.push_back(grid != nullptr ? RunSweep(state, *grid, generator, runTold, runEachPass)
                                      : RunSweep(state, generator, runTold, runEachPass));
+    if (!stopped && runDone) {
+      telling.Guarded([&] { stopped = !runDone(passes.back()); });
+    }
+  }
+  telling.Rethrow();
+  return passes;
+}
+
+// The colour job split among the threads where it is worth it, its passes
+// then told in order as the serial sweeps tell them; else walked serially.
+std::int32_t ParallelSweep::Run(PlaneState& state, CountGrid& grid, ColorSums& sums,
+                                const ColorWalk& color, RandomGenerator& generator,
+                                const ProgressSink& progress, const PassSink& passDone,
+                                const PassSink& passTold) {
+  Telling telling;
+  ProgressSink told;
+  if (progress) {
+    told = [&telling, &progress](std::int32_t percent) {
+      telling.Guarded([&] { progress(percent); });
+    };
+  }
+  PassSink eachPass = passDone;
+  if (passTold) {
+    eachPass = [&telling, &passDone, &passTold](std::int32_t pass, double multiplier) {
+      if (passDone) {
+        passDone(pass, multiplier);
+      }
+      telling.Guarded([&] { passTold(pass, multiplier); });
+    };
+  }
+  if (threads_ > 1 && !passDone) {
+    const SweepPlan plan = split::PlanSweep(state);
+    if (split::SplitColorJob(state, grid, sums, color, generator, plan, threads_, limits_,
+                             stats_)) {
+      std::int32_t pass = 0;
+      for (const split::PlannedPass& planned : plan.passes) {
+        ++pass;
+        if (eachPass) {
+          eachPass(pass, planned.multiplier);
+        }
+        ReportProgress(told, state.TravelFrom, state.TravelTo, planned.multiplier);
+      }
+      telling.Rethrow();
+      return pass;
+    }
+  }
+  const std::int32_t passes = RunSweep(state, grid, sums, color, generator, told, eachPass);
+  telling.Rethrow();
+  return passes;
+}
+
+std::vector<std::int32_t> ParallelSweep::RunSeveral(PlaneState& state, CountGrid& grid,
+                                                    ColorSums& sums, const ColorWalk& color,
+                                                    RandomGenerator& generator, std::int32_t runs,
+                                                    const ProgressSink& progress,
+                                                    const RunSink& runDone,
+                                                    const PassSink& passTold) {
+  std::vector<std::int32_t> passes;
+  Telling telling;
+  ProgressSink told;
+  if (progress) {
+    told = [&telling, &progress](std::int32_t percent) {
+      telling.Guarded([&] { progress(percent); });
+    };
+  }
+  PassSink eachPass;
+  if (passTold) {
+    eachPass = [&telling, &passTold](std::int32_t pass, double multiplier) {
+      telling.Guarded([&] { passTold(pass, multiplier); });
+    };
+  }
+  bool stopped = false;
+  if (threads_ > 1 && runs > 0) {
+    const SweepPlan plan = split::PlanRuns(state, runs);
+    if (split::SplitColorJob(state, grid, sums, color, generator, plan, threads_, limits_,
+                             stats_)) {
+      std::size_t next = 0;
+      for (const std::int32_t runPasses : plan.runPasses) {
+        for (std::int32_t pass = 1; pass <= runPasses; ++pass, ++next) {
+          if (!stopped && !telling.Failed()) {
+            const double multiplier = plan.passes[next].multiplier;
+            if (eachPass) {
+              eachPass(pass, multiplier);
+            }
+            ReportProgress(told, state.TravelFrom, state.TravelTo, multiplier);
+          }
+        }
+        if (!stopped && runDone) {
+          telling.Guarded([&] { stopped = !runDone(runPasses); });
+        }
+      }
+      telling.Rethrow();
+      return plan.runPasses;
+    }
+  }
+  for (std::int32_t run = 0; run < runs; ++run) {
+    const bool tell = !stopped && !telling.Failed();
+    passes.push_back(RunSweep(state, grid, sums, color, generator, tell ? told : ProgressSink{},
+                              tell ? eachPass : PassSink{}));
     if (!stopped && runDone) {
       telling.Guarded([&] { stopped = !runDone(passes.back()); });
     }

@@ -105,6 +105,9 @@ struct PlaneState {
   // vertices, with the window onto their plane; Weights weigh them then.
   // Vertices and maps are never placed both (PlaceMaps, AddVertex).
   MapSet Affine{};
+  // The colour coordinate of the walk under a palette (core/color_walk.h):
+  // 0.5 at start and after ResetPlane, kept across sweeps like the walker.
+  double ColorCoordinate = 0.5;
 };
 
 // Whether the walk chooses among the vertices by anything but r mod n: a rule

@@ -1,0 +1,318 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The walk with the colour coordinate: the plain or the choosing walk's
+// draws, choices and positions to the bit, with c moved toward each chosen
+// vertex's palette position and the counted landings' palette entries added
+// to the colour sums. A kernel of its own, so that the walk without colour
+// keeps its code and timing. Internal to the sweeps.
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "core/internal/choice_walk.h"
+#include "core/internal/counting_walk.h"
+#include "core/plane_state.h"
+#include "core/random_generator.h"
+
+namespace chaosplane::walk {
+
+// The colour inputs made ready for the walk: the palette widened to the
+// sums' width.
+struct ColorTable {
+  std::array<double, MaxVertices> positions{};
+  double speed = 0.5;
+  std::array<std::array<std::uint64_t, 3>, 256> entries{};
+};
+
+// The palette entry of a colour coordinate, 0 <= c <= 2: min(255, floor(c * 256)),
+// converted in 32 bits (one instruction, where a size_t takes a branch).
+[[gnu::always_inline]] inline std::size_t EntryOf(double c) {
+  return static_cast<std::size_t>(std::min(255, static_cast<std::int32_t>(c * 256.0)));
+}
+
+// Where the landing at (x, y) counts: the index of its cell, or none when it
+// lies outside the grid's part of the plot (NaN included). Free of branches:
+// an outside position is masked to zero before it is converted, so that no
+// conversion can overflow, and its index is never used.
+struct CellIndex {
+  std::size_t index;
+  bool inside;
+};
+
+template <typename Cells>
+[[gnu::always_inline]] inline CellIndex PortableCellOf(const Cells& grid, double x, double y) {
+  double cellX = x;
+  double cellY = y;
+  bool inside = false;
+  if constexpr (kViewed<Cells>) {
+    inside = (x >= grid.x0) & (x < grid.x1) & (y >= grid.y0) & (y < grid.y1);
+    cellX = x - grid.x0;
+    cellY = y - grid.y0;
+  } else {
+    inside = (x < 500.0) & (y < 500.0) & (x >= 0.0) & (y >= 0.0);
+  }
+  const std::uint64_t keep = 0U - std::uint64_t{inside};
+  cellX = std::bit_cast<double>(std::bit_cast<std::uint64_t>(cellX) & keep);
+  cellY = std::bit_cast<double>(std::bit_cast<std::uint64_t>(cellY) & keep);
+  if constexpr (Cells::scaled) {
+    const auto last = static_cast<double>(grid.side - 1);
+    cellX = std::min(cellX * grid.scale, last);
+    cellY = std::min(cellY * grid.scale, last);
+  }
+  // Whole cells below 32768, converted in 32 bits: one instruction each.
+  const auto wholeX = static_cast<std::uint32_t>(static_cast<std::int32_t>(cellX));
+  const auto wholeY = static_cast<std::uint32_t>(static_cast<std::int32_t>(cellY));
+  return {std::size_t{wholeX} * static_cast<std::size_t>(grid.side) + std::size_t{wholeY}, inside};
+}
+
+// A count and its cell's three sums, or the sink's, where a landing goes.
+struct ColorTarget {
+  std::int32_t* count;
+  std::uint64_t* sums;
+};
+
+// The landing's cell and sums, or the sinks outside; a select on the
+// addresses, since inside and outside mix at random.
+template <typename Cells>
+[[gnu::always_inline]] inline ColorTarget ColorTargetOf(const Cells& grid, std::uint64_t* sums,
+                                                        double x, double y,
+                                                        const ColorTarget& sink) {
+  const CellIndex cell = PortableCellOf(grid, x, y);
+  const std::uintptr_t mask = 0U - std::uintptr_t{cell.inside};
+  const auto pick = [mask](auto* inside, auto* outside) {
+    return reinterpret_cast<decltype(inside)>((reinterpret_cast<std::uintptr_t>(inside) & mask) |
+                                              (reinterpret_cast<std::uintptr_t>(outside) & ~mask));
+  };
+  return {pick(grid.cells + cell.index, sink.count), pick(sums + cell.index * 3, sink.sums)};
+}
+
+// Counts a landing with its colour. In the target grid a count held at
+// CounterLimit stays, and so do its sums: a landing adds its colour only
+// where it is counted (the sink, below zero, is never counted). In a private
+// grid it adds one and its colour with no limit, or takes both back.
+template <typename Cells>
+[[gnu::always_inline]] inline void CountColored(const ColorTarget& target,
+                                                const std::array<std::uint64_t, 3>& entry,
+                                                std::int32_t& largest) {
+  if constexpr (!kPrivate<Cells>) {
+    // Unsigned, so that the sink, below zero, compares as held. A branch:
+    // a count is almost never held, so that it is always foreseen.
+    if (static_cast<std::uint32_t>(*target.count) < static_cast<std::uint32_t>(CounterLimit))
+        [[likely]] {
+      ++*target.count;
+      for (std::size_t ch = 0; ch < 3; ++ch) {
+        target.sums[ch] += entry[ch];
+      }
+    }
+    largest = std::max(largest, *target.count);
+  } else if constexpr (Cells::privateCount == PrivateCount::TakeBack) {
+    --*target.count;
+    for (std::size_t ch = 0; ch < 3; ++ch) {
+      target.sums[ch] -= entry[ch];
+    }
+  } else {
+    ++*target.count;
+    for (std::size_t ch = 0; ch < 3; ++ch) {
+      target.sums[ch] += entry[ch];
+    }
+  }
+}
+
+// How a colour walk chooses its vertices.
+// The plain walk: r mod n, one draw a step; without vertices no draw, and the
+// walker heads for slot 0.
+template <bool kDraws>
+struct PlainColorChoice {
+  FastRemainder remainder;
+
+  std::uint32_t Choose(RandomGenerator& generator, std::uint32_t chosen) const {
+    if constexpr (kDraws) {
+      return remainder.Of(static_cast<std::uint32_t>(generator.Next()));
+    } else {
+      return chosen;
+    }
+  }
+};
+
+// Under a rule or weights: the choosing walk's choice, which moves the
+// rule's memory on.
+struct RuledColorChoice {
+  WeightedChooser chooser;
+
+  std::uint32_t Choose(RandomGenerator& generator, std::uint32_t) {
+    return static_cast<std::uint32_t>(chooser.Choose(static_cast<std::uint32_t>(generator.Next())));
+  }
+};
+
+// A landing still to count: its targets and its palette entry.
+struct PendingColor {
+  ColorTarget target;
+  const std::array<std::uint64_t, 3>* entry;
+};
+
+#if defined(__SSE2__)
+
+// The landing's count and sums, or the sinks outside the grid's part of the
+// plot (NaN included), through the plain walk's cell index. With kInside the
+// position is known to lie in the plane and the test is left out.
+template <bool kInside, typename Cells>
+[[gnu::always_inline]] inline ColorTarget ColorTargetAt(const Cells& grid, std::uint64_t* sums,
+                                                        __m128d position, const ColorTarget& sink) {
+  const std::size_t index = CellIndexOf(grid, position);
+  ColorTarget target{grid.cells + index, sums + index * 3};
+  if constexpr (!(kInside && !kViewed<Cells>)) {
+    __m128d lower = _mm_setzero_pd();
+    __m128d upper = _mm_set1_pd(500.0);
+    if constexpr (kViewed<Cells>) {
+      lower = _mm_set_pd(grid.y0, grid.x0);
+      upper = _mm_set_pd(grid.y1, grid.x1);
+    }
+    const int inside =
+        _mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(position, upper), _mm_cmpge_pd(position, lower)));
+    // A conditional move, not a branch: inside and outside mix at random.
+    asm("cmpl $3, %[inside]\n\tcmovne %[sinkCount], %[count]\n\tcmovne %[sinkSums], %[sums]"
+        : [count] "+r"(target.count), [sums] "+r"(target.sums)
+        : [inside] "r"(inside), [sinkCount] "r"(sink.count), [sinkSums] "r"(sink.sums)
+        : "cc");
+  }
+  return target;
+}
+
+#endif
+
+// The moving steps of a pass with the colour coordinate c. Each step is the
+// plain walk's, x and y first, then c = (p_j - c) * S + c; the build has no
+// fused multiply-add, so each product is rounded as the model's is. As in
+// the plain walk, each landing's count and sums are fetched at once and
+// counted `delay` steps later, in the order of the landings, so that several
+// fetches are in flight beside the walker's chain. kInside leaves the
+// landing test out (see LandsInsideEveryStep).
+template <bool kInside, typename Cells, typename Choice>
+void MoveColorWalker(const Cells& grid, std::uint64_t* sums, RandomGenerator& generator,
+                     const VertexPairs& vertices, const ColorTable& color, Choice& choice,
+                     double multiplier, std::int32_t steps, Walker& walker, double& c) {
+  const Cells cells = grid;
+  std::int32_t sinkCount = kSinkStartFor<Cells>;
+  std::array<std::uint64_t, 3> sinkSums{};
+  const ColorTarget sink{&sinkCount, sinkSums.data()};
+  constexpr std::size_t kDelay = Cells::delay;
+  std::array<PendingColor, kDelay> pending{};
+  pending.fill({sink, &color.entries[0]});
+  RandomGenerator local = generator;
+  double coordinate = c;
+  const double speed = color.speed;
+  std::uint32_t chosen = walker.chosen;
+  std::int32_t largest = walker.largest;
+#if defined(__SSE2__)
+  __m128d position = _mm_set_pd(walker.y, walker.x);
+  const __m128d factor = _mm_set1_pd(multiplier);
+  const auto move = [&] {
+    chosen = choice.Choose(local, chosen);
+    const __m128d vertex = _mm_load_pd(&vertices[chosen].x);
+    position = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(vertex, position), factor), position);
+    coordinate = (color.positions[chosen] - coordinate) * speed + coordinate;
+    return ColorTargetAt<kInside>(cells, sums, position, sink);
+  };
+#else
+  double x = walker.x;
+  double y = walker.y;
+  const auto move = [&] {
+    chosen = choice.Choose(local, chosen);
+    const VertexPair& vertex = vertices[chosen];
+    x = (vertex.x - x) * multiplier + x;
+    y = (vertex.y - y) * multiplier + y;
+    coordinate = (color.positions[chosen] - coordinate) * speed + coordinate;
+    return ColorTargetOf(cells, sums, x, y, sink);
+  };
+#endif
+  const auto step = [&](std::size_t slot) {
+    const ColorTarget target = move();
+    __builtin_prefetch(target.count);
+    __builtin_prefetch(target.sums);
+    __builtin_prefetch(target.sums + 2);
+    CountColored<Cells>(pending[slot].target, *pending[slot].entry, largest);
+    pending[slot] = {target, &color.entries[EntryOf(coordinate)]};
+  };
+  std::int32_t done = 0;
+  for (; done + static_cast<std::int32_t>(kDelay) <= steps;
+       done += static_cast<std::int32_t>(kDelay)) {
+    for (std::size_t slot = 0; slot < kDelay; ++slot) {
+      step(slot);
+    }
+  }
+  std::size_t next = 0;
+  for (; done < steps; ++done, ++next) {
+    step(next);
+  }
+  for (std::size_t i = 0; i < kDelay; ++i) {
+    const PendingColor& landing = pending[(next + i) % kDelay];
+    CountColored<Cells>(landing.target, *landing.entry, largest);
+  }
+  generator = local;
+#if defined(__SSE2__)
+  walker = {_mm_cvtsd_f64(position), _mm_cvtsd_f64(_mm_unpackhi_pd(position, position)), chosen,
+            largest};
+#else
+  walker = {x, y, chosen, largest};
+#endif
+  c = coordinate;
+}
+
+// The pass through the walk with or without the landing test.
+template <typename Cells, typename Choice>
+void MoveColorWalkerIn(bool inside, const Cells& grid, std::uint64_t* sums,
+                       RandomGenerator& generator, const VertexPairs& vertices,
+                       const ColorTable& color, Choice& choice, double multiplier,
+                       std::int32_t steps, Walker& walker, double& c) {
+  if (inside) {
+    MoveColorWalker<true>(grid, sums, generator, vertices, color, choice, multiplier, steps, walker,
+                          c);
+  } else {
+    MoveColorWalker<false>(grid, sums, generator, vertices, color, choice, multiplier, steps,
+                           walker, c);
+  }
+}
+
+// A pass's moving steps with the colour, the rule's memory moved on as the
+// walk without colour moves it: under a rule or weights (tables not null)
+// by the choosing walk, else by the plain walk's last choices.
+template <typename Cells>
+void MoveColorPass(const Cells& grid, std::uint64_t* sums, RandomGenerator& generator,
+                   const VertexPairs& vertices, std::int32_t vertexCount,
+                   const ChoiceTables* tables, const ColorTable& color, double multiplier,
+                   std::int32_t steps, Walker& walker, double& c, std::int32_t& lastChoice,
+                   std::int32_t& choiceBefore) {
+  if (steps <= 0) {
+    return;
+  }
+  const auto used = static_cast<std::size_t>(std::max(vertexCount, 1));
+  const bool inside =
+      !kViewed<Cells> && LandsInsideEveryStep(vertices, used, multiplier, walker.x, walker.y);
+  if (tables != nullptr) {
+    const auto n = static_cast<std::int32_t>(tables->n);
+    RuledColorChoice choice{WeightedChooser{*tables, lastChoice >= 0 ? lastChoice % n : lastChoice,
+                                            choiceBefore >= 0 ? choiceBefore % n : choiceBefore}};
+    MoveColorWalkerIn(inside, grid, sums, generator, vertices, color, choice, multiplier, steps,
+                      walker, c);
+    lastChoice = choice.chooser.lastChoice;
+    choiceBefore = choice.chooser.choiceBefore;
+    return;
+  }
+  if (vertexCount == 0) {
+    walker.chosen = 0;
+    PlainColorChoice<false> choice{FastRemainder(1)};
+    MoveColorWalkerIn(inside, grid, sums, generator, vertices, color, choice, multiplier, steps,
+                      walker, c);
+    return;
+  }
+  PlainColorChoice<true> choice{FastRemainder(static_cast<std::uint32_t>(vertexCount))};
+  MoveColorWalkerIn(inside, grid, sums, generator, vertices, color, choice, multiplier, steps,
+                    walker, c);
+  RememberPlainChoices(generator, vertexCount, steps, walker.chosen, lastChoice, choiceBefore);
+}
+
+}  // namespace chaosplane::walk

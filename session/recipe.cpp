@@ -13,6 +13,7 @@
 #include "session/controls.h"
 #include "session/out_of_memory.h"
 #include "session/recipe_cursor.h"
+#include "session/recipe_look.h"
 
 namespace chaosplane::session {
 namespace {
@@ -42,6 +43,7 @@ struct ActionName {
   std::string_view operator()(const PlaceExactVertex&) const { return "exact-vertex"; }
   std::string_view operator()(const SetChoiceRule&) const { return "rule"; }
   std::string_view operator()(const SetWeights&) const { return "weights"; }
+  std::string_view operator()(const SetLook&) const { return LookActionName; }
 };
 
 json ToJson(const Action& action) {
@@ -67,6 +69,7 @@ json ToJson(const Action& action) {
                    object["after-repeat"] = rule.afterRepeat;
                  },
                  [&object](const SetWeights& set) { object["weights"] = set.weights; },
+                 [&object](const SetLook& set) { WriteLook(set.look, object); },
                  [](const auto&) {},
              },
              action);
@@ -209,6 +212,9 @@ class ActionReader {
       Expect({"weights"});
       return SetWeights{WholeList("weights", 1, MaxWeight, MaxWeights)};
     }
+    if (name_ == LookActionName) {
+      return ReadLookAction();
+    }
     Expect({});
     if (name_ == "undo") {
       return UndoVertex{};
@@ -224,6 +230,14 @@ class ActionReader {
     }
     throw RecipeError("recipe action " + std::to_string(number_) + ": unknown action " +
                       Shown(json(name_)));
+  }
+
+  SetLook ReadLookAction() const {
+    LookRead read = ReadLook(object_);
+    if (!read.look) {
+      Fail(read.problem);
+    }
+    return SetLook{std::move(*read.look)};
   }
 
   [[noreturn]] void Fail(const std::string& what) const {

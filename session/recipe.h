@@ -12,6 +12,7 @@
 #include "core/count_grid.h"
 #include "core/plane_state.h"
 #include "session/controls.h"
+#include "session/look.h"
 
 namespace chaosplane::session {
 
@@ -84,10 +85,14 @@ struct Run {  // the sweep, then a render
 struct Reset {
   friend bool operator==(const Reset&, const Reset&) = default;
 };
+struct SetLook {  // the palette look: paints at once, and colours the Runs after it
+  LookValues look;
+  friend bool operator==(const SetLook&, const SetLook&) = default;
+};
 
 using Action = std::variant<PlaceVertex, UndoVertex, SetTravelFrom, SetTravelTo, SetTravelStep,
                             SetColorMultiplier, ChooseScheme, Redraw, Run, Reset, PlaceExactVertex,
-                            SetChoiceRule, SetWeights>;
+                            SetChoiceRule, SetWeights, SetLook>;
 
 // The exact vertices' coordinate range, that of a click's whole pixels.
 inline constexpr double LowestCoordinate = CoordinateControl.lowest;

@@ -30,6 +30,12 @@ class CountGrid {
  public:
   static constexpr std::int32_t MinSide = 500;
   static constexpr std::int32_t MaxSide = 8192;
+  // The largest side of a fine grid, which counts a picture of up to MaxSide
+  // four times finer on each axis (made with FineSide).
+  static constexpr std::int32_t MaxFineSide = 32768;
+  struct FineSide {
+    std::int32_t side;
+  };
 
   // Frees memory handed over with the second constructor.
   using Release = void (*)(std::int32_t* cells);
@@ -37,6 +43,8 @@ class CountGrid {
   // A zeroed grid on the heap. Throws std::invalid_argument for a side outside
   // MinSide .. MaxSide and std::bad_alloc when the memory is not there.
   explicit CountGrid(std::int32_t side);
+  // The same for a side up to MaxFineSide.
+  explicit CountGrid(FineSide side);
   // Takes over side * side zeroed cells that release frees.
   CountGrid(std::int32_t side, std::int32_t* cells, Release release);
 

@@ -13,6 +13,9 @@
 
 namespace chaosplane {
 
+class ColorSums;
+struct ColorWalk;
+
 // The split's plan and its reports, behind the sweep (core/internal/).
 namespace split {
 struct SweepPlan;
@@ -108,6 +111,17 @@ class ParallelSweep {
   std::vector<std::int32_t> RunSeveral(PlaneState& state, CountGrid* grid,
                                        RandomGenerator& generator, std::int32_t runs,
                                        const ProgressSink& progress = {},
+                                       const RunSink& runDone = {}, const PassSink& passTold = {});
+
+  // Run and RunSeveral with the colour coordinate (core/color_walk.h): the
+  // same results as the colour RunSweep, sums and ColorCoordinate included,
+  // on any number of threads.
+  std::int32_t Run(PlaneState& state, CountGrid& grid, ColorSums& sums, const ColorWalk& color,
+                   RandomGenerator& generator, const ProgressSink& progress = {},
+                   const PassSink& passDone = {}, const PassSink& passTold = {});
+  std::vector<std::int32_t> RunSeveral(PlaneState& state, CountGrid& grid, ColorSums& sums,
+                                       const ColorWalk& color, RandomGenerator& generator,
+                                       std::int32_t runs, const ProgressSink& progress = {},
                                        const RunSink& runDone = {}, const PassSink& passTold = {});
 
  private:

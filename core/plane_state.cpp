@@ -74,6 +74,7 @@ void ResetPlane(PlaneState& state) {
   state.VertexCount = 0;
   state.LastChoice = NoChoice;
   state.ChoiceBefore = NoChoice;
+  state.ColorCoordinate = 0.5;
   std::ranges::fill(state.Hits.Cells(), 0);
 }
 

@@ -99,6 +99,9 @@ struct PlaneState {
   // The rule's memory: the last choice and the one before it.
   std::int32_t LastChoice = NoChoice;
   std::int32_t ChoiceBefore = NoChoice;
+  // The colour coordinate of the walk under a palette (core/color_walk.h):
+  // 0.5 at start and after ResetPlane, kept across sweeps like the walker.
+  double ColorCoordinate = 0.5;
 };
 
 // Whether the walk chooses among the vertices by anything but r mod n: a rule

@@ -583,6 +583,8 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
   RenderOptions options;
   LayoutChoice layout;
   AddOptions(app, options, layout);
+  LookTexts lookTexts;
+  AddLookOptions(app, lookTexts);
   if (const auto name = EmptyAssignment(argc, argv)) {
     return Refuse(PrintableText(*name) + ": needs a value after '=' (see --help)");
   }
@@ -614,6 +616,9 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
                   std::to_string(options.vertices.size()));
   }
   if (const auto problem = ChoiceProblem(options)) {
+    return Refuse(*problem);
+  }
+  if (auto problem = ReadLookOptions(app, lookTexts, options.vertices.size(), options.look)) {
     return Refuse(*problem);
   }
   if (const auto problem = ChooseRunsForQuality(options)) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/look_options.h"
 #include "cli/option_values.h"
 #include "core/plane_state.h"
 #include "render/scheme_names.h"
@@ -58,6 +59,7 @@ struct RenderOptions {
   std::optional<PlotView> view;
   std::optional<double> quality;
   std::int32_t threads = 0;  // --threads; 0: every processor the process may run on
+  LookChoice look;           // the palette look's options given
 };
 
 // The grid file's format, chosen by its ending (the options are checked already).

@@ -33,25 +33,25 @@ std::optional<std::string> OutOfRange(const Control& control, double value) {
 
 }  // namespace
 
-std::string_view ColorByName(ColorBy colorBy) {
+std::string_view ColorByName(LookColorBy colorBy) {
   return kColorByNames[static_cast<std::size_t>(colorBy)];
 }
 
-std::string_view ToneName(Tone tone) { return kToneNames[static_cast<std::size_t>(tone)]; }
+std::string_view ToneName(LookTone tone) { return kToneNames[static_cast<std::size_t>(tone)]; }
 
-std::optional<ColorBy> FindColorBy(std::string_view name) {
+std::optional<LookColorBy> FindColorBy(std::string_view name) {
   for (std::size_t i = 0; i < std::size(kColorByNames); ++i) {
     if (kColorByNames[i] == name) {
-      return static_cast<ColorBy>(i);
+      return static_cast<LookColorBy>(i);
     }
   }
   return std::nullopt;
 }
 
-std::optional<Tone> FindTone(std::string_view name) {
+std::optional<LookTone> FindTone(std::string_view name) {
   for (std::size_t i = 0; i < std::size(kToneNames); ++i) {
     if (kToneNames[i] == name) {
-      return static_cast<Tone>(i);
+      return static_cast<LookTone>(i);
     }
   }
   return std::nullopt;
@@ -87,20 +87,6 @@ Palette PaletteOf(const LookValues& look) {
     return *look.fileEntries;
   }
   return BuiltInPalette(look.palette).value_or(Palette{});
-}
-
-LookSettings PainterSettings(const LookValues& look) {
-  LookSettings settings;
-  settings.colorBy = look.colorBy;
-  settings.tone = look.tone;
-  settings.brightness = look.brightness;
-  settings.gamma = look.gamma;
-  settings.gammaThreshold = look.threshold;
-  settings.vibrancy = look.vibrancy;
-  settings.background = look.background;
-  settings.supersample = look.supersample;
-  settings.depth = look.depth;
-  return settings;
 }
 
 std::optional<std::string> LookProblem(const LookValues& look) {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "render/palette.h"
-#include "render/palette_look.h"
 #include "session/controls.h"
 
 namespace chaosplane::session {
@@ -16,17 +15,22 @@ namespace chaosplane::session {
 // The palette look's settings as the user gave them: the window's Colour
 // dialog, the renderer's options and the recipe's "look" action all hold
 // these values, and a picture is painted from them alone.
+// (The painter's own ColorBy and Tone stay out of this header: the window
+// has a Tone of its own, the sound of a finished Run.)
+enum class LookColorBy : std::uint8_t { Density, Vertex };
+enum class LookTone : std::uint8_t { Linear, Log, EqHist };
+
 struct LookValues {
   // A built-in palette's name, or the palette file's name as given.
   std::string palette = "viridis";
   // A file palette's 256 entries, kept so that a replay needs no file;
   // nothing for a built-in palette.
   std::optional<Palette> fileEntries{};
-  ColorBy colorBy = ColorBy::Density;
+  LookColorBy colorBy = LookColorBy::Density;
   // Palette positions of vertices 0, 1, ... as given; the rest take j / n.
   std::vector<double> vertexPositions{};
   double speed = 0.5;
-  Tone tone = Tone::EqHist;
+  LookTone tone = LookTone::EqHist;
   double brightness = 1.0;
   double gamma = 1.0;
   double threshold = 0.01;
@@ -52,10 +56,10 @@ inline constexpr Control SupersampleControl{      "supersample",       1,     4,
 inline constexpr std::size_t MaxVertexPositions = 100;
 
 // The names as options and recipes write them.
-std::string_view ColorByName(ColorBy colorBy);
-std::string_view ToneName(Tone tone);
-std::optional<ColorBy> FindColorBy(std::string_view name);
-std::optional<Tone> FindTone(std::string_view name);
+std::string_view ColorByName(LookColorBy colorBy);
+std::string_view ToneName(LookTone tone);
+std::optional<LookColorBy> FindColorBy(std::string_view name);
+std::optional<LookTone> FindTone(std::string_view name);
 
 // "rrggbb", and its reading (six hex digits, either case).
 std::string HexColor(const PaletteColor& color);
@@ -63,8 +67,7 @@ std::optional<PaletteColor> ParseHexColor(std::string_view text);
 
 // The palette the look paints with: the file's entries, or the built-in one.
 Palette PaletteOf(const LookValues& look);
-// The painter's settings of the look.
-LookSettings PainterSettings(const LookValues& look);
+
 
 // Why the values could not make a picture (a number out of its range, an
 // unknown palette name, a depth other than 8 or 16), or nothing.

@@ -87,12 +87,12 @@ Reading ReadPalette(const std::string& text, LookChoice& choice) {
   if (BuiltInPalette(text)) {
     return std::nullopt;
   }
-  files::PaletteFileRead read = files::ReadPaletteFile(text);
-  if (!read.palette) {
+  const files::PaletteFileContent read = files::ReadPaletteFile(text);
+  if (!read.colors) {
     return "--palette: " + read.error + " (a palette is one of " + PaletteNameList() +
            ", or a .gpl or .map file)";
   }
-  choice.fileEntries = *read.palette;
+  choice.fileEntries = SpreadPalette(*read.colors);
   return std::nullopt;
 }
 

@@ -26,7 +26,7 @@ std::string Megabytes(std::size_t bytes) {
 std::optional<std::string> MakeLookGrids(const session::LookValues& look, std::int32_t side,
                                          const PlotView& view, LookGrids& grids) {
   const std::int32_t fine = side * look.supersample;
-  const bool colored = look.colorBy == LookColorBy::Vertex;
+  const bool colored = look.colorBy == session::LookColorBy::Vertex;
   // The grids and the painted picture, 6 bytes a pixel.
   const std::size_t bytes = session::LookGridBytes(look, fine) +
                             static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 6;

@@ -34,7 +34,8 @@ double LargestOf(const std::int32_t* cells, std::size_t count) {
 }  // namespace
 
 std::string FrameName(std::int64_t number, std::int64_t count) {
-  const int width = std::max(5, static_cast<int>(std::to_string(count).size()));
+  // A 64-bit count has at most 19 digits; the bound tells the compiler so.
+  const int width = std::clamp(static_cast<int>(std::to_string(count).size()), 5, 20);
   std::array<char, 48> name{};
   std::snprintf(name.data(), name.size(), "frame-%0*lld.png", width,
                 static_cast<long long>(number));
@@ -292,7 +293,7 @@ void FrameRecorder::WriteLookFrame(const CountView& counts, const std::uint64_t*
   }
   texts.push_back({"Software", settings_.software});
   const files::WriteError error = settings_.folder->Stage(
-      [&](const files::ByteSink& sink) { return WriteLookPng(painted, texts, sink); });
+      [&](const files::ByteSink& sink) { return files::WritePng(painted, texts, sink); });
   if (error) {
     throw FrameError(*error);
   }

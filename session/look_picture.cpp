@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "session/look_picture.h"
 
-#include <algorithm>
 #include <new>
-#include <span>
 #include <string>
 
 #include "files/png_writer.h"
@@ -11,16 +9,6 @@
 #include "session/recipe.h"
 
 namespace chaosplane::session {
-std::string WriteLookPng(const LookPicture& picture, const std::vector<files::PngText>& texts,
-                            const files::ByteSink& sink) {
-  const auto width = static_cast<std::size_t>(picture.side) * 3;
-  const auto rows = [&picture, width](std::int32_t y, std::span<std::uint8_t> row) {
-    const std::uint16_t* values = picture.rgb.data() + static_cast<std::size_t>(y) * width;
-    std::copy(values, values + width, row.begin());
-  };
-  return files::WritePng(picture.side, picture.side, rows, texts, sink);
-}
-
 LookSettings PainterSettings(const LookValues& look) {
   LookSettings settings;
   settings.colorBy = look.colorBy == LookColorBy::Vertex ? ColorBy::Vertex : ColorBy::Density;
@@ -65,7 +53,7 @@ files::FileWriter LookPictureFile(const SessionModel& model, const LookPicture& 
       return unopenable;
     }
     try {
-      return WriteLookPng(picture, texts, sink);
+      return files::WritePng(picture, texts, sink);
     } catch (const std::bad_alloc&) {
       return "out of memory: no room for the PNG encoding of the picture";
     }

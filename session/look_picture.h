@@ -31,11 +31,6 @@ std::size_t LookGridBytes(const LookValues& look, std::int32_t side);
 // colour by vertex, its colour sums in the look: the N x N picture.
 LookPicture PaintGridLook(const LookValues& look, const CountGrid& grid, const ColorSums* sums);
 
-// Writes the picture as a PNG file at its depth, with the text chunks;
-// returns why it could not.
-std::string WriteLookPng(const LookPicture& picture, const std::vector<files::PngText>& texts,
-                         const files::ByteSink& sink);
-
 // The PNG file of a picture painted in the look, at its depth, with the
 // session's text chunks at the picture's side and those of LookTexts.
 // The picture must outlive the writer.

@@ -45,7 +45,8 @@ class CountGrid {
   explicit CountGrid(std::int32_t side);
   // The same for a side up to MaxFineSide.
   explicit CountGrid(FineSide side);
-  // Takes over side * side zeroed cells that release frees.
+  // Takes over side * side zeroed cells that release frees; the side may be
+  // up to MaxFineSide.
   CountGrid(std::int32_t side, std::int32_t* cells, Release release);
 
   // Bytes that the cells of a grid of this side take.

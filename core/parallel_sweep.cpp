@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "core/color_walk.h"
 #include "core/huge_pages.h"
 #include "core/internal/choice_walk.h"
 #include "core/internal/counting_walk.h"
@@ -337,6 +338,67 @@ std::vector<std::int32_t> ParallelSweep::RunSeveral(PlaneState& state, CountGrid
     const PassSink& runEachPass = tell ? eachPass : PassSink{};
     passes.push_back(grid != nullptr ? RunSweep(state, *grid, generator, runTold, runEachPass)
                                      : RunSweep(state, generator, runTold, runEachPass));
+    if (!stopped && runDone) {
+      telling.Guarded([&] { stopped = !runDone(passes.back()); });
+    }
+  }
+  telling.Rethrow();
+  return passes;
+}
+
+// The colour walk runs serially on the calling thread, whatever the thread
+// count, so that every count of threads gives its results; the sinks are
+// told as in the serial sweeps above.
+std::int32_t ParallelSweep::Run(PlaneState& state, CountGrid& grid, ColorSums& sums,
+                                const ColorWalk& color, RandomGenerator& generator,
+                                const ProgressSink& progress, const PassSink& passDone,
+                                const PassSink& passTold) {
+  Telling telling;
+  ProgressSink told;
+  if (progress) {
+    told = [&telling, &progress](std::int32_t percent) {
+      telling.Guarded([&] { progress(percent); });
+    };
+  }
+  PassSink eachPass = passDone;
+  if (passTold) {
+    eachPass = [&telling, &passDone, &passTold](std::int32_t pass, double multiplier) {
+      if (passDone) {
+        passDone(pass, multiplier);
+      }
+      telling.Guarded([&] { passTold(pass, multiplier); });
+    };
+  }
+  const std::int32_t passes = RunSweep(state, grid, sums, color, generator, told, eachPass);
+  telling.Rethrow();
+  return passes;
+}
+
+std::vector<std::int32_t> ParallelSweep::RunSeveral(PlaneState& state, CountGrid& grid,
+                                                    ColorSums& sums, const ColorWalk& color,
+                                                    RandomGenerator& generator, std::int32_t runs,
+                                                    const ProgressSink& progress,
+                                                    const RunSink& runDone,
+                                                    const PassSink& passTold) {
+  std::vector<std::int32_t> passes;
+  Telling telling;
+  ProgressSink told;
+  if (progress) {
+    told = [&telling, &progress](std::int32_t percent) {
+      telling.Guarded([&] { progress(percent); });
+    };
+  }
+  PassSink eachPass;
+  if (passTold) {
+    eachPass = [&telling, &passTold](std::int32_t pass, double multiplier) {
+      telling.Guarded([&] { passTold(pass, multiplier); });
+    };
+  }
+  bool stopped = false;
+  for (std::int32_t run = 0; run < runs; ++run) {
+    const bool tell = !stopped && !telling.Failed();
+    passes.push_back(RunSweep(state, grid, sums, color, generator, tell ? told : ProgressSink{},
+                              tell ? eachPass : PassSink{}));
     if (!stopped && runDone) {
       telling.Guarded([&] { stopped = !runDone(passes.back()); });
     }

@@ -73,6 +73,7 @@ struct Walker {
 struct PlaneCells {
   static constexpr std::int32_t side = PlaneSize;
   static constexpr bool scaled = false;
+  static constexpr bool wideIndex = false;
   static constexpr std::size_t delay = 16;
   std::int32_t* cells;
   double scale;  // unused, 1
@@ -83,17 +84,19 @@ struct PlaneCells {
 // (16 MB) waits on the last cache level and a bigger one on main memory,
 // whose latency differs from host to host, so that more misses must be in
 // flight at once to keep pace with the walker.
-template <std::size_t kDelay>
+// Sides above 32767 (the fine grids) take a wide cell index (see CellIndexOf).
+template <std::size_t kDelay, bool kWideIndex>
 struct ScaledCellsAt {
   std::int32_t side;
   static constexpr bool scaled = true;
+  static constexpr bool wideIndex = kWideIndex;
   static constexpr std::size_t delay = kDelay;
   std::int32_t* cells;
   double scale;
 };
 // Grids up to FarSide, and the bigger ones, far from the cache.
-using ScaledCells = ScaledCellsAt<64>;
-using FarCells = ScaledCellsAt<128>;
+using ScaledCells = ScaledCellsAt<64, false>;
+using FarCells = ScaledCellsAt<128, true>;
 inline constexpr std::int32_t FarSide = 2048;
 
 // A grid that counts only the landings in the square [x0, x0 + side) x
@@ -102,6 +105,7 @@ inline constexpr std::int32_t FarSide = 2048;
 struct ViewCells {
   std::int32_t side;
   static constexpr bool scaled = true;
+  static constexpr bool wideIndex = true;
   static constexpr std::size_t delay = 32;
   std::int32_t* cells;
   double scale;
@@ -245,9 +249,17 @@ std::uint32_t CellIndexOf(const Cells& grid, __m128d position) {
     const auto last = static_cast<double>(grid.side - 1);
     cellPosition = _mm_min_pd(_mm_mul_pd(cellPosition, _mm_set1_pd(grid.scale)), _mm_set1_pd(last));
   }
-  // Truncated cells in two 32-bit lanes, narrowed to 16 bits (every side fits)
-  // and combined as x * side + y in one multiply-add.
   const __m128i cells = _mm_cvttpd_epi32(cellPosition);
+  if constexpr (Cells::wideIndex) {
+    // Truncated cells in two 32-bit lanes, combined as x * side + y in a 64-bit
+    // lane: a side up to CountGrid::MaxFineSide, whose cells' index stays
+    // below 2^30, where a 16-bit side could not hold 32768.
+    const __m128i product = _mm_mul_epu32(cells, _mm_cvtsi32_si128(grid.side));
+    return static_cast<std::uint32_t>(
+        _mm_cvtsi128_si32(_mm_add_epi64(product, _mm_srli_epi64(cells, 32))));
+  }
+  // Truncated cells in two 32-bit lanes, narrowed to 16 bits (every side up
+  // to 32767 fits) and combined as x * side + y in one multiply-add.
   const __m128i weights = _mm_set_epi16(0, 0, 0, 0, 0, 0, 1, static_cast<std::int16_t>(grid.side));
   return static_cast<std::uint32_t>(
       _mm_cvtsi128_si32(_mm_madd_epi16(_mm_packs_epi32(cells, cells), weights)));

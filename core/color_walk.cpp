@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: MIT
+#include "core/color_walk.h"
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+
+#include "core/internal/choice_walk.h"
+#include "core/internal/color_walk.h"
+#include "core/internal/counting_walk.h"
+#include "core/trunc_to_int.h"
+
+namespace chaosplane {
+namespace {
+
+std::int32_t CheckedSumsSide(std::int32_t side) {
+  if (side < CountGrid::MinSide || side > CountGrid::MaxFineSide) {
+    throw std::invalid_argument("colour sums side outside 500 .. 32768");
+  }
+  return side;
+}
+
+bool InUnitRange(double value) { return value >= 0.0 && value <= 1.0; }
+
+// The colour walk's inputs, refused before anything changes where the
+// coordinate could leave [0, 1] or the sums do not fit the grid.
+walk::ColorTable ColorTableFor(const PlaneState& state, const CountGrid& grid,
+                               const ColorSums& sums, const ColorWalk& color) {
+  if (sums.Side() != grid.Side()) {
+    throw std::invalid_argument("the colour sums' side is not the grid's");
+  }
+  if (!InUnitRange(color.Speed) || !InUnitRange(state.ColorCoordinate) ||
+      !std::all_of(color.Positions.begin(), color.Positions.end(), InUnitRange)) {
+    throw std::invalid_argument("a colour position, the speed or the coordinate is outside 0 .. 1");
+  }
+  walk::ColorTable table;
+  table.positions = color.Positions;
+  table.speed = color.Speed;
+  for (std::size_t i = 0; i < table.entries.size(); ++i) {
+    for (std::size_t ch = 0; ch < 3; ++ch) {
+      table.entries[i][ch] = color.Palette[i][ch];
+    }
+  }
+  return table;
+}
+
+// The sweep with the colour over any grid, as the sweep without it walks.
+template <typename Cells>
+std::int32_t ColorSweep(PlaneState& state, const Cells& grid, std::uint64_t* sums,
+                        const walk::ColorTable& color, RandomGenerator& generator,
+                        const ProgressSink& progress, const PassSink& passDone,
+                        std::int32_t& largestCount) {
+  const walk::VertexPairs vertices = walk::LoadVertices(state);
+  const std::int32_t vertexCount = std::clamp(state.VertexCount, 0, MaxVertices);
+  std::optional<walk::ChoiceTables> tables;
+  if (vertexCount > 0 && HasChoiceRule(state)) {
+    if (RuleForbidsEveryVertex(state)) {
+      throw std::invalid_argument("the choice rule forbids every vertex");
+    }
+    tables.emplace(state);
+  }
+  std::int32_t lastChoice = state.LastChoice;
+  std::int32_t choiceBefore = state.ChoiceBefore;
+  double c = state.ColorCoordinate;
+  walk::Walker walker{state.WalkerX, state.WalkerY, static_cast<std::uint32_t>(state.ChosenVertex),
+                      largestCount};
+  bool moved = false;
+  std::int32_t passes = 0;
+  state.TravelMultiplier =
+      ForEachPass(state.TravelFrom, state.TravelTo, state.TravelStep, [&](double multiplier) {
+        state.TravelMultiplier = multiplier;
+        const std::int32_t moving = StepsPerPass - IdleSteps(state.Iterations);
+        state.Iterations = IterationsAfter(state.Iterations, StepsPerPass);
+        if (moving > 0) {
+          walk::MoveColorPass(grid, sums, generator, vertices, vertexCount,
+                              tables ? &*tables : nullptr, color, multiplier, moving, walker, c,
+                              lastChoice, choiceBefore);
+          moved = true;
+        }
+        ++passes;
+        if (passDone) {
+          passDone(passes, multiplier);
+        }
+        ReportProgress(progress, state.TravelFrom, state.TravelTo, multiplier);
+        return true;
+      });
+  if (moved) {
+    state.WalkerX = walker.x;
+    state.WalkerY = walker.y;
+    state.ChosenVertex = static_cast<std::int32_t>(walker.chosen);
+    state.CellX = TruncToInt(walker.x);
+    state.CellY = TruncToInt(walker.y);
+    state.LastChoice = lastChoice;
+    state.ChoiceBefore = choiceBefore;
+    state.ColorCoordinate = c;
+    largestCount = walker.largest;
+  }
+  return passes;
+}
+
+}  // namespace
+
+std::array<double, MaxVertices> EvenVertexPositions(std::int32_t vertexCount) {
+  std::array<double, MaxVertices> positions{};
+  const std::int32_t n = std::clamp(vertexCount, 0, MaxVertices);
+  for (std::int32_t j = 0; j < n; ++j) {
+    positions[static_cast<std::size_t>(j)] = static_cast<double>(j) / static_cast<double>(n);
+  }
+  return positions;
+}
+
+std::size_t PaletteIndexOf(double c) { return walk::EntryOf(std::clamp(c, 0.0, 1.0)); }
+
+ColorSums::ColorSums(std::int32_t side)
+    : side_(CheckedSumsSide(side)), sums_(new std::uint64_t[CellCount() * Channels]()) {}
+
+std::size_t ColorSums::BytesFor(std::int32_t side) {
+  return static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * ColorBytesPerCell;
+}
+
+void ColorSums::Clear() { std::fill_n(sums_.get(), CellCount() * Channels, std::uint64_t{0}); }
+
+std::int32_t RunSweep(PlaneState& state, CountGrid& grid, ColorSums& sums, const ColorWalk& color,
+                      RandomGenerator& generator, const ProgressSink& progress,
+                      const PassSink& passDone) {
+  const walk::ColorTable table = ColorTableFor(state, grid, sums, color);
+  std::int32_t largest = 0;
+  std::int32_t passes = 0;
+  const double scale = static_cast<double>(grid.Side()) / static_cast<double>(PlaneSize);
+  if (grid.View.IsWholePlot()) {
+    const walk::FarCells cells{grid.Side(), grid.Cells(), scale};
+    passes = ColorSweep(state, cells, sums.Sums(), table, generator, progress, passDone, largest);
+  } else {
+    const walk::ViewCells cells = walk::ViewCellsOf(grid.Side(), grid.Cells(), grid.View);
+    passes = ColorSweep(state, cells, sums.Sums(), table, generator, progress, passDone, largest);
+  }
+  grid.MaxHits = std::max(grid.MaxHits, static_cast<double>(largest));
+  return passes;
+}
+
+}  // namespace chaosplane

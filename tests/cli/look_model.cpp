@@ -89,12 +89,12 @@ void Land(const LookModelRun& run, const Walker& walker, ModelGrid& grid) {
   }
 }
 
-double ToneOf(const LookModelRun& run, const ModelGrid& grid, std::int32_t a,
-              const std::vector<std::int32_t>& sorted) {
+// sorted holds the nonzero counts in order, its last the largest.
+double ToneOf(const LookModelRun& run, std::int32_t a, const std::vector<std::int32_t>& sorted) {
   if (a == 0) {
     return 0.0;
   }
-  const double most = *std::max_element(grid.counts.begin(), grid.counts.end());
+  const double most = sorted.back();
   double tone = 0.0;
   if (run.tone == "linear") {
     tone = a / most;
@@ -157,7 +157,11 @@ std::vector<std::uint16_t> ModelPaint(const LookModelRun& run, const ModelGrid& 
   std::vector<std::uint16_t> picture;
   for (std::int32_t py = 0; py < run.side; ++py) {
     for (std::int32_t px = 0; px < run.side; ++px) {
-      std::array<double, 3> mean{};
+      // The channels' mean as exactly as a double holds it: the whole sum of
+      // the K x K values, over 255 K^2 (a sum of value/255 terms would be
+      // rounded on the way, and a mean of exactly n + 1/2 over 255 may
+      // then round to either side).
+      std::array<std::int64_t, 3> total{};
       double dMean = 0.0;
       std::array<double, 3> qMean{};
       for (std::int32_t fx = px * k; fx < px * k + k; ++fx) {
@@ -166,7 +170,7 @@ std::vector<std::uint16_t> ModelPaint(const LookModelRun& run, const ModelGrid& 
               static_cast<std::size_t>(fx) * static_cast<std::size_t>(grid.side) +
               static_cast<std::size_t>(fy);
           const std::int32_t a = grid.counts[cell];
-          const double d = ToneOf(run, grid, a, sorted);
+          const double d = ToneOf(run, a, sorted);
           ModelColor color = run.background;
           if (a > 0) {
             const double t = std::min(1.0, std::pow(d, g));
@@ -174,14 +178,14 @@ std::vector<std::uint16_t> ModelPaint(const LookModelRun& run, const ModelGrid& 
           }
           dMean += d;
           for (std::size_t ch = 0; ch < 3; ++ch) {
-            mean[ch] += color[ch] / 255.0;
+            total[ch] += color[ch];
             qMean[ch] += a > 0 ? d * static_cast<double>(grid.sums[cell * 3 + ch]) / (255.0 * a) : 0.0;
           }
         }
       }
       dMean /= blocks;
       for (std::size_t ch = 0; ch < 3; ++ch) {
-        double v = mean[ch] / blocks;
+        double v = static_cast<double>(total[ch]) / (255.0 * blocks);
         if (run.byVertex) {
           const double q = qMean[ch] / blocks;
           const double bg = run.background[ch] / 255.0;

@@ -209,7 +209,7 @@ TEST_P(LookPictureTest, PictureAndGridAreTheModels) {
   std::size_t countsDiffering = 0;
   for (std::size_t y = 0; y < side; ++y) {
     for (std::size_t x = 0; x < side; ++x) {
-      countsDiffering += counts[y * side + x] != grid.counts[x * side + y] ? 1 : 0;
+      countsDiffering += counts[y * side + x] != grid.counts[x * side + y] ? 1U : 0U;
     }
   }
   EXPECT_EQ(countsDiffering, 0U);

@@ -12,13 +12,14 @@ namespace chaosplane {
 // vertices that brought its points there.
 enum class ColorBy { Density, Vertex };
 
-// How a cell's count becomes its tone value D in [0, 1].
-enum class Tone { Linear, Log, EqHist };
+// How a cell's count becomes its tone value D in [0, 1]. (Tone is the
+// window's sound.)
+enum class ToneMap { Linear, Log, EqHist };
 
 // The palette look's settings, the renderer's defaults as given.
 struct LookSettings {
   ColorBy colorBy = ColorBy::Density;
-  Tone tone = Tone::EqHist;
+  ToneMap tone = ToneMap::EqHist;
   double brightness = 1;
   double gamma = 1;
   double gammaThreshold = 0.01;

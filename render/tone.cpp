@@ -5,7 +5,7 @@
 
 namespace chaosplane {
 
-ToneValues::ToneValues(const std::int32_t* counts, std::size_t cellCount, Tone tone,
+ToneValues::ToneValues(const std::int32_t* counts, std::size_t cellCount, ToneMap tone,
                        double brightness) {
   CountCells(counts, cellCount);
   FillValues(tone, brightness);
@@ -17,7 +17,12 @@ void ToneValues::CountCells(const std::int32_t* counts, std::size_t cellCount) {
   for (std::size_t i = 0; i < cellCount; ++i) {
     maxCount_ = std::max(maxCount_, counts[i]);
   }
-  const std::int32_t bound = std::min(maxCount_, DenseBound - 1) + 1;
+  // The dense table is no longer than the grid has cells (or a small floor),
+  // so that a few huge counts in a small grid do not make it long.
+  const std::size_t longest = std::min(static_cast<std::size_t>(DenseBound),
+                                       std::max(cellCount, std::size_t{MinDenseBound}));
+  const auto bound =
+      static_cast<std::int32_t>(std::min(static_cast<std::size_t>(maxCount_) + 1, longest));
   histogram_.assign(static_cast<std::size_t>(bound), 0);
   std::vector<std::int32_t> large;
   for (std::size_t i = 0; i < cellCount; ++i) {
@@ -44,7 +49,7 @@ void ToneValues::CountCells(const std::int32_t* counts, std::size_t cellCount) {
 
 // d = B D for every count: D = a / M, ln(1 + a) / ln(1 + M), or the share of
 // the nonzero cells whose count is at most a.
-void ToneValues::FillValues(Tone tone, double brightness) {
+void ToneValues::FillValues(ToneMap tone, double brightness) {
   const double maxCount = static_cast<double>(maxCount_);
   const double logMax = std::log(1.0 + maxCount);
   const double nonzero = static_cast<double>(nonzero_);
@@ -53,13 +58,13 @@ void ToneValues::FillValues(Tone tone, double brightness) {
     const double a = static_cast<double>(count);
     double d = 0.0;
     switch (tone) {
-      case Tone::Linear:
+      case ToneMap::Linear:
         d = a / maxCount;
         break;
-      case Tone::Log:
+      case ToneMap::Log:
         d = std::log(1.0 + a) / logMax;
         break;
-      case Tone::EqHist:
+      case ToneMap::EqHist:
         d = static_cast<double>(atOrBelow) / nonzero;
         break;
     }

@@ -37,10 +37,12 @@ class CountMap {
 // eq-hist's ranks need no sort of the cells.
 class ToneValues {
  public:
-  // Counts at or above this bound go to the sorted list.
+  // The dense table holds counts below min(M + 1, max(cells, MinDenseBound),
+  // DenseBound); larger ones go to the sorted list.
   static constexpr std::int32_t DenseBound = 1 << 22;
+  static constexpr std::int32_t MinDenseBound = 1 << 16;
 
-  ToneValues(const std::int32_t* counts, std::size_t cellCount, Tone tone, double brightness);
+  ToneValues(const std::int32_t* counts, std::size_t cellCount, ToneMap tone, double brightness);
   // The maps it derives point into it.
   ToneValues(const ToneValues&) = delete;
   ToneValues& operator=(const ToneValues&) = delete;
@@ -72,7 +74,7 @@ class ToneValues {
 
  private:
   void CountCells(const std::int32_t* counts, std::size_t cellCount);
-  void FillValues(Tone tone, double brightness);
+  void FillValues(ToneMap tone, double brightness);
 
   std::int32_t maxCount_ = 0;
   std::int64_t nonzero_ = 0;

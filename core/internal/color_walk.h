@@ -78,8 +78,9 @@ struct ColorTarget {
 // The landing's cell and sums, or the sinks outside; a select on the
 // addresses, since inside and outside mix at random.
 template <typename Cells>
-[[gnu::always_inline]] inline ColorTarget ColorTargetOf(const Cells& grid, std::uint64_t* sums, double x, double y,
-                          const ColorTarget& sink) {
+[[gnu::always_inline]] inline ColorTarget ColorTargetOf(const Cells& grid, std::uint64_t* sums,
+                                                        double x, double y,
+                                                        const ColorTarget& sink) {
   const CellIndex cell = PortableCellOf(grid, x, y);
   const std::uintptr_t mask = 0U - std::uintptr_t{cell.inside};
   const auto pick = [mask](auto* inside, auto* outside) {
@@ -94,8 +95,9 @@ template <typename Cells>
 // where it is counted (the sink, below zero, is never counted). In a private
 // grid it adds one and its colour with no limit, or takes both back.
 template <typename Cells>
-[[gnu::always_inline]] inline void CountColored(const ColorTarget& target, const std::array<std::uint64_t, 3>& entry,
-                         std::int32_t& largest) {
+[[gnu::always_inline]] inline void CountColored(const ColorTarget& target,
+                                                const std::array<std::uint64_t, 3>& entry,
+                                                std::int32_t& largest) {
   if constexpr (!kPrivate<Cells>) {
     // Unsigned, so that the sink, below zero, compares as held. A branch:
     // a count is almost never held, so that it is always foreseen.
@@ -169,8 +171,8 @@ template <bool kInside, typename Cells>
       lower = _mm_set_pd(grid.y0, grid.x0);
       upper = _mm_set_pd(grid.y1, grid.x1);
     }
-    const int inside = _mm_movemask_pd(
-        _mm_and_pd(_mm_cmplt_pd(position, upper), _mm_cmpge_pd(position, lower)));
+    const int inside =
+        _mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(position, upper), _mm_cmpge_pd(position, lower)));
     // A conditional move, not a branch: inside and outside mix at random.
     asm("cmpl $3, %[inside]\n\tcmovne %[sinkCount], %[count]\n\tcmovne %[sinkSums], %[sums]"
         : [count] "+r"(target.count), [sums] "+r"(target.sums)
@@ -231,6 +233,7 @@ void MoveColorWalker(const Cells& grid, std::uint64_t* sums, RandomGenerator& ge
     const ColorTarget target = move();
     __builtin_prefetch(target.count);
     __builtin_prefetch(target.sums);
+    __builtin_prefetch(target.sums + 2);
     CountColored<Cells>(pending[slot].target, *pending[slot].entry, largest);
     pending[slot] = {target, &color.entries[EntryOf(coordinate)]};
   };
@@ -266,8 +269,8 @@ void MoveColorWalkerIn(bool inside, const Cells& grid, std::uint64_t* sums,
                        const ColorTable& color, Choice& choice, double multiplier,
                        std::int32_t steps, Walker& walker, double& c) {
   if (inside) {
-    MoveColorWalker<true>(grid, sums, generator, vertices, color, choice, multiplier, steps,
-                          walker, c);
+    MoveColorWalker<true>(grid, sums, generator, vertices, color, choice, multiplier, steps, walker,
+                          c);
   } else {
     MoveColorWalker<false>(grid, sums, generator, vertices, color, choice, multiplier, steps,
                            walker, c);
@@ -307,8 +310,8 @@ void MoveColorPass(const Cells& grid, std::uint64_t* sums, RandomGenerator& gene
     return;
   }
   PlainColorChoice<true> choice{FastRemainder(static_cast<std::uint32_t>(vertexCount))};
-  MoveColorWalkerIn(inside, grid, sums, generator, vertices, color, choice, multiplier, steps, walker,
-                    c);
+  MoveColorWalkerIn(inside, grid, sums, generator, vertices, color, choice, multiplier, steps,
+                    walker, c);
   RememberPlainChoices(generator, vertexCount, steps, walker.chosen, lastChoice, choiceBefore);
 }
 

@@ -6,12 +6,13 @@
 // Timed as fresh processes by bench/process_ratio.sh --color and
 // bench/parallel_ratio.sh --color.
 //   color_walk sweep|runs plain|color [threads]
+#include "core/color_walk.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
 
-#include "core/color_walk.h"
 #include "core/parallel_sweep.h"
 
 namespace {

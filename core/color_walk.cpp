@@ -127,8 +127,11 @@ std::int32_t RunSweep(PlaneState& state, CountGrid& grid, ColorSums& sums, const
   std::int32_t largest = 0;
   std::int32_t passes = 0;
   const double scale = static_cast<double>(grid.Side()) / static_cast<double>(PlaneSize);
-  if (grid.View.IsWholePlot()) {
+  if (grid.View.IsWholePlot() && grid.Side() > walk::FarSide) {
     const walk::FarCells cells{grid.Side(), grid.Cells(), scale};
+    passes = ColorSweep(state, cells, sums.Sums(), table, generator, progress, passDone, largest);
+  } else if (grid.View.IsWholePlot()) {
+    const walk::ScaledCells cells{grid.Side(), grid.Cells(), scale};
     passes = ColorSweep(state, cells, sums.Sums(), table, generator, progress, passDone, largest);
   } else {
     const walk::ViewCells cells = walk::ViewCellsOf(grid.Side(), grid.Cells(), grid.View);

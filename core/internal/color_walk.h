@@ -28,9 +28,10 @@ struct ColorTable {
   std::array<std::array<std::uint64_t, 3>, 256> entries{};
 };
 
-// The palette entry of a colour coordinate, c >= 0: min(255, floor(c * 256)).
-inline std::size_t EntryOf(double c) {
-  return std::min<std::size_t>(255, static_cast<std::size_t>(c * 256.0));
+// The palette entry of a colour coordinate, 0 <= c <= 2: min(255, floor(c * 256)),
+// converted in 32 bits (one instruction, where a size_t takes a branch).
+[[gnu::always_inline]] inline std::size_t EntryOf(double c) {
+  return static_cast<std::size_t>(std::min(255, static_cast<std::int32_t>(c * 256.0)));
 }
 
 // Where the landing at (x, y) counts: the index of its cell, or none when it
@@ -43,7 +44,7 @@ struct CellIndex {
 };
 
 template <typename Cells>
-CellIndex PortableCellOf(const Cells& grid, double x, double y) {
+[[gnu::always_inline]] inline CellIndex PortableCellOf(const Cells& grid, double x, double y) {
   double cellX = x;
   double cellY = y;
   bool inside = false;
@@ -62,9 +63,10 @@ CellIndex PortableCellOf(const Cells& grid, double x, double y) {
     cellX = std::min(cellX * grid.scale, last);
     cellY = std::min(cellY * grid.scale, last);
   }
-  return {static_cast<std::size_t>(cellX) * static_cast<std::size_t>(grid.side) +
-              static_cast<std::size_t>(cellY),
-          inside};
+  // Whole cells below 32768, converted in 32 bits: one instruction each.
+  const auto wholeX = static_cast<std::uint32_t>(static_cast<std::int32_t>(cellX));
+  const auto wholeY = static_cast<std::uint32_t>(static_cast<std::int32_t>(cellY));
+  return {std::size_t{wholeX} * static_cast<std::size_t>(grid.side) + std::size_t{wholeY}, inside};
 }
 
 // A count and its cell's three sums, or the sink's, where a landing goes.
@@ -76,8 +78,9 @@ struct ColorTarget {
 // The landing's cell and sums, or the sinks outside; a select on the
 // addresses, since inside and outside mix at random.
 template <typename Cells>
-ColorTarget ColorTargetOf(const Cells& grid, std::uint64_t* sums, double x, double y,
-                          const ColorTarget& sink) {
+[[gnu::always_inline]] inline ColorTarget ColorTargetOf(const Cells& grid, std::uint64_t* sums,
+                                                        double x, double y,
+                                                        const ColorTarget& sink) {
   const CellIndex cell = PortableCellOf(grid, x, y);
   const std::uintptr_t mask = 0U - std::uintptr_t{cell.inside};
   const auto pick = [mask](auto* inside, auto* outside) {
@@ -92,19 +95,20 @@ ColorTarget ColorTargetOf(const Cells& grid, std::uint64_t* sums, double x, doub
 // where it is counted (the sink, below zero, is never counted). In a private
 // grid it adds one and its colour with no limit, or takes both back.
 template <typename Cells>
-inline void CountColored(const ColorTarget& target, const std::array<std::uint64_t, 3>& entry,
-                         std::int32_t& largest) {
+[[gnu::always_inline]] inline void CountColored(const ColorTarget& target,
+                                                const std::array<std::uint64_t, 3>& entry,
+                                                std::int32_t& largest) {
   if constexpr (!kPrivate<Cells>) {
-    const std::int32_t count = *target.count;
-    const std::uint32_t counted = static_cast<std::uint32_t>(count) <
-                                  static_cast<std::uint32_t>(CounterLimit);
-    const std::int32_t now = count + static_cast<std::int32_t>(counted);
-    *target.count = now;
-    largest = std::max(largest, now);
-    const std::uint64_t keep = 0U - std::uint64_t{counted};
-    for (std::size_t ch = 0; ch < 3; ++ch) {
-      target.sums[ch] += entry[ch] & keep;
+    // Unsigned, so that the sink, below zero, compares as held. A branch:
+    // a count is almost never held, so that it is always foreseen.
+    if (static_cast<std::uint32_t>(*target.count) < static_cast<std::uint32_t>(CounterLimit))
+        [[likely]] {
+      ++*target.count;
+      for (std::size_t ch = 0; ch < 3; ++ch) {
+        target.sums[ch] += entry[ch];
+      }
     }
+    largest = std::max(largest, *target.count);
   } else if constexpr (Cells::privateCount == PrivateCount::TakeBack) {
     --*target.count;
     for (std::size_t ch = 0; ch < 3; ++ch) {
@@ -121,12 +125,16 @@ inline void CountColored(const ColorTarget& target, const std::array<std::uint64
 // How a colour walk chooses its vertices.
 // The plain walk: r mod n, one draw a step; without vertices no draw, and the
 // walker heads for slot 0.
+template <bool kDraws>
 struct PlainColorChoice {
   FastRemainder remainder;
-  bool draws;
 
   std::uint32_t Choose(RandomGenerator& generator, std::uint32_t chosen) const {
-    return draws ? remainder.Of(static_cast<std::uint32_t>(generator.Next())) : chosen;
+    if constexpr (kDraws) {
+      return remainder.Of(static_cast<std::uint32_t>(generator.Next()));
+    } else {
+      return chosen;
+    }
   }
 };
 
@@ -140,10 +148,50 @@ struct RuledColorChoice {
   }
 };
 
+// A landing still to count: its targets and its palette entry.
+struct PendingColor {
+  ColorTarget target;
+  const std::array<std::uint64_t, 3>* entry;
+};
+
+#if defined(__SSE2__)
+
+// The landing's count and sums, or the sinks outside the grid's part of the
+// plot (NaN included), through the plain walk's cell index. With kInside the
+// position is known to lie in the plane and the test is left out.
+template <bool kInside, typename Cells>
+[[gnu::always_inline]] inline ColorTarget ColorTargetAt(const Cells& grid, std::uint64_t* sums,
+                                                        __m128d position, const ColorTarget& sink) {
+  const std::size_t index = CellIndexOf(grid, position);
+  ColorTarget target{grid.cells + index, sums + index * 3};
+  if constexpr (!(kInside && !kViewed<Cells>)) {
+    __m128d lower = _mm_setzero_pd();
+    __m128d upper = _mm_set1_pd(500.0);
+    if constexpr (kViewed<Cells>) {
+      lower = _mm_set_pd(grid.y0, grid.x0);
+      upper = _mm_set_pd(grid.y1, grid.x1);
+    }
+    const int inside =
+        _mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(position, upper), _mm_cmpge_pd(position, lower)));
+    // A conditional move, not a branch: inside and outside mix at random.
+    asm("cmpl $3, %[inside]\n\tcmovne %[sinkCount], %[count]\n\tcmovne %[sinkSums], %[sums]"
+        : [count] "+r"(target.count), [sums] "+r"(target.sums)
+        : [inside] "r"(inside), [sinkCount] "r"(sink.count), [sinkSums] "r"(sink.sums)
+        : "cc");
+  }
+  return target;
+}
+
+#endif
+
 // The moving steps of a pass with the colour coordinate c. Each step is the
 // plain walk's, x and y first, then c = (p_j - c) * S + c; the build has no
-// fused multiply-add, so each product is rounded as the model's is.
-template <typename Cells, typename Choice>
+// fused multiply-add, so each product is rounded as the model's is. As in
+// the plain walk, each landing's count and sums are fetched at once and
+// counted `delay` steps later, in the order of the landings, so that several
+// fetches are in flight beside the walker's chain. kInside leaves the
+// landing test out (see LandsInsideEveryStep).
+template <bool kInside, typename Cells, typename Choice>
 void MoveColorWalker(const Cells& grid, std::uint64_t* sums, RandomGenerator& generator,
                      const VertexPairs& vertices, const ColorTable& color, Choice& choice,
                      double multiplier, std::int32_t steps, Walker& walker, double& c) {
@@ -151,25 +199,82 @@ void MoveColorWalker(const Cells& grid, std::uint64_t* sums, RandomGenerator& ge
   std::int32_t sinkCount = kSinkStartFor<Cells>;
   std::array<std::uint64_t, 3> sinkSums{};
   const ColorTarget sink{&sinkCount, sinkSums.data()};
+  constexpr std::size_t kDelay = Cells::delay;
+  std::array<PendingColor, kDelay> pending{};
+  pending.fill({sink, &color.entries[0]});
   RandomGenerator local = generator;
-  double x = walker.x;
-  double y = walker.y;
   double coordinate = c;
   const double speed = color.speed;
   std::uint32_t chosen = walker.chosen;
   std::int32_t largest = walker.largest;
-  for (std::int32_t i = 0; i < steps; ++i) {
+#if defined(__SSE2__)
+  __m128d position = _mm_set_pd(walker.y, walker.x);
+  const __m128d factor = _mm_set1_pd(multiplier);
+  const auto move = [&] {
+    chosen = choice.Choose(local, chosen);
+    const __m128d vertex = _mm_load_pd(&vertices[chosen].x);
+    position = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(vertex, position), factor), position);
+    coordinate = (color.positions[chosen] - coordinate) * speed + coordinate;
+    return ColorTargetAt<kInside>(cells, sums, position, sink);
+  };
+#else
+  double x = walker.x;
+  double y = walker.y;
+  const auto move = [&] {
     chosen = choice.Choose(local, chosen);
     const VertexPair& vertex = vertices[chosen];
     x = (vertex.x - x) * multiplier + x;
     y = (vertex.y - y) * multiplier + y;
     coordinate = (color.positions[chosen] - coordinate) * speed + coordinate;
-    CountColored<Cells>(ColorTargetOf(cells, sums, x, y, sink), color.entries[EntryOf(coordinate)],
-                        largest);
+    return ColorTargetOf(cells, sums, x, y, sink);
+  };
+#endif
+  const auto step = [&](std::size_t slot) {
+    const ColorTarget target = move();
+    __builtin_prefetch(target.count);
+    __builtin_prefetch(target.sums);
+    __builtin_prefetch(target.sums + 2);
+    CountColored<Cells>(pending[slot].target, *pending[slot].entry, largest);
+    pending[slot] = {target, &color.entries[EntryOf(coordinate)]};
+  };
+  std::int32_t done = 0;
+  for (; done + static_cast<std::int32_t>(kDelay) <= steps;
+       done += static_cast<std::int32_t>(kDelay)) {
+    for (std::size_t slot = 0; slot < kDelay; ++slot) {
+      step(slot);
+    }
+  }
+  std::size_t next = 0;
+  for (; done < steps; ++done, ++next) {
+    step(next);
+  }
+  for (std::size_t i = 0; i < kDelay; ++i) {
+    const PendingColor& landing = pending[(next + i) % kDelay];
+    CountColored<Cells>(landing.target, *landing.entry, largest);
   }
   generator = local;
+#if defined(__SSE2__)
+  walker = {_mm_cvtsd_f64(position), _mm_cvtsd_f64(_mm_unpackhi_pd(position, position)), chosen,
+            largest};
+#else
   walker = {x, y, chosen, largest};
+#endif
   c = coordinate;
+}
+
+// The pass through the walk with or without the landing test.
+template <typename Cells, typename Choice>
+void MoveColorWalkerIn(bool inside, const Cells& grid, std::uint64_t* sums,
+                       RandomGenerator& generator, const VertexPairs& vertices,
+                       const ColorTable& color, Choice& choice, double multiplier,
+                       std::int32_t steps, Walker& walker, double& c) {
+  if (inside) {
+    MoveColorWalker<true>(grid, sums, generator, vertices, color, choice, multiplier, steps, walker,
+                          c);
+  } else {
+    MoveColorWalker<false>(grid, sums, generator, vertices, color, choice, multiplier, steps,
+                           walker, c);
+  }
 }
 
 // A pass's moving steps with the colour, the rule's memory moved on as the
@@ -184,21 +289,29 @@ void MoveColorPass(const Cells& grid, std::uint64_t* sums, RandomGenerator& gene
   if (steps <= 0) {
     return;
   }
+  const auto used = static_cast<std::size_t>(std::max(vertexCount, 1));
+  const bool inside =
+      !kViewed<Cells> && LandsInsideEveryStep(vertices, used, multiplier, walker.x, walker.y);
   if (tables != nullptr) {
     const auto n = static_cast<std::int32_t>(tables->n);
     RuledColorChoice choice{WeightedChooser{*tables, lastChoice >= 0 ? lastChoice % n : lastChoice,
                                             choiceBefore >= 0 ? choiceBefore % n : choiceBefore}};
-    MoveColorWalker(grid, sums, generator, vertices, color, choice, multiplier, steps, walker, c);
+    MoveColorWalkerIn(inside, grid, sums, generator, vertices, color, choice, multiplier, steps,
+                      walker, c);
     lastChoice = choice.chooser.lastChoice;
     choiceBefore = choice.chooser.choiceBefore;
     return;
   }
   if (vertexCount == 0) {
     walker.chosen = 0;
+    PlainColorChoice<false> choice{FastRemainder(1)};
+    MoveColorWalkerIn(inside, grid, sums, generator, vertices, color, choice, multiplier, steps,
+                      walker, c);
+    return;
   }
-  PlainColorChoice choice{FastRemainder(static_cast<std::uint32_t>(std::max(vertexCount, 1))),
-                          vertexCount > 0};
-  MoveColorWalker(grid, sums, generator, vertices, color, choice, multiplier, steps, walker, c);
+  PlainColorChoice<true> choice{FastRemainder(static_cast<std::uint32_t>(vertexCount))};
+  MoveColorWalkerIn(inside, grid, sums, generator, vertices, color, choice, multiplier, steps,
+                    walker, c);
   RememberPlainChoices(generator, vertexCount, steps, walker.chosen, lastChoice, choiceBefore);
 }
 

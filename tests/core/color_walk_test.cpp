@@ -166,8 +166,8 @@ TEST_P(ColorWalkTest, MatchesTheReferenceAndLeavesTheWalkAlone) {
       EXPECT_EQ(walked.state->ColorCoordinate, 0.5);
     }
     const std::int32_t passes = RunSweep(*walked.state, grid, sums, walked.color, walked.generator);
-    EXPECT_EQ(passes, testing::ReferenceColorSweep(*model.state, reference, model.color,
-                                                   model.generator));
+    EXPECT_EQ(passes,
+              testing::ReferenceColorSweep(*model.state, reference, model.color, model.generator));
     EXPECT_EQ(passes, RunSweep(*plain.state, plainGrid, plain.generator));
   }
   ExpectSameWalk(*walked.state, *model.state);
@@ -200,11 +200,13 @@ INSTANTIATE_TEST_SUITE_P(
                   .to = 1.6,
                   .step = 0.65,
                   .side = 1234},
-        ColorCase{.name = "rule_with_weights", .vertices = kSquare, .side = 1000,
+        ColorCase{.name = "rule_with_weights",
+                  .vertices = kSquare,
+                  .side = 1000,
                   .prepare = RuleWithWeights},
         ColorCase{.name = "rule_after_repeat", .vertices = kSquare, .prepare = RuleAfterRepeat},
-        ColorCase{.name = "weights_only", .vertices = kTriangle, .side = 777,
-                  .prepare = WeightsOnly},
+        ColorCase{
+            .name = "weights_only", .vertices = kTriangle, .side = 777, .prepare = WeightsOnly},
         ColorCase{.name = "view",
                   .vertices = kTriangle,
                   .from = 0.45,
@@ -217,7 +219,10 @@ INSTANTIATE_TEST_SUITE_P(
                   .side = 600,
                   .view = {0.0, 0.0, 250.0},
                   .prepare = RuleWithWeights},
-        ColorCase{.name = "runs_keep_c", .vertices = kTriangle, .runs = 3, .speed = 0.03,
+        ColorCase{.name = "runs_keep_c",
+                  .vertices = kTriangle,
+                  .runs = 3,
+                  .speed = 0.03,
                   .prepare = GivenPositions},
         ColorCase{.name = "runs_with_reset",
                   .vertices = kTriangle,
@@ -226,12 +231,12 @@ INSTANTIATE_TEST_SUITE_P(
                   .prepare = GivenPositions,
                   .resetBetweenRuns = true},
         ColorCase{.name = "idle_steps_first", .vertices = kTriangle, .iterations = 0},
-        ColorCase{.name = "speed_zero", .vertices = kTriangle, .speed = 0.0,
-                  .prepare = GivenPositions},
-        ColorCase{.name = "speed_one", .vertices = kTriangle, .speed = 1.0,
-                  .prepare = GivenPositions},
-        ColorCase{.name = "memory_from_more_vertices", .vertices = kTriangle,
-                  .prepare = EarlierMemory},
+        ColorCase{
+            .name = "speed_zero", .vertices = kTriangle, .speed = 0.0, .prepare = GivenPositions},
+        ColorCase{
+            .name = "speed_one", .vertices = kTriangle, .speed = 1.0, .prepare = GivenPositions},
+        ColorCase{
+            .name = "memory_from_more_vertices", .vertices = kTriangle, .prepare = EarlierMemory},
         ColorCase{.name = "no_vertices"}),
     testing::CaseName());
 
@@ -301,12 +306,16 @@ TEST_P(ColorThreadsTest, GiveTheSerialResult) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ColorThreadsTest,
     ::testing::Values(
-        ColorCase{.name = "triangle_sweep", .vertices = kTriangle, .from = 0.4, .to = 0.6,
-                  .step = 0.05},
-        ColorCase{.name = "rule_with_weights", .vertices = kSquare, .to = 0.52, .step = 0.01,
-                  .side = 700, .prepare = RuleWithWeights},
-        ColorCase{.name = "weights_only_runs", .vertices = kTriangle, .runs = 4,
-                  .prepare = WeightsOnly},
+        ColorCase{
+            .name = "triangle_sweep", .vertices = kTriangle, .from = 0.4, .to = 0.6, .step = 0.05},
+        ColorCase{.name = "rule_with_weights",
+                  .vertices = kSquare,
+                  .to = 0.52,
+                  .step = 0.01,
+                  .side = 700,
+                  .prepare = RuleWithWeights},
+        ColorCase{
+            .name = "weights_only_runs", .vertices = kTriangle, .runs = 4, .prepare = WeightsOnly},
         ColorCase{.name = "view_runs",
                   .vertices = kTriangle,
                   .runs = 3,
@@ -355,8 +364,7 @@ TEST(ColorWalkTest, RefusesBadInputsUnchanged) {
       {"speed_above_one", [](PlaneState&, ColorWalk& color) { color.Speed = 1.5; }},
       {"speed_nan", [](PlaneState&, ColorWalk& color) { color.Speed = std::nan(""); }},
       {"negative_position", [](PlaneState&, ColorWalk& color) { color.Positions[99] = -0.1; }},
-      {"coordinate_outside",
-       [](PlaneState& state, ColorWalk&) { state.ColorCoordinate = 1.0625; }},
+      {"coordinate_outside", [](PlaneState& state, ColorWalk&) { state.ColorCoordinate = 1.0625; }},
       {"rule_forbids_all",
        [](PlaneState& state, ColorWalk&) {
          state.Rule.Offsets = {0, 1, 2};
@@ -392,9 +400,12 @@ TEST(ColorWalkTest, PositionsAndEntries) {
   EXPECT_EQ(three[2], 2.0 / 3.0);
   EXPECT_EQ(three[3], 0.0);
   EXPECT_EQ(EvenVertexPositions(100)[99], 0.99);
-  const std::pair<double, std::size_t> entries[] = {
-      {0.0, 0}, {1.0 / 256.0, 1}, {std::nextafter(1.0 / 256.0, 0.0), 0}, {0.5, 128},
-      {std::nextafter(1.0, 0.0), 255}, {1.0, 255}};
+  const std::pair<double, std::size_t> entries[] = {{0.0, 0},
+                                                    {1.0 / 256.0, 1},
+                                                    {std::nextafter(1.0 / 256.0, 0.0), 0},
+                                                    {0.5, 128},
+                                                    {std::nextafter(1.0, 0.0), 255},
+                                                    {1.0, 255}};
   for (const auto& [c, entry] : entries) {
     EXPECT_EQ(PaletteIndexOf(c), entry) << c;
   }

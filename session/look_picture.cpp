@@ -12,9 +12,9 @@ namespace chaosplane::session {
 LookSettings PainterSettings(const LookValues& look) {
   LookSettings settings;
   settings.colorBy = look.colorBy == LookColorBy::Vertex ? ColorBy::Vertex : ColorBy::Density;
-  settings.tone = look.tone == LookTone::Linear ? Tone::Linear
-                  : look.tone == LookTone::Log  ? Tone::Log
-                                                : Tone::EqHist;
+  settings.tone = look.tone == LookTone::Linear ? ToneMap::Linear
+                  : look.tone == LookTone::Log  ? ToneMap::Log
+                                                : ToneMap::EqHist;
   settings.brightness = look.brightness;
   settings.gamma = look.gamma;
   settings.gammaThreshold = look.threshold;

@@ -72,9 +72,8 @@ Reading ReadPositions(const std::string& text, std::optional<std::vector<double>
   }
   if (!fits) {
     return Refusal("--vertex-colors",
-                   "a comma-separated list of 1 to " +
-                       std::to_string(session::MaxVertexPositions) + " numbers from " +
-                       session::VertexPositionControl.RangeText(),
+                   "a comma-separated list of 1 to " + std::to_string(session::MaxVertexPositions) +
+                       " numbers from " + session::VertexPositionControl.RangeText(),
                    text);
   }
   target = std::move(positions);
@@ -126,7 +125,8 @@ std::vector<LookOption> LookOptions(const LookTexts& texts, LookChoice& choice) 
          return ReadNamed("--color-by", texts.colorBy, session::FindColorBy, "density or vertex",
                           choice.colorBy);
        }},
-      {"--vertex-colors", [&] { return ReadPositions(texts.vertexColors, choice.vertexPositions); }},
+      {"--vertex-colors",
+       [&] { return ReadPositions(texts.vertexColors, choice.vertexPositions); }},
       {"--color-speed",
        [&] {
          return ReadNumber("--color-speed", texts.colorSpeed, session::ColorSpeedControl,
@@ -150,14 +150,14 @@ std::vector<LookOption> LookOptions(const LookTexts& texts, LookChoice& choice) 
        }},
       {"--vibrancy",
        [&] {
-         return ReadNumber("--vibrancy", texts.vibrancy, session::VibrancyControl,
-                           choice.vibrancy);
+         return ReadNumber("--vibrancy", texts.vibrancy, session::VibrancyControl, choice.vibrancy);
        }},
       {"--background",
        [&] {
          choice.background = session::ParseHexColor(texts.background);
-         return choice.background ? Reading()
-                                  : Refusal("--background", "six hex digits RRGGBB", texts.background);
+         return choice.background
+                    ? Reading()
+                    : Refusal("--background", "six hex digits RRGGBB", texts.background);
        }},
       {"--supersample",
        [&] {
@@ -291,8 +291,9 @@ std::optional<std::string> OverrideLook(session::Recipe& recipe, const LookChoic
     return std::nullopt;
   }
   if (!choice.palette && !FinalLook(recipe)) {
-    return std::string("--replay: the recipe paints with a scheme; the look's options need "
-                       "--palette beside it (see --help)");
+    return std::string(
+        "--replay: the recipe paints with a scheme; the look's options need "
+        "--palette beside it (see --help)");
   }
   std::vector<session::Action> actions;
   actions.reserve(recipe.actions.size() + 1);

@@ -14,7 +14,9 @@ namespace {
 std::size_t PhysicalMemory() {
   const long pages = ::sysconf(_SC_PHYS_PAGES);
   const long pageSize = ::sysconf(_SC_PAGESIZE);
-  return pages > 0 && pageSize > 0 ? static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize) : 0;
+  return pages > 0 && pageSize > 0
+             ? static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize)
+             : 0;
 }
 
 std::string Megabytes(std::size_t bytes) {
@@ -30,11 +32,10 @@ std::optional<std::string> MakeLookGrids(const session::LookValues& look, std::i
   // The grids and the painted picture, 6 bytes a pixel.
   const std::size_t bytes = session::LookGridBytes(look, fine) +
                             static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 6;
-  const std::string need = "out of memory: the " + std::to_string(fine) + " x " +
-                           std::to_string(fine) + " grid " + (colored ? "with its colour sums " : "") +
-                           "and the picture need " + Megabytes(bytes) + " (" +
-                           std::to_string(CountBytesPerCell + (colored ? ColorBytesPerCell : 0)) +
-                           " bytes a cell)";
+  const std::string need =
+      "out of memory: the " + std::to_string(fine) + " x " + std::to_string(fine) + " grid " +
+      (colored ? "with its colour sums " : "") + "and the picture need " + Megabytes(bytes) + " (" +
+      std::to_string(CountBytesPerCell + (colored ? ColorBytesPerCell : 0)) + " bytes a cell)";
   const std::size_t memory = PhysicalMemory();
   if (memory != 0 && bytes > memory) {
     return need + ", more than the machine's " + Megabytes(memory);

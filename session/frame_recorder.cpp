@@ -89,8 +89,8 @@ FrameRecorder::FrameRecorder(Settings settings, std::int32_t side)
       side_(side),
       before_(settings_.mode == FrameMode::Pass ? CellCount(side) : 0, 0),
       pass_(before_.size(), 0),
-      sumsBefore_(settings_.colorSums && settings_.mode == FrameMode::Pass ? CellCount(side) * 3 : 0,
-                  0),
+      sumsBefore_(
+          settings_.colorSums && settings_.mode == FrameMode::Pass ? CellCount(side) * 3 : 0, 0),
       passSums_(sumsBefore_.size(), 0),
       picture_(side / settings_.supersample, session::WindowGray),
       rgb_(settings_.video != nullptr ? CellCount(side / settings_.supersample) * 3 : 0) {
@@ -272,13 +272,11 @@ void FrameRecorder::WriteLookFrame(const CountView& counts, const std::uint64_t*
   if (settings_.video != nullptr) {
     // The video stays 8-bit: a 16-bit frame file is painted again for it.
     const LookPicture eight =
-        settings.depth == 8
-            ? painted
-            : PaintLook(counts.cells, sums, side_, palette, [&settings] {
-                LookSettings at8 = settings;
-                at8.depth = 8;
-                return at8;
-              }());
+        settings.depth == 8 ? painted : PaintLook(counts.cells, sums, side_, palette, [&settings] {
+          LookSettings at8 = settings;
+          at8.depth = 8;
+          return at8;
+        }());
     std::copy(eight.rgb.begin(), eight.rgb.end(), rgb_.begin());
     settings_.video->AddFrame(rgb_);
   }
@@ -287,7 +285,7 @@ void FrameRecorder::WriteLookFrame(const CountView& counts, const std::uint64_t*
     return;
   }
   std::vector<files::PngText> texts{{"pass", std::to_string(passes_)},
-                                     {"multiplier", session::FormatShortest(multiplier)}};
+                                    {"multiplier", session::FormatShortest(multiplier)}};
   for (files::PngText& text : LookTexts(look)) {
     texts.push_back(std::move(text));
   }

@@ -127,8 +127,8 @@ class FrameRecorder {
 
   Settings settings_;
   std::int32_t side_;
-  std::vector<std::int32_t> before_;  // the counts at the end of the previous pass
-  std::vector<std::int32_t> pass_;    // this pass's counts
+  std::vector<std::int32_t> before_;       // the counts at the end of the previous pass
+  std::vector<std::int32_t> pass_;         // this pass's counts
   std::vector<std::uint64_t> sumsBefore_;  // the same for the colour sums
   std::vector<std::uint64_t> passSums_;
   PictureSurface picture_;

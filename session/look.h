@@ -68,7 +68,6 @@ std::optional<PaletteColor> ParseHexColor(std::string_view text);
 // The palette the look paints with: the file's entries, or the built-in one.
 Palette PaletteOf(const LookValues& look);
 
-
 // Why the values could not make a picture (a number out of its range, an
 // unknown palette name, a depth other than 8 or 16), or nothing.
 std::optional<std::string> LookProblem(const LookValues& look);

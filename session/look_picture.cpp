@@ -31,7 +31,8 @@ std::vector<files::PngText> LookTexts(const LookValues& look) {
 
 std::size_t LookGridBytes(const LookValues& look, std::int32_t side) {
   const std::size_t cells = static_cast<std::size_t>(side) * static_cast<std::size_t>(side);
-  return cells * (CountBytesPerCell + (look.colorBy == LookColorBy::Vertex ? ColorBytesPerCell : 0));
+  return cells *
+         (CountBytesPerCell + (look.colorBy == LookColorBy::Vertex ? ColorBytesPerCell : 0));
 }
 
 LookPicture PaintGridLook(const LookValues& look, const CountGrid& grid, const ColorSums* sums) {

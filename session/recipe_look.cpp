@@ -45,8 +45,10 @@ class LookReader {
       return {std::nullopt, problem_};
     }
     if (!look.fileEntries && !BuiltInPalette(look.palette)) {
-      return {std::nullopt, "\"palette\" must be a built-in palette's name, or come with its "
-                            "\"entries\", got " + Shown(json(look.palette))};
+      return {std::nullopt,
+              "\"palette\" must be a built-in palette's name, or come with its "
+              "\"entries\", got " +
+                  Shown(json(look.palette))};
     }
     return {std::move(look), {}};
   }
@@ -65,7 +67,8 @@ class LookReader {
 
   void CheckKeys() {
     for (const auto& [key, value] : object_.items()) {
-      if (key != "action" && std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys)) {
+      if (key != "action" &&
+          std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys)) {
         Fail("has an unknown key " + Shown(json(key)));
       }
     }
@@ -110,8 +113,9 @@ class LookReader {
     }
     const bool fits = control.whole ? value->is_number_integer() : value->is_number();
     if (!fits || !control.Contains(value->get<double>())) {
-      Fail(std::string("\"") + key + "\" must be " + (control.whole ? "a whole number " : "a number ") +
-           control.LimitText() + ", got " + Shown(*value));
+      Fail(std::string("\"") + key + "\" must be " +
+           (control.whole ? "a whole number " : "a number ") + control.LimitText() + ", got " +
+           Shown(*value));
       return control.start;
     }
     return value->get<double>();
@@ -146,10 +150,11 @@ class LookReader {
     if (value == nullptr) {
       return {};
     }
-    const bool fits = value->is_array() && value->size() <= MaxVertexPositions &&
-                      std::all_of(value->begin(), value->end(), [](const json& item) {
-                        return item.is_number() && VertexPositionControl.Contains(item.get<double>());
-                      });
+    const bool fits =
+        value->is_array() && value->size() <= MaxVertexPositions &&
+        std::all_of(value->begin(), value->end(), [](const json& item) {
+          return item.is_number() && VertexPositionControl.Contains(item.get<double>());
+        });
     if (!fits) {
       Fail("\"vertex-colors\" must be a list of at most " + std::to_string(MaxVertexPositions) +
            " numbers from " + VertexPositionControl.RangeText() + ", got " + Shown(*value));

@@ -273,7 +273,8 @@ std::int32_t SessionModel::Run(const ProgressSink& progress) {
   const PassSink passTold = Held(passTold_, failure);
   std::int32_t passes = 0;
   if (ColorWalked()) {
-    passes = sweep_.Run(*state_, *grid_, *sums_, WalkOfLook(), generator_, told, passSink_, passTold);
+    passes =
+        sweep_.Run(*state_, *grid_, *sums_, WalkOfLook(), generator_, told, passSink_, passTold);
   } else {
     passes = grid_ != nullptr ? sweep_.Run(*state_, *grid_, generator_, told, passSink_, passTold)
                               : sweep_.Run(*state_, generator_, told, passSink_, passTold);

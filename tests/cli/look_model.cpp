@@ -83,7 +83,8 @@ void Land(const LookModelRun& run, const Walker& walker, ModelGrid& grid) {
     return;
   }
   ++grid.counts[cell];
-  const std::size_t entry = std::min<std::size_t>(255, static_cast<std::size_t>(std::floor(walker.c * 256.0)));
+  const std::size_t entry =
+      std::min<std::size_t>(255, static_cast<std::size_t>(std::floor(walker.c * 256.0)));
   for (std::size_t ch = 0; ch < 3; ++ch) {
     grid.sums[cell * 3 + ch] += run.palette[entry][ch];
   }
@@ -174,12 +175,14 @@ std::vector<std::uint16_t> ModelPaint(const LookModelRun& run, const ModelGrid& 
           ModelColor color = run.background;
           if (a > 0) {
             const double t = std::min(1.0, std::pow(d, g));
-            color = run.palette[std::min<std::size_t>(255, static_cast<std::size_t>(std::floor(t * 256.0)))];
+            color = run.palette[std::min<std::size_t>(
+                255, static_cast<std::size_t>(std::floor(t * 256.0)))];
           }
           dMean += d;
           for (std::size_t ch = 0; ch < 3; ++ch) {
             total[ch] += color[ch];
-            qMean[ch] += a > 0 ? d * static_cast<double>(grid.sums[cell * 3 + ch]) / (255.0 * a) : 0.0;
+            qMean[ch] +=
+                a > 0 ? d * static_cast<double>(grid.sums[cell * 3 + ch]) / (255.0 * a) : 0.0;
           }
         }
       }
@@ -194,12 +197,14 @@ std::vector<std::uint16_t> ModelPaint(const LookModelRun& run, const ModelGrid& 
           if (dMean >= t || t == 0.0) {
             alpha = std::pow(dMean, g);
           } else {
-            alpha = (1.0 - dMean / t) * dMean * std::pow(t, g) / t + (dMean / t) * std::pow(dMean, g);
+            alpha =
+                (1.0 - dMean / t) * dMean * std::pow(t, g) / t + (dMean / t) * std::pow(dMean, g);
           }
-          v = dMean == 0.0 ? bg
-                           : std::clamp(run.vibrancy * alpha * (q / dMean) +
-                                            (1.0 - run.vibrancy) * std::pow(q, g) + (1.0 - alpha) * bg,
-                                        0.0, 1.0);
+          v = dMean == 0.0
+                  ? bg
+                  : std::clamp(run.vibrancy * alpha * (q / dMean) +
+                                   (1.0 - run.vibrancy) * std::pow(q, g) + (1.0 - alpha) * bg,
+                               0.0, 1.0);
         }
         picture.push_back(Quantised(run, v));
       }
@@ -218,7 +223,8 @@ ModelPalette ModelSpread(const std::vector<ModelColor>& colors) {
     const ModelColor& low = colors[k];
     const ModelColor& high = colors[std::min(k + 1, n - 1)];
     for (std::size_t ch = 0; ch < 3; ++ch) {
-      palette[i][ch] = static_cast<std::uint8_t>(std::floor((1.0 - f) * low[ch] + f * high[ch] + 0.5));
+      palette[i][ch] =
+          static_cast<std::uint8_t>(std::floor((1.0 - f) * low[ch] + f * high[ch] + 0.5));
     }
   }
   return palette;

@@ -23,7 +23,8 @@ namespace {
 const std::vector<ModelColor> kFileColors{
     {0, 0, 0}, {200, 30, 10}, {255, 200, 0}, {20, 120, 255}, {255, 255, 255}};
 constexpr const char* kMapFile = "five.map";
-constexpr const char* kMapText = "0 0 0\n200 30 10 red\n255 200 0\n20 120 255 # blue\n255 255 255\n";
+constexpr const char* kMapText =
+    "0 0 0\n200 30 10 red\n255 200 0\n20 120 255 # blue\n255 255 255\n";
 
 ModelPalette BuiltIn(const char* name) {
   const Palette palette = BuiltInPalette(name).value();
@@ -40,7 +41,7 @@ LookModelRun Triangle() {
   return run;
 }
 const std::vector<std::string> kTriangle{"--vertex", "10,490", "--vertex", "490,490",
-                                         "--vertex", "250,10",  "--runs",   "2"};
+                                         "--vertex", "250,10", "--runs",   "2"};
 
 struct LookCase {
   std::string name;
@@ -51,7 +52,9 @@ struct LookCase {
 void PrintTo(const LookCase& look, std::ostream* out) { *out << look.name; }
 
 const std::vector<LookCase> kCases{
-    {"DensityEqHist", {"--palette", "viridis"}, [](LookModelRun& run) { run.palette = BuiltIn("viridis"); }},
+    {"DensityEqHist",
+     {"--palette", "viridis"},
+     [](LookModelRun& run) { run.palette = BuiltIn("viridis"); }},
     {"DensityLinearGamma",
      {"--palette", "magma", "--tone", "linear", "--gamma", "2.2", "--brightness", "3"},
      [](LookModelRun& run) {
@@ -75,15 +78,17 @@ const std::vector<LookCase> kCases{
        run.supersample = 3;
        run.depth = 16;
      }},
-    {"VertexEqHist", {"--palette", "plasma", "--color-by", "vertex"},
+    {"VertexEqHist",
+     {"--palette", "plasma", "--color-by", "vertex"},
      [](LookModelRun& run) {
        run.palette = BuiltIn("plasma");
        run.byVertex = true;
      }},
     {"VertexLogEverySetting",
-     {"--palette", "twilight", "--color-by", "vertex", "--vertex-colors", "0.9,0.1", "--color-speed",
-      "0.3", "--tone", "log", "--gamma", "2.5", "--gamma-threshold", "0.2", "--vibrancy", "0.6",
-      "--background", "ffeedd", "--brightness", "1.5"},
+     {"--palette",         "twilight", "--color-by", "vertex", "--vertex-colors", "0.9,0.1",
+      "--color-speed",     "0.3",      "--tone",     "log",    "--gamma",         "2.5",
+      "--gamma-threshold", "0.2",      "--vibrancy", "0.6",    "--background",    "ffeedd",
+      "--brightness",      "1.5"},
      [](LookModelRun& run) {
        run.palette = BuiltIn("twilight");
        run.byVertex = true;
@@ -108,18 +113,21 @@ const std::vector<LookCase> kCases{
        run.gamma = 3;
        run.threshold = 0;
      }},
-    {"VertexSupersample3", {"--palette", "cividis", "--color-by", "vertex", "--supersample", "3"},
+    {"VertexSupersample3",
+     {"--palette", "cividis", "--color-by", "vertex", "--supersample", "3"},
      [](LookModelRun& run) {
        run.palette = BuiltIn("cividis");
        run.byVertex = true;
        run.supersample = 3;
      }},
-    {"FilePaletteDensity", {"--palette", kMapFile, "--tone", "log"},
+    {"FilePaletteDensity",
+     {"--palette", kMapFile, "--tone", "log"},
      [](LookModelRun& run) {
        run.palette = ModelSpread(kFileColors);
        run.tone = "log";
      }},
-    {"FilePaletteVertex", {"--palette", kMapFile, "--color-by", "vertex", "--color-speed", "0.8"},
+    {"FilePaletteVertex",
+     {"--palette", kMapFile, "--color-by", "vertex", "--color-speed", "0.8"},
      [](LookModelRun& run) {
        run.palette = ModelSpread(kFileColors);
        run.byVertex = true;
@@ -200,8 +208,8 @@ TEST_P(LookPictureTest, PictureAndGridAreTheModels) {
       first = i;
     }
   }
-  EXPECT_EQ(differing, 0U) << "first at sample " << first << ": " << samples[first] << " instead of "
-                           << expected[first];
+  EXPECT_EQ(differing, 0U) << "first at sample " << first << ": " << samples[first]
+                           << " instead of " << expected[first];
   // The grid is the fine one, (K N)^2 counts; the model's are x-major.
   const std::vector<std::int32_t> counts = NpyCounts(ReadFile(directory.File("look.npy")));
   const auto side = static_cast<std::size_t>(grid.side);

@@ -27,8 +27,8 @@ struct RefusalCase {
 
 void PrintTo(const RefusalCase& refusal, std::ostream* out) { *out << refusal.name; }
 
-const std::vector<std::string> kTriangle{"--vertex", "10,490", "--vertex", "490,490",
-                                         "--vertex", "250,10"};
+const std::vector<std::string> kTriangle{"--vertex", "10,490",   "--vertex",
+                                         "490,490",  "--vertex", "250,10"};
 
 std::vector<std::string> Triangle(std::vector<std::string> more) {
   std::vector<std::string> arguments = kTriangle;
@@ -38,19 +38,25 @@ std::vector<std::string> Triangle(std::vector<std::string> more) {
 
 // Each option without --palette.
 std::vector<RefusalCase> WithoutPalette() {
-  const std::vector<std::pair<std::string, std::string>> options{
-      {"--color-by", "vertex"}, {"--vertex-colors", "0.5"},  {"--color-speed", "0.2"},
-      {"--tone", "log"},        {"--brightness", "2"},       {"--gamma", "2"},
-      {"--gamma-threshold", "0.5"}, {"--vibrancy", "0.5"},   {"--background", "ffffff"},
-      {"--supersample", "2"},   {"--depth", "16"}};
+  const std::vector<std::pair<std::string, std::string>> options{{"--color-by", "vertex"},
+                                                                 {"--vertex-colors", "0.5"},
+                                                                 {"--color-speed", "0.2"},
+                                                                 {"--tone", "log"},
+                                                                 {"--brightness", "2"},
+                                                                 {"--gamma", "2"},
+                                                                 {"--gamma-threshold", "0.5"},
+                                                                 {"--vibrancy", "0.5"},
+                                                                 {"--background", "ffffff"},
+                                                                 {"--supersample", "2"},
+                                                                 {"--depth", "16"}};
   std::vector<RefusalCase> cases;
   for (const auto& [option, value] : options) {
     std::string name = "WithoutPalette";
     for (const char c : option.substr(2)) {
       name += c == '-' ? '_' : c;
     }
-    cases.push_back({name, Triangle({option, value}),
-                     option + ": means something only beside --palette"});
+    cases.push_back(
+        {name, Triangle({option, value}), option + ": means something only beside --palette"});
   }
   return cases;
 }
@@ -108,7 +114,8 @@ std::vector<RefusalCase> Refusals() {
       {"PaletteFileEmpty", Triangle({"--palette", "empty.map"}), "--palette: "},
       {"PaletteFileBadNumber", Triangle({"--palette", "bad.gpl"}), "--palette: "},
       {"PaletteFileTooManyColours", Triangle({"--palette", "many.map"}), "--palette: "},
-      {"ReplayOfSchemeWithoutPalette", {"--replay", "scheme.json", "--tone", "log"},
+      {"ReplayOfSchemeWithoutPalette",
+       {"--replay", "scheme.json", "--tone", "log"},
        "--replay: the recipe paints with a scheme"},
       {"ReplayWithTooManyPositions",
        {"--replay", "scheme.json", "--palette", "viridis", "--vertex-colors", "0.1,0.2"},
@@ -195,9 +202,9 @@ TEST(LookMemoryTest, GridsThatDoNotFitAreRefusedWithTheBytesTheyNeed) {
     if (::chdir(directory.Path().c_str()) != 0 || !std::freopen(err.c_str(), "w", stderr)) {
       ::_exit(99);
     }
-    ::execl(CHAOSPLANE_RENDER_PROGRAM, CHAOSPLANE_RENDER_PROGRAM, "--vertex", "10,10",
-            "--palette", "viridis", "--supersample", "4", "--size", "8192", "--output",
-            "out.png", static_cast<char*>(nullptr));
+    ::execl(CHAOSPLANE_RENDER_PROGRAM, CHAOSPLANE_RENDER_PROGRAM, "--vertex", "10,10", "--palette",
+            "viridis", "--supersample", "4", "--size", "8192", "--output", "out.png",
+            static_cast<char*>(nullptr));
     ::_exit(98);
   }
   int status = 0;

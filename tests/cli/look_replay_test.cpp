@@ -22,9 +22,9 @@ std::vector<std::string> With(std::vector<std::string> arguments,
 
 // A run in the look but for its tone and depth.
 const std::vector<std::string> kLookBut{
-    "--vertex", "10,490",    "--vertex",       "490,490", "--vertex",       "250,10",
-    "--vertex", "400,100",   "--from",         "0.45",    "--to",           "0.55",
-    "--step",   "0.05",      "--runs",         "2",       "--palette",      "magma",
+    "--vertex",   "10,490",  "--vertex",        "490,490", "--vertex",      "250,10",
+    "--vertex",   "400,100", "--from",          "0.45",    "--to",          "0.55",
+    "--step",     "0.05",    "--runs",          "2",       "--palette",     "magma",
     "--color-by", "vertex",  "--vertex-colors", "0.2,0.9", "--supersample", "2"};
 const std::vector<std::string> kLook = With(kLookBut, {"--tone", "log", "--depth", "16"});
 
@@ -36,10 +36,9 @@ TEST(LookReplayTest, PictureAndRecipeReplayToTheSameBytes) {
   ASSERT_EQ(first.exitCode, 0) << first.err;
   for (const char* source : {"first.png", "first.json"}) {
     SCOPED_TRACE(source);
-    const ProgramResult again = RunProgram(
-        {"--replay", source, "--output", "again.png", "--grid", "again.npy", "--recipe",
-         "again.json"},
-        directory.Path());
+    const ProgramResult again = RunProgram({"--replay", source, "--output", "again.png", "--grid",
+                                            "again.npy", "--recipe", "again.json"},
+                                           directory.Path());
     ASSERT_EQ(again.exitCode, 0) << again.err;
     EXPECT_EQ(again.out, first.out);
     EXPECT_EQ(ReadFile(directory.File("again.png")), ReadFile(directory.File("first.png")));
@@ -54,9 +53,8 @@ TEST(LookReplayTest, LookOptionsOverrideTheReplayedLook) {
   const ScratchDirectory directory;
   ASSERT_EQ(RunProgram(With(kLook, {"--output", "first.png"}), directory.Path()).exitCode, 0);
   const std::vector<std::string> other{"--tone", "linear", "--gamma", "2", "--depth", "8"};
-  const ProgramResult replayed =
-      RunProgram(With({"--replay", "first.png", "--output", "replayed.png"}, other),
-                 directory.Path());
+  const ProgramResult replayed = RunProgram(
+      With({"--replay", "first.png", "--output", "replayed.png"}, other), directory.Path());
   ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
   ASSERT_EQ(RunProgram(With(With(kLookBut, other), {"--output", "direct.png"}), directory.Path())
                 .exitCode,
@@ -112,8 +110,8 @@ TEST(LookReplayTest, LastTotalFrameIsThePicture) {
 // frame differs from the first and from the picture of both.
 TEST(LookReplayTest, PassFramesShowTheirPassAlone) {
   const ScratchDirectory directory;
-  const std::vector<std::string> run{"--vertex", "10,490", "--vertex",  "490,490",   "--vertex",
-                                     "250,10",   "--palette", "viridis", "--color-by", "vertex"};
+  const std::vector<std::string> run{"--vertex", "10,490",    "--vertex", "490,490",    "--vertex",
+                                     "250,10",   "--palette", "viridis",  "--color-by", "vertex"};
   ASSERT_EQ(RunProgram(With(run, {"--runs", "1", "--output", "one.png", "--frames", "frames"}),
                        directory.Path())
                 .exitCode,
@@ -136,8 +134,8 @@ TEST(LookReplayTest, PassFramesShowTheirPassAlone) {
 // --quality counts Q steps for each output pixel: the supersampling makes no
 // more Runs.
 TEST(LookReplayTest, QualityCountsPerOutputPixel) {
-  const std::vector<std::string> run{"--vertex", "10,490", "--vertex", "490,490", "--vertex",
-                                     "250,10",   "--quality", "3", "--palette", "viridis"};
+  const std::vector<std::string> run{"--vertex", "10,490",    "--vertex", "490,490",   "--vertex",
+                                     "250,10",   "--quality", "3",        "--palette", "viridis"};
   const ProgramResult plain = RunProgram(run);
   const ProgramResult fine = RunProgram(With(run, {"--supersample", "3"}));
   ASSERT_EQ(plain.exitCode, 0) << plain.err;
@@ -152,9 +150,9 @@ TEST(LookReplayTest, EveryThreadCountGivesTheSameFiles) {
   std::string grid;
   for (const char* threads : {"1", "2", "5"}) {
     SCOPED_TRACE(threads);
-    const ProgramResult result = RunProgram(
-        With(kLook, {"--threads", threads, "--output", "t.png", "--grid", "t.npy"}),
-        directory.Path());
+    const ProgramResult result =
+        RunProgram(With(kLook, {"--threads", threads, "--output", "t.png", "--grid", "t.npy"}),
+                   directory.Path());
     ASSERT_EQ(result.exitCode, 0) << result.err;
     if (picture.empty()) {
       picture = ReadFile(directory.File("t.png"));

@@ -65,7 +65,8 @@ TEST(LookRecipeTest, ActionIsWrittenWithEveryKey) {
 
 struct BadLook {
   std::string name;
-  std::string edit;  // the key and value replacing one of the default action's
+  std::string key;    // the key whose value is replaced, or added
+  std::string value;  // its JSON; empty: the key is left out
   std::string error;
 };
 
@@ -88,49 +89,43 @@ std::string LookActionWith(const std::string& key, const std::string& value) {
 const std::string kAt = "recipe action 1 (look) ";
 
 const std::vector<BadLook> kBadLooks{
-    {"UnknownKey", "hue", kAt + "has an unknown key \"hue\""},
-    {"MissingTone", "tone", kAt + "lacks its \"tone\""},
-    {"UnknownPalette", "palette", kAt + "\"palette\" must be a built-in palette's name, or come "
-                                        "with its \"entries\", got \"rainbow\""},
-    {"PaletteNotText", "palette", kAt + "\"palette\" must be a text, got 3"},
-    {"ShortEntries", "entries", kAt + "\"entries\" must be a list of 256 colours RRGGBB, got "
-                                      "[\"000000\"]"},
-    {"ColorByUnknown", "color-by", kAt + "\"color-by\" must be density or vertex, got \"hue\""},
-    {"ToneUnknown", "tone", kAt + "\"tone\" must be linear, log or eq-hist, got \"sqrt\""},
-    {"SpeedAbove", "color-speed", kAt + "\"color-speed\" must be a number 0 to 1, got 1.5"},
-    {"BrightnessZero", "brightness",
+    {"UnknownKey", "hue", R"(1)", kAt + "has an unknown key \"hue\""},
+    {"MissingTone", "tone", "", kAt + "lacks its \"tone\""},
+    {"UnknownPalette", "palette", R"("rainbow")",
+     kAt + "\"palette\" must be a built-in palette's name, or come "
+           "with its \"entries\", got \"rainbow\""},
+    {"PaletteNotText", "palette", R"(3)", kAt + "\"palette\" must be a text, got 3"},
+    {"ShortEntries", "entries", R"(["000000"])",
+     kAt + "\"entries\" must be a list of 256 colours RRGGBB, got "
+           "[\"000000\"]"},
+    {"ColorByUnknown", "color-by", R"("hue")",
+     kAt + "\"color-by\" must be density or vertex, got \"hue\""},
+    {"ToneUnknown", "tone", R"("sqrt")",
+     kAt + "\"tone\" must be linear, log or eq-hist, got \"sqrt\""},
+    {"SpeedAbove", "color-speed", R"(1.5)",
+     kAt + "\"color-speed\" must be a number 0 to 1, got 1.5"},
+    {"BrightnessZero", "brightness", R"(0)",
      kAt + "\"brightness\" must be a number above 0 and at most 100, got 0"},
-    {"GammaBelow", "gamma", kAt + "\"gamma\" must be a number 0.1 to 10, got 0.05"},
-    {"ThresholdText", "gamma-threshold",
+    {"GammaBelow", "gamma", R"(0.05)", kAt + "\"gamma\" must be a number 0.1 to 10, got 0.05"},
+    {"ThresholdText", "gamma-threshold", R"("0.1")",
      kAt + "\"gamma-threshold\" must be a number 0 to 1, got \"0.1\""},
-    {"VibrancyAbove", "vibrancy", kAt + "\"vibrancy\" must be a number 0 to 1, got 2"},
-    {"BackgroundShort", "background",
+    {"VibrancyAbove", "vibrancy", R"(2)", kAt + "\"vibrancy\" must be a number 0 to 1, got 2"},
+    {"BackgroundShort", "background", R"("fff")",
      kAt + "\"background\" must be six hex digits RRGGBB, got \"fff\""},
-    {"SupersampleFraction", "supersample",
+    {"SupersampleFraction", "supersample", R"(1.5)",
      kAt + "\"supersample\" must be a whole number 1 to 4, got 1.5"},
-    {"SupersampleFive", "supersample", kAt + "\"supersample\" must be a whole number 1 to 4, got 5"},
-    {"DepthTwelve", "depth", kAt + "\"depth\" must be 8 or 16, got 12"},
-    {"PositionAbove", "vertex-colors",
+    {"SupersampleFive", "supersample", R"(5)",
+     kAt + "\"supersample\" must be a whole number 1 to 4, got 5"},
+    {"DepthTwelve", "depth", R"(12)", kAt + "\"depth\" must be 8 or 16, got 12"},
+    {"PositionAbove", "vertex-colors", R"([0.5, 1.5])",
      kAt + "\"vertex-colors\" must be a list of at most 100 numbers from 0 to 1, got [0.5,1.5]"},
 };
-
-// The replacing value of each case, by its name.
-std::string ValueOf(const BadLook& bad) {
-  const std::map<std::string, std::string> values{
-      {"UnknownKey", "1"},        {"MissingTone", ""},          {"UnknownPalette", "\"rainbow\""},
-      {"PaletteNotText", "3"},    {"ShortEntries", "[\"000000\"]"}, {"ColorByUnknown", "\"hue\""},
-      {"ToneUnknown", "\"sqrt\""}, {"SpeedAbove", "1.5"},       {"BrightnessZero", "0"},
-      {"GammaBelow", "0.05"},     {"ThresholdText", "\"0.1\""}, {"VibrancyAbove", "2"},
-      {"BackgroundShort", "\"fff\""}, {"SupersampleFraction", "1.5"}, {"SupersampleFive", "5"},
-      {"DepthTwelve", "12"},      {"PositionAbove", "[0.5, 1.5]"}};
-  return values.at(bad.name);
-}
 
 class LookRecipeRefusalTest : public ::testing::TestWithParam<BadLook> {};
 
 TEST_P(LookRecipeRefusalTest, IsRefusedWithOneLine) {
   const BadLook& bad = GetParam();
-  const ParsedRecipe parsed = ParseRecipe(LookActionWith(bad.edit, ValueOf(bad)));
+  const ParsedRecipe parsed = ParseRecipe(LookActionWith(bad.key, bad.value));
   EXPECT_FALSE(parsed.recipe);
   EXPECT_EQ(parsed.error, bad.error);
 }

@@ -9,6 +9,7 @@
 #include "cli/option_values.h"
 #include "files/palette_file.h"
 #include "files/printable_text.h"
+#include "session/look_picture.h"
 
 namespace chaosplane::cli {
 namespace {
@@ -274,23 +275,11 @@ std::optional<std::string> ReadLookOptions(const CLI::App& app, const LookTexts&
   return std::nullopt;
 }
 
-std::optional<session::LookValues> FinalLook(const session::Recipe& recipe) {
-  std::optional<session::LookValues> look;
-  for (const session::Action& action : recipe.actions) {
-    if (const auto* set = std::get_if<session::SetLook>(&action)) {
-      look = set->look;
-    } else if (std::holds_alternative<session::ChooseScheme>(action)) {
-      look.reset();
-    }
-  }
-  return look;
-}
-
 std::optional<std::string> OverrideLook(session::Recipe& recipe, const LookChoice& choice) {
   if (!choice.Any()) {
     return std::nullopt;
   }
-  if (!choice.palette && !FinalLook(recipe)) {
+  if (!choice.palette && !session::FinalLook(recipe)) {
     return std::string(
         "--replay: the recipe paints with a scheme; the look's options need "
         "--palette beside it (see --help)");

@@ -55,10 +55,6 @@ void AddLookOptions(CLI::App& app, LookTexts& texts);
 std::optional<std::string> ReadLookOptions(const CLI::App& app, const LookTexts& texts,
                                            std::size_t vertexCount, LookChoice& choice);
 
-// The look that paints a recipe's picture: its last "look" action, unless a
-// scheme is chosen after it.
-std::optional<session::LookValues> FinalLook(const session::Recipe& recipe);
-
 // A replayed recipe with the look's options given in place of its look's
 // values: each of its looks takes them; with --palette, a recipe without a
 // look takes one before its first action, and its scheme choices go, so that

@@ -18,7 +18,6 @@
 
 #include "chaosplane_version.h"
 #include "cli/grid_writer.h"
-#include "cli/look_run.h"
 #include "cli/progress_bar.h"
 #include "cli/render_job.h"
 #include "cli/run_summary.h"
@@ -360,8 +359,8 @@ struct RunOutputs {
 // frames' buffers, all before the run.
 WriteError PrepareOutputs(const RenderOptions& options, RunOutputs& outputs) {
   if (outputs.sized.look) {
-    LookGrids grids;
-    if (auto error = MakeLookGrids(*outputs.sized.look, options.size,
+    session::LookGrids grids;
+    if (auto error = session::MakeLookGrids(*outputs.sized.look, options.size,
                                    options.view.value_or(PlotView{}), grids)) {
       return error;
     }
@@ -470,7 +469,7 @@ WriteError WriteOutputs(const session::SessionModel& model, const RenderOptions&
 // Runs and writes everything once the options are known good.
 WriteError RenderAndWrite(const session::Recipe& recipe, const RenderOptions& options,
                           std::FILE* out, std::FILE* err, RunOutputs& outputs) {
-  outputs.sized.look = FinalLook(recipe);
+  outputs.sized.look = session::FinalLook(recipe);
   WriteError error = CheckTargets(options);
   if (!error) {
     error = PrepareOutputs(options, outputs);

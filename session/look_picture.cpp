@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "session/look_picture.h"
 
+#include <unistd.h>
+
 #include <new>
 #include <string>
 
@@ -9,6 +11,63 @@
 #include "session/recipe.h"
 
 namespace chaosplane::session {
+namespace {
+
+// The machine's memory in bytes, or 0 when it cannot be told.
+std::size_t PhysicalMemory() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  return pages > 0 && pageSize > 0
+             ? static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize)
+             : 0;
+}
+
+std::string Megabytes(std::size_t bytes) {
+  return std::to_string((bytes + (std::size_t{1} << 20) - 1) >> 20) + " MB";
+}
+
+}  // namespace
+
+std::optional<std::string> MakeLookGrids(const LookValues& look, std::int32_t side,
+                                         const PlotView& view, LookGrids& grids) {
+  const std::int32_t fine = side * look.supersample;
+  const bool colored = look.colorBy == LookColorBy::Vertex;
+  // The grids and the painted picture, 6 bytes a pixel.
+  const std::size_t bytes = LookGridBytes(look, fine) +
+                            static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 6;
+  const std::string need =
+      "out of memory: the " + std::to_string(fine) + " x " + std::to_string(fine) + " grid " +
+      (colored ? "with its colour sums " : "") + "and the picture need " + Megabytes(bytes) + " (" +
+      std::to_string(CountBytesPerCell + (colored ? ColorBytesPerCell : 0)) + " bytes a cell)";
+  const std::size_t memory = PhysicalMemory();
+  if (memory != 0 && bytes > memory) {
+    return need + ", more than the machine's " + Megabytes(memory);
+  }
+  try {
+    grids.grid = std::make_unique<CountGrid>(CountGrid::FineSide{fine});
+    grids.grid->View = view;
+    if (colored) {
+      grids.sums = std::make_unique<ColorSums>(fine);
+    }
+  } catch (const std::bad_alloc&) {
+    grids = {};
+    return need;
+  }
+  return std::nullopt;
+}
+
+std::optional<LookValues> FinalLook(const Recipe& recipe) {
+  std::optional<LookValues> look;
+  for (const Action& action : recipe.actions) {
+    if (const auto* set = std::get_if<SetLook>(&action)) {
+      look = set->look;
+    } else if (std::holds_alternative<ChooseScheme>(action)) {
+      look.reset();
+    }
+  }
+  return look;
+}
+
 LookSettings PainterSettings(const LookValues& look) {
   LookSettings settings;
   settings.colorBy = look.colorBy == LookColorBy::Vertex ? ColorBy::Vertex : ColorBy::Density;
@@ -59,6 +118,23 @@ files::FileWriter LookPictureFile(const SessionModel& model, const LookPicture& 
       return "out of memory: no room for the PNG encoding of the picture";
     }
   };
+}
+
+files::WriteError ExportLookPicture(const Recipe& recipe, const LookValues& look,
+                                    std::int32_t side, const std::string& path,
+                                    std::string_view software, ExportProgress& progress) {
+  LookGrids grids;
+  if (auto error = MakeLookGrids(look, side, recipe.view.value_or(PlotView{}), grids)) {
+    return error;
+  }
+  SessionModel model;
+  model.CountInto(grids.grid.get());
+  model.ColorInto(grids.sums.get());
+  if (!ReplayActions(model, recipe, ExportHooks(progress))) {
+    return kExportCancelled;
+  }
+  const LookPicture painted = PaintGridLook(look, *grids.grid, grids.sums.get());
+  return WriteExport(path, LookPictureFile(model, painted, software), progress);
 }
 
 }  // namespace chaosplane::session

@@ -233,6 +233,9 @@ class ActionReader {
   }
 
   SetLook ReadLookAction() const {
+    if (partial_) {
+      throw Unsettled{};  // a look is judged whole: its keys may yet come
+    }
     LookRead read = ReadLook(object_);
     if (!read.look) {
       Fail(read.problem);

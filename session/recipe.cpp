@@ -43,6 +43,7 @@ struct ActionName {
   std::string_view operator()(const PlaceExactVertex&) const { return "exact-vertex"; }
   std::string_view operator()(const SetChoiceRule&) const { return "rule"; }
   std::string_view operator()(const SetWeights&) const { return "weights"; }
+  std::string_view operator()(const StoppedRun&) const { return StoppedRunName; }
   std::string_view operator()(const SetLook&) const { return LookActionName; }
 };
 
@@ -69,6 +70,7 @@ json ToJson(const Action& action) {
                    object["after-repeat"] = rule.afterRepeat;
                  },
                  [&object](const SetWeights& set) { object["weights"] = set.weights; },
+                 [&object](const StoppedRun& run) { object["passes"] = run.passes; },
                  [&object](const SetLook& set) { WriteLook(set.look, object); },
                  [](const auto&) {},
              },
@@ -211,6 +213,10 @@ class ActionReader {
     if (name_ == "weights") {
       Expect({"weights"});
       return SetWeights{WholeList("weights", 1, MaxWeight, MaxWeights)};
+    }
+    if (name_ == StoppedRunName) {
+      Expect({"passes"});
+      return StoppedRun{Whole("passes", FewestStoppedPasses, MostStoppedPasses)};
     }
     if (name_ == LookActionName) {
       return ReadLookAction();
@@ -617,7 +623,9 @@ void CheckSequence(const std::vector<Action>& actions) {
     if (const auto* set = std::get_if<SetChoiceRule>(&actions[i])) {
       rule = RuleOf(*set);
     }
-    if (std::holds_alternative<Run>(actions[i]) && ForbidsEveryVertex(rule, vertices)) {
+    const bool run =
+        std::holds_alternative<Run>(actions[i]) || std::holds_alternative<StoppedRun>(actions[i]);
+    if (run && ForbidsEveryVertex(rule, vertices)) {
       throw RecipeError(where + " (run): the choice rule forbids every one of the " +
                         std::to_string(vertices) + " vertices");
     }
@@ -635,7 +643,7 @@ void CheckSequence(const std::vector<Action>& actions) {
       }
       --vertices;
       --undoable;
-    } else if (std::holds_alternative<Run>(actions[i])) {
+    } else if (run) {
       undoable = 0;
     } else if (std::holds_alternative<Reset>(actions[i])) {
       vertices = 0;

@@ -12,6 +12,7 @@
 #include "core/count_grid.h"
 #include "core/plane_state.h"
 #include "session/controls.h"
+#include "session/stopped_run.h"
 #include "session/look.h"
 
 namespace chaosplane::session {
@@ -92,7 +93,7 @@ struct SetLook {  // the palette look: paints at once, and colours the Runs afte
 
 using Action = std::variant<PlaceVertex, UndoVertex, SetTravelFrom, SetTravelTo, SetTravelStep,
                             SetColorMultiplier, ChooseScheme, Redraw, Run, Reset, PlaceExactVertex,
-                            SetChoiceRule, SetWeights, SetLook>;
+                            SetChoiceRule, SetWeights, StoppedRun, SetLook>;
 
 // The exact vertices' coordinate range, that of a click's whole pixels.
 inline constexpr double LowestCoordinate = CoordinateControl.lowest;

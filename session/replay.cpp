@@ -56,6 +56,8 @@ std::int64_t ReplayWork(const Recipe& recipe) {
       step = setStep->value;
     } else if (std::holds_alternative<Run>(action)) {
       work += PassesOf(from, to, step);
+    } else if (const auto* stopped = std::get_if<StoppedRun>(&action)) {
+      work += std::min<std::int64_t>(stopped->passes, PassesOf(from, to, step));
     }
   }
   return work;

@@ -15,6 +15,7 @@
 #include "render/scheme_renderer.h"
 #include "session/available_threads.h"
 #include "session/controls.h"
+#include "session/held_sink.h"
 #include "session/look_picture.h"
 
 namespace chaosplane::session {
@@ -42,26 +43,6 @@ void RequireIn(const Control& control, double value) {
                                 std::string(control.lowestText) + " .. " +
                                 std::string(control.highestText));
   }
-}
-
-// A sink told until it or another sink holding the same failure throws; from
-// then on it is told nothing more, and the exception waits in failure.
-template <typename... Told>
-std::function<void(Told...)> Held(const std::function<void(Told...)>& sink,
-                                  std::exception_ptr& failure) {
-  if (!sink) {
-    return {};
-  }
-  return [&sink, &failure](Told... told) {
-    if (failure) {
-      return;
-    }
-    try {
-      sink(told...);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  };
 }
 
 // Actions that only store a slider value: of several in a row of the same
@@ -392,6 +373,8 @@ std::int32_t SessionModel::Apply(const Action& action, const ProgressSink& progr
           SetChoiceRule(step.forbid, step.afterRepeat);
         } else if constexpr (std::is_same_v<Step, session::SetWeights>) {
           SetWeights(step.weights);
+        } else if constexpr (std::is_same_v<Step, session::StoppedRun>) {
+          passes = RunFirstPasses(step.passes, progress);
         } else if constexpr (std::is_same_v<Step, session::SetLook>) {
           SetLook(step.look);
         } else {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -102,6 +103,17 @@ class SessionModel {
   // false when afterEach stopped.
   bool RunSeveral(std::int32_t runs, const ProgressSink& progress = {},
                   const std::function<bool(std::int32_t passes)>& afterEach = {});
+  // A Run that can be stopped between its passes: the sweep is walked in
+  // pieces (see PieceSizes), and stop is asked after each piece. The passes walked stay; the Run is
+  // recorded as a Run, or as a StoppedRun with them when some were left.
+  // The results are those of Run, or of RunFirstPasses of the passes
+  // walked. walked (which must not throw) is told the passes as they become
+  // final. Returns the passes walked; throws as Run.
+  std::int32_t RunStoppable(const StopRequest& stop, const PassesWalked& walked,
+                            const PieceSizes& sizes);
+  // The first passes of a Run's sweep (all when it has fewer), with progress
+  // as Run; recorded as a StoppedRun. Returns the passes walked.
+  std::int32_t RunFirstPasses(std::int32_t passes, const ProgressSink& progress = {});
   // Gray plot with the frame, plane and counters back to their start values.
   void Reset();
   // The palette look, checked as LookProblem checks it; paints at once, in
@@ -164,6 +176,19 @@ class SessionModel {
   };
 
   void Record(const Action& action);
+  // How a Run's passes are walked (session_stoppable_run.cpp).
+  struct PassWalk {
+    StopRequest stop;
+    PassesWalked walked;
+    PieceSizes sizes;
+    ProgressSink progress;
+  };
+  // Walks the first count of the Run's passes in pieces; what the sinks
+  // throw waits in failure.
+  std::int32_t WalkPasses(const std::vector<double>& multipliers, std::size_t count,
+                          const PassWalk& walk, std::exception_ptr& failure);
+  // What every Run does once its passes are walked.
+  void EndRun(std::int32_t passes, const Action& recorded);
   // Stores a vertex through store (AddVertex or AddExactVertex) and draws its
   // dot at (x, y).
   template <typename Store>

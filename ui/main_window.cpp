@@ -80,9 +80,14 @@ void MainWindow::CreateMenus() {
   QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
   edit->addAction(actions.ActionUndo);
   edit->addAction(actions.ActionCopy);
+  QMenu* run = menuBar()->addMenu(QStringLiteral("&Run"));
+  run->addAction(actions.ActionRun);
+  run->addAction(actions.ActionStop);
+  run->addAction(actions.ActionReset);
   QMenu* experiment = menuBar()->addMenu(QStringLiteral("E&xperiment"));
   experiment->addAction(actions.ActionPlaceVertices);
   experiment->addAction(actions.ActionChoiceRule);
+  experiment->addAction(actions.ActionSweepValues);
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   ActionShortcuts =
       help->addAction(QStringLiteral("&Keyboard Shortcuts"), this, &MainWindow::ShowShortcuts);
@@ -130,7 +135,8 @@ QString MainWindow::ShortcutsText() const {
   QStringList lines;
   const PlotFormActions& actions = form_->Actions();
   for (const QAction* action : {actions.ActionOpen, actions.ActionSave, actions.ActionSaveAs,
-                                actions.ActionUndo, actions.ActionCopy, ActionQuit}) {
+                                actions.ActionUndo, actions.ActionCopy, actions.ActionRun,
+                                actions.ActionReset, actions.ActionStop, ActionQuit}) {
     lines << action->shortcut().toString(QKeySequence::NativeText) + QStringLiteral(": ") +
                  Plain(action->text());
   }
@@ -148,9 +154,10 @@ void MainWindow::ShowAbout() {
                          .arg(QStringLiteral(CHAOSPLANE_VERSION)));
 }
 
-// Unsaved work is asked about first; Cancel keeps the window open.
+// A job under way is asked about first, then unsaved work; Cancel keeps the
+// window open.
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (form_->MayDiscardWork()) {
+  if (form_->MayStopJob() && form_->MayDiscardWork()) {
     event->accept();
   } else {
     event->ignore();

@@ -20,6 +20,7 @@
 #include "ui/locale_separators.h"
 #include "ui/paint_box.h"
 #include "ui/plot_pointer_hold.h"
+#include "ui/session_job.h"
 #include "ui/track_bar.h"
 #include "ui/window_font.h"
 #include "ui/window_text.h"
@@ -122,7 +123,9 @@ void PlotForm::MakeReadoutsReadOnly() {
   }
 }
 
-PlotForm::~PlotForm() = default;
+// A job still running works on the session: it is stopped and waited for
+// before the session goes.
+PlotForm::~PlotForm() { delete job_; }
 
 // The window system's window exists once the window is shown.
 void PlotForm::showEvent(QShowEvent* event) {
@@ -143,6 +146,7 @@ void PlotForm::CreateControls() {
   redrawTimer = new QTimer(this);
   redrawTimer->setSingleShot(true);
   redrawTimer->setInterval(DefaultRedrawDelay);
+  job_ = new SessionJob(this);
 }
 
 void PlotForm::SetRedrawDelay(std::chrono::milliseconds delay) { redrawTimer->setInterval(delay); }
@@ -257,6 +261,11 @@ void PlotForm::ConnectHandlers() {
   connect(ActionPlaceVertices, &QAction::triggered, this, &PlotForm::ActionPlaceVerticesExecute);
   connect(ActionOpen, &QAction::triggered, this, &PlotForm::ActionOpenExecute);
   connect(ActionUndo, &QAction::triggered, this, &PlotForm::ActionUndoExecute);
+  connect(ActionRun, &QAction::triggered, this, &PlotForm::ButtonRunClick);
+  connect(ActionReset, &QAction::triggered, this, &PlotForm::ButtonResetClick);
+  connect(ActionStop, &QAction::triggered, this, &PlotForm::ActionStopExecute);
+  connect(ActionSweepValues, &QAction::triggered, this, &PlotForm::ActionSweepValuesExecute);
+  connect(job_, &SessionJob::Progressed, this, &PlotForm::ShowJobProgress);
 }
 
 }  // namespace chaosplane

@@ -6,7 +6,9 @@
 #include <QWidget>
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -27,6 +29,7 @@ namespace chaosplane {
 
 class ExportJob;
 class PlotPointerHold;
+class SessionJob;
 
 // The window colour, clGray.
 inline constexpr TColor WindowColor = session::WindowGray;
@@ -104,6 +107,29 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   // The commands, for the window's menus.
   const PlotFormActions& Actions() const { return *this; }
 
+  // The window's work on its worker (ui/plot_form_jobs.cpp): a Run of more
+  // than QuickRunPasses passes, and the replay of an open. While one runs,
+  // the session is the worker's: the plot shows the picture from before it,
+  // the probe reads the counts from before it, and the controls that would
+  // change the session are disabled.
+  static constexpr std::int32_t QuickRunPasses = 100;
+  static constexpr std::int64_t QuickReplayWork = 100;
+  // A Run on the worker is walked in pieces, and can stop after each: the
+  // first of this many steps, the others sized to take about RunPieceTime.
+  static constexpr std::int64_t DefaultRunPieceSteps = std::int64_t{1} << 22;
+  static constexpr std::chrono::milliseconds RunPieceTime{100};
+  // Pieces of that many steps each instead (tests make them a pass long).
+  void SetRunPieceSteps(std::int64_t steps) { runPieces_ = {steps, {}}; }
+  bool JobRunning() const;
+  SessionJob& Job() { return *job_; }
+  // Asks the job to stop; it ends after the piece under way.
+  void StopJob();
+  // Waits for the job under way, if any, and takes its result.
+  void FinishJob();
+  // Before the window closes during a job: asks whether to stop it, and
+  // stops it when the user agrees. True when no job runs any more.
+  bool MayStopJob();
+
  public slots:
   void PlotMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, std::int32_t x,
                      std::int32_t y);
@@ -127,6 +153,8 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   void ActionExportVideoExecute();
   void ActionChoiceRuleExecute();
   void ActionPlaceVerticesExecute();
+  void ActionStopExecute();
+  void ActionSweepValuesExecute();
 
  signals:
   // After every render of the plane into the plot.
@@ -140,6 +168,8 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   void PointerMoved(std::int32_t x, std::int32_t y, const QString& count);
   // An export has ended: written (error empty), failed or cancelled.
   void ExportFinished(const QString& error, bool cancelled);
+  // A job on the worker has started or ended.
+  void JobRunningChanged(bool running);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -175,6 +205,14 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   // Starts an export of the target on the worker unless one is under way.
   bool StartExport(const QString& title, const QString& text, const QString& target,
                    std::function<files::WriteError(session::ExportProgress&)> work);
+  bool RunGoesToWorker() const;
+  void StartRunJob();
+  void EndRunJob(std::exception_ptr failure);
+  void StartOpenJob(const QString& path, const session::Recipe& recipe, bool isPicture);
+  // Hands the session to a job and shows it running, or back and shows it ended.
+  void ShowJobRunning(bool running, const QString& label = {});
+  void ShowJobProgress(std::int64_t done, std::int64_t total);
+  const PlaneState& ShownState() const;
 
   session::SessionModel model_;
   Tone& tone_;
@@ -184,7 +222,13 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   QImage plotImage_;
   ReadoutSeparators separators_;
   ExportJob* exportJob_ = nullptr;
-  session::VideoSettings lastVideo_;  // what the video dialog starts from
+  SessionJob* job_ = nullptr;
+  session::PieceSizes runPieces_{DefaultRunPieceSteps, RunPieceTime};
+  QString jobLabel_;                             // "Run" or "Opening", in the progress note
+  std::unique_ptr<PlaneState> shownState_;       // the plane the probe reads during a job
+  std::optional<session::SessionModel> opened_;  // an open's replay, handed over at its end
+  bool redrawDue_ = false;                       // the colour redraw waits for the job's end
+  session::VideoSettings lastVideo_;             // what the video dialog starts from
   QString documentPath_;
   QString lastFolder_;
   // The history's length and last action when last saved or opened.

@@ -27,7 +27,6 @@
 #include "ui/busy_cursor.h"
 #include "ui/paint_box.h"
 #include "ui/plot_form.h"
-#include "ui/replay_progress.h"
 #include "ui/track_bar.h"
 #include "ui/window_text.h"
 
@@ -82,6 +81,11 @@ void PlotForm::CreateActions() {
   ActionExportVideo = MakeAction(QStringLiteral("Export Sweep &Video…"), QKeySequence());
   ActionChoiceRule = MakeAction(QStringLiteral("Vertex &Choice…"), QKeySequence());
   ActionPlaceVertices = MakeAction(QStringLiteral("&Place Vertices…"), QKeySequence());
+  ActionRun = MakeAction(QStringLiteral("&Run"), QKeySequence(QStringLiteral("Ctrl+R")));
+  ActionReset = MakeAction(QStringLiteral("R&eset"), QKeySequence(QStringLiteral("Ctrl+Shift+R")));
+  ActionStop = MakeAction(QStringLiteral("&Stop"), QKeySequence(Qt::Key_Escape));
+  ActionStop->setEnabled(false);
+  ActionSweepValues = MakeAction(QStringLiteral("&Sweep Values…"), QKeySequence());
   QString tip = QStringLiteral("Click to place a vertex (any mouse button).");
   for (const QAction* action : {ActionUndo, ActionCopy, ActionSave, ActionSaveAs, ActionOpen}) {
     tip += QStringLiteral("\n%1: %2")
@@ -113,8 +117,9 @@ void PlotForm::ShowError(const QString& title, const std::string& message) {
   dialogs_->ShowError(*this, title, Sentence(message));
 }
 
+// During a job the picture on screen is the one from before it.
 void PlotForm::ActionCopyExecute() {
-  QGuiApplication::clipboard()->setImage(PlotPicture());
+  QGuiApplication::clipboard()->setImage(JobRunning() ? plotImage_.copy() : PlotPicture());
   emit StatusMessage(QStringLiteral("Copied the picture"));
 }
 
@@ -154,6 +159,7 @@ void PlotForm::ActionOpenExecute() {
 }
 
 bool PlotForm::SaveFile(const QString& requested) {
+  FinishJob();
   const QString path = WithPngSuffix(requested);
   const ImageSurface& picture = model_.Picture();
   const std::vector<files::PngText> texts =
@@ -176,6 +182,7 @@ bool PlotForm::SaveFile(const QString& requested) {
 }
 
 bool PlotForm::OpenFile(const QString& path) {
+  FinishJob();
   const BusyCursor busy;
   const session::RecipeFileRead read = session::ReadRecipeFile(LocalPath(path));
   if (read.fileFailed) {
@@ -183,10 +190,12 @@ bool PlotForm::OpenFile(const QString& path) {
     return false;
   }
   const std::string named = "cannot open " + files::QuotedText(LocalPath(path)) + ": ";
-  ReplayProgress progress(*this, QStringLiteral("Replaying %1").arg(path));
-  const session::OpenOutcome outcome = session::OpenParsedRecipe(
-      model_, read.parsed,
-      [&progress](std::int64_t done, std::int64_t total) { return progress.Report(done, total); });
+  // A long replay goes to the worker; the work stays until it is whole.
+  if (read.parsed.recipe && session::ReplayWork(*read.parsed.recipe) > QuickReplayWork) {
+    StartOpenJob(path, *read.parsed.recipe, read.png);
+    return true;
+  }
+  const session::OpenOutcome outcome = session::OpenParsedRecipe(model_, read.parsed);
   if (!outcome.error.empty()) {
     ShowError(QStringLiteral("Open"), named + files::PrintableText(outcome.error));
   }

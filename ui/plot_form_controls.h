@@ -58,6 +58,10 @@ struct PlotFormActions {
   QAction* ActionExportVideo = nullptr;
   QAction* ActionChoiceRule = nullptr;
   QAction* ActionPlaceVertices = nullptr;
+  QAction* ActionRun = nullptr;  // the Run menu's, as the buttons
+  QAction* ActionReset = nullptr;
+  QAction* ActionStop = nullptr;  // ends the job under way (Escape)
+  QAction* ActionSweepValues = nullptr;
 };
 
 }  // namespace chaosplane

@@ -53,7 +53,14 @@ bool PlotForm::MayDiscardWork() {
   return false;
 }
 
-bool PlotForm::OpenAfterAsking(const QString& path) { return MayDiscardWork() && OpenFile(path); }
+// A job under way keeps the session: nothing is asked and nothing opened.
+bool PlotForm::OpenAfterAsking(const QString& path) {
+  if (JobRunning()) {
+    emit StatusMessage(QStringLiteral("%1 is under way: Stop it to open a file").arg(jobLabel_));
+    return false;
+  }
+  return MayDiscardWork() && OpenFile(path);
+}
 
 // The last document's name with the suffix, or "fractal" with it, in the
 // last folder used (the current one at first).
@@ -72,6 +79,7 @@ void PlotForm::ActionSaveRecipeExecute() {
 }
 
 bool PlotForm::SaveRecipeFile(const QString& path) {
+  FinishJob();
   files::StagedFile staged(QFile::encodeName(path).toStdString());
   const std::string text = session::SerializeRecipe(model_.History());
   std::string why = session::UnopenableRecipe(model_.History(), text);

@@ -47,6 +47,34 @@ void PlotForm::ActionPlaceVerticesExecute() {
                          : QStringLiteral("Placed %1 vertices").arg(placed));
 }
 
+// The sweep as typed: each slider goes to its nearest mark without its
+// handler, which would round the value, and the session keeps the value.
+void PlotForm::ActionSweepValuesExecute() {
+  const std::optional<SweepValues> values = dialogs_->AskSweepValues(*this, model_.State());
+  if (!values) {
+    return;
+  }
+  {
+    const QSignalBlocker from(TrackBarFrom);
+    const QSignalBlocker to(TrackBarTo);
+    const QSignalBlocker step(TrackBarStep);
+    TrackBarFrom->setValue(session::TravelFromControl.PositionOf(values->from));
+    TrackBarTo->setValue(session::TravelToControl.PositionOf(values->to));
+    TrackBarStep->setValue(session::TravelStepControl.PositionOf(values->step));
+  }
+  model_.SetTravelFrom(values->from);
+  model_.SetTravelTo(values->to);
+  model_.SetTravelStep(values->step);
+  const PlaneState& state = model_.State();
+  EditFrom->setText(
+      Text(FormatSlider(state.TravelFrom, session::TravelFromControl.decimals, separators_)));
+  EditTo->setText(
+      Text(FormatSlider(state.TravelTo, session::TravelToControl.decimals, separators_)));
+  EditStep->setText(
+      Text(FormatSlider(state.TravelStep, session::TravelStepControl.decimals, separators_)));
+  NoteWork();
+}
+
 // Both sweep ends at a layout's multiplier exactly: the sliders go to the
 // nearest position without their handlers, which would round the value.
 void PlotForm::SetSweepEnds(double multiplier) {

@@ -33,6 +33,7 @@ void PlotForm::ActionExportPictureExecute() {
 }
 
 bool PlotForm::ExportPicture(const session::ExportSettings& settings, const QString& path) {
+  FinishJob();  // the export starts from the session the Run leaves
   if (exportJob_ != nullptr) {
     return false;
   }
@@ -61,6 +62,7 @@ void PlotForm::ActionExportVideoExecute() {
 }
 
 bool PlotForm::ExportVideo(const session::VideoSettings& settings, const QString& path) {
+  FinishJob();  // the export starts from the session the Run leaves
   if (exportJob_ != nullptr) {
     return false;
   }

@@ -54,14 +54,19 @@ void PlotForm::ShowCounts() {
 }
 
 // The session's picture, frame included, survives every repaint.
+// During a job the session is the worker's: the picture from before it shows.
 void PlotForm::FormPaint(QPainter& painter) {
-  CopyToImage(model_.Picture(), plotImage_);
+  if (!JobRunning()) {
+    CopyToImage(model_.Picture(), plotImage_);
+  }
   painter.drawImage(0, 0, plotImage_);
 }
 
 void PlotForm::PlotMouseDown(Qt::MouseButton /*button*/, Qt::KeyboardModifiers /*modifiers*/,
                              std::int32_t x, std::int32_t y) {
-  if (model_.PlaceVertex(x, y)) {
+  if (JobRunning()) {
+    emit StatusMessage(QStringLiteral("%1 is under way: Stop it to place vertices").arg(jobLabel_));
+  } else if (model_.PlaceVertex(x, y)) {
     plot->update();
     NoteWork();
   } else {
@@ -70,16 +75,25 @@ void PlotForm::PlotMouseDown(Qt::MouseButton /*button*/, Qt::KeyboardModifiers /
 }
 
 void PlotForm::PlotMouseMove(Qt::KeyboardModifiers /*modifiers*/, std::int32_t x, std::int32_t y) {
-  EditProbe->setText(Count(ProbeHits(model_.State(), x, y)));
+  EditProbe->setText(Count(ProbeHits(ShownState(), x, y)));
   emit PointerMoved(x, y, EditProbe->text());
 }
 
+// While a job runs the button reads Stop.
 void PlotForm::ButtonRunClick() {
+  if (JobRunning()) {
+    StopJob();
+    return;
+  }
   // A rule that leaves a step no vertex is refused before anything changes.
   if (model_.RunRefused()) {
     ShowError(QStringLiteral("Run"), "the choice rule forbids every one of the " +
                                          std::to_string(model_.State().VertexCount) +
                                          " vertices placed, so no step could choose one");
+    return;
+  }
+  if (RunGoesToWorker()) {
+    StartRunJob();
     return;
   }
   const BusyCursor busy;

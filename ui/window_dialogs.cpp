@@ -134,4 +134,19 @@ void StandardDialogs::ShowError(QWidget& parent, const QString& title, const QSt
   QMessageBox::critical(&parent, title, message, QMessageBox::Ok);
 }
 
+std::optional<SweepValues> StandardDialogs::AskSweepValues(QWidget& parent,
+                                                           const PlaneState& state) {
+  SweepValuesDialog dialog(state, &parent);
+  return SettingsOf(dialog);
+}
+
+bool StandardDialogs::AskStopJob(QWidget& parent, const QString& what) {
+  const QString text = what == QStringLiteral("Run")
+                           ? QStringLiteral("A Run is under way. Stop it and close?")
+                           : QStringLiteral("A file is being opened. Stop opening it and close?");
+  return QMessageBox::question(&parent, QStringLiteral("Close"), text,
+                               QMessageBox::Yes | QMessageBox::Cancel,
+                               QMessageBox::Cancel) == QMessageBox::Yes;
+}
+
 }  // namespace chaosplane

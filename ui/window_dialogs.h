@@ -9,6 +9,7 @@
 #include "session/sweep_video.h"
 #include "ui/choice_rule_dialog.h"
 #include "ui/layout_dialog.h"
+#include "ui/sweep_values_dialog.h"
 
 class QWidget;
 
@@ -60,6 +61,12 @@ class WindowDialogs {
   virtual std::optional<LayoutSettings> AskLayout(QWidget& parent) = 0;
   // A modal message box with the error and an OK button.
   virtual void ShowError(QWidget& parent, const QString& title, const QString& message) = 0;
+  // Whether to stop the job under way (what names it: "Run", "Opening") so
+  // that the window can close; false keeps both.
+  virtual bool AskStopJob(QWidget& parent, const QString& what) = 0;
+  // The travel sweep's values as typed, starting from the state's; nothing
+  // when the user cancels.
+  virtual std::optional<SweepValues> AskSweepValues(QWidget& parent, const PlaneState& state) = 0;
 
  protected:
   WindowDialogs() = default;
@@ -82,6 +89,8 @@ class StandardDialogs final : public WindowDialogs {
   std::optional<ChoiceSettings> AskChoiceRule(QWidget& parent, const PlaneState& state) override;
   std::optional<LayoutSettings> AskLayout(QWidget& parent) override;
   void ShowError(QWidget& parent, const QString& title, const QString& message) override;
+  bool AskStopJob(QWidget& parent, const QString& what) override;
+  std::optional<SweepValues> AskSweepValues(QWidget& parent, const PlaneState& state) override;
 };
 
 }  // namespace chaosplane

@@ -349,11 +349,11 @@ void WindowFilesTest::BadFileKeepsTheWork() {
   QCOMPARE(PlotPicture(*form_), picture);
 }
 
-// A replay that runs long shows a progress dialog, with the busy cursor; its
-// Cancel keeps the work from before the open.
+// A replay that runs long goes to the worker, with the Run button as its
+// Stop; a stop keeps the work from before the open.
 void WindowFilesTest::CancelledReplayKeepsTheWork() {
-  // Far longer than the dialog's delay on any number of cores; a cancel
-  // stops it after the Run under way.
+  // Far longer than a turn of the event loop on any number of cores; a stop
+  // ends it after the Runs under way.
   QByteArray longRecipe = R"({"format": "chaosplane-recipe", "version": 1, "actions": [
       {"action": "vertex", "x": 10, "y": 490}, {"action": "vertex", "x": 490, "y": 490},
       {"action": "vertex", "x": 250, "y": 10}, {"action": "from", "value": 0.01},
@@ -366,23 +366,12 @@ void WindowFilesTest::CancelledReplayKeepsTheWork() {
   MakeWork(*form_);
   const session::Recipe history = form_->Session().History();
   const QImage picture = PlotPicture(*form_);
-  bool shown = false;
-  bool busy = false;
-  QTimer watcher;
-  connect(&watcher, &QTimer::timeout, this, [&] {
-    auto* dialog = form_->findChild<QProgressDialog*>();
-    if (dialog != nullptr && dialog->isVisible() && !shown) {
-      shown = true;
-      const QCursor* cursor = QGuiApplication::overrideCursor();
-      busy = cursor != nullptr && cursor->shape() == Qt::WaitCursor;
-      dialog->cancel();
-    }
-  });
-  watcher.start(20);
-  QVERIFY(!form_->OpenFile(Path("long.json")));
-  watcher.stop();
-  QVERIFY(shown);
-  QVERIFY(busy);
+  QVERIFY(form_->OpenFile(Path("long.json")));
+  QVERIFY(form_->JobRunning());
+  QCOMPARE(Controls(*form_).ButtonRun->text(), QStringLiteral("Stop"));
+  QCOMPARE(PlotPicture(*form_), picture);  // the window paints meanwhile
+  QTimer::singleShot(0, this, [this] { Controls(*form_).ButtonRun->click(); });
+  QTRY_VERIFY_WITH_TIMEOUT(!form_->JobRunning(), 120000);
   QVERIFY(dialogs_.errors.isEmpty());
   QVERIFY(form_->Session().History() == history);
   QCOMPARE(PlotPicture(*form_), picture);

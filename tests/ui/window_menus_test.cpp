@@ -118,18 +118,20 @@ void WindowMenusTest::MenusListTheCommandsWithTheirShortcuts() {
   for (const QAction* action : window_->menuBar()->actions()) {
     titles << action->text().remove('&');
   }
-  QCOMPARE(titles, (QStringList{"File", "Edit", "Experiment", "Help"}));
+  QCOMPARE(titles, (QStringList{"File", "Edit", "Run", "Experiment", "Help"}));
   QCOMPARE(Items(*Menu("File")),
            (QStringList{"Open…|Ctrl+O", "Open Recent|", "Save Picture|Ctrl+S",
                         "Save Picture As…|Ctrl+Shift+S", "Save Recipe…|", "Export Large Picture…|",
                         "Export Sweep Video…|", "Quit|Ctrl+Q"}));
   QCOMPARE(Items(*Menu("Edit")), (QStringList{"Undo|Ctrl+Z", "Copy Picture|Ctrl+C"}));
-  QCOMPARE(Items(*Menu("Experiment")), (QStringList{"Place Vertices…|", "Vertex Choice…|"}));
+  QCOMPARE(Items(*Menu("Run")), (QStringList{"Run|Ctrl+R", "Stop|Esc", "Reset|Ctrl+Shift+R"}));
+  QCOMPARE(Items(*Menu("Experiment")),
+           (QStringList{"Place Vertices…|", "Vertex Choice…|", "Sweep Values…|"}));
   QCOMPARE(Items(*Menu("Help")), (QStringList{"Keyboard Shortcuts|", "About|"}));
   const QString shortcuts = window_->ShortcutsText();
-  for (const char* line :
-       {"Ctrl+O: Open…", "Ctrl+S: Save Picture", "Ctrl+Shift+S: Save Picture As…", "Ctrl+Z: Undo",
-        "Ctrl+C: Copy Picture", "Ctrl+Q: Quit"}) {
+  for (const char* line : {"Ctrl+O: Open…", "Ctrl+S: Save Picture",
+                           "Ctrl+Shift+S: Save Picture As…", "Ctrl+Z: Undo", "Ctrl+C: Copy Picture",
+                           "Ctrl+R: Run", "Ctrl+Shift+R: Reset", "Esc: Stop", "Ctrl+Q: Quit"}) {
     QVERIFY2(shortcuts.contains(QString::fromUtf8(line)), line);
   }
 }

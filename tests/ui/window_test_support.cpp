@@ -128,4 +128,14 @@ void ScriptedDialogs::ShowError(QWidget& /*parent*/, const QString& title, const
   errors.push_back(title + ": " + message);
 }
 
+std::optional<SweepValues> ScriptedDialogs::AskSweepValues(QWidget& /*parent*/,
+                                                           const PlaneState& /*state*/) {
+  return sweep;
+}
+
+bool ScriptedDialogs::AskStopJob(QWidget& /*parent*/, const QString& what) {
+  stopAsked.push_back(what);
+  return stopAnswer;
+}
+
 }  // namespace chaosplane

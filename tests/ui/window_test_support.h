@@ -51,6 +51,9 @@ class ScriptedDialogs final : public WindowDialogs {
   std::optional<session::VideoSettings> videoStart;  // what the video dialog was given
   std::optional<ChoiceSettings> choice;              // the vertex-choice dialog's answer
   std::optional<LayoutSettings> layout;              // the layout dialog's answer
+  bool stopAnswer = true;                            // whether to stop a job to close
+  std::optional<SweepValues> sweep;                  // the sweep dialog's answer
+  QStringList stopAsked;                             // the jobs asked about
 
   QString AskSaveFile(QWidget& parent, const QString& start) override;
   QString AskSaveRecipe(QWidget& parent, const QString& start) override;
@@ -64,6 +67,8 @@ class ScriptedDialogs final : public WindowDialogs {
   std::optional<ChoiceSettings> AskChoiceRule(QWidget& parent, const PlaneState& state) override;
   std::optional<LayoutSettings> AskLayout(QWidget& parent) override;
   void ShowError(QWidget& parent, const QString& title, const QString& message) override;
+  bool AskStopJob(QWidget& parent, const QString& what) override;
+  std::optional<SweepValues> AskSweepValues(QWidget& parent, const PlaneState& state) override;
 };
 
 // Records the progress bar's value at each of its paints.

@@ -361,7 +361,7 @@ WriteError PrepareOutputs(const RenderOptions& options, RunOutputs& outputs) {
   if (outputs.sized.look) {
     session::LookGrids grids;
     if (auto error = session::MakeLookGrids(*outputs.sized.look, options.size,
-                                   options.view.value_or(PlotView{}), grids)) {
+                                            options.view.value_or(PlotView{}), grids)) {
       return error;
     }
     outputs.sized.grid = std::move(grids.grid);

@@ -120,9 +120,9 @@ files::FileWriter LookPictureFile(const SessionModel& model, const LookPicture& 
   };
 }
 
-files::WriteError ExportLookPicture(const Recipe& recipe, const LookValues& look,
-                                    std::int32_t side, const std::string& path,
-                                    std::string_view software, ExportProgress& progress) {
+files::WriteError ExportLookPicture(const Recipe& recipe, const LookValues& look, std::int32_t side,
+                                    const std::string& path, std::string_view software,
+                                    ExportProgress& progress) {
   LookGrids grids;
   if (auto error = MakeLookGrids(look, side, recipe.view.value_or(PlotView{}), grids)) {
     return error;

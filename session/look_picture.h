@@ -53,9 +53,9 @@ std::optional<std::string> MakeLookGrids(const LookValues& look, std::int32_t si
 
 // Replays the recipe on a fresh session counting on the look's grids,
 // paints them and writes the PNG file as ExportPicture does.
-files::WriteError ExportLookPicture(const Recipe& recipe, const LookValues& look,
-                                    std::int32_t side, const std::string& path,
-                                    std::string_view software, ExportProgress& progress);
+files::WriteError ExportLookPicture(const Recipe& recipe, const LookValues& look, std::int32_t side,
+                                    const std::string& path, std::string_view software,
+                                    ExportProgress& progress);
 
 // The PNG file of a picture painted in the look, at its depth, with the
 // session's text chunks at the picture's side and those of LookTexts.

@@ -12,8 +12,8 @@
 #include "core/count_grid.h"
 #include "core/plane_state.h"
 #include "session/controls.h"
-#include "session/stopped_run.h"
 #include "session/look.h"
+#include "session/stopped_run.h"
 
 namespace chaosplane::session {
 

@@ -32,6 +32,7 @@
 #include "render/picture_surface.h"
 #include "render/scheme_renderer.h"
 #include "session/frame_recorder.h"
+#include "session/look_picture.h"
 #include "session/picture_export.h"
 #include "session/picture_text.h"
 #include "session/recipe_file.h"
@@ -85,6 +86,11 @@ session::ParsedRecipe ChooseRecipe(RenderOptions& options) {
     return {std::nullopt, "--replay: " + read.parsed.error};
   }
   session::ParsedRecipe& parsed = read.parsed;
+  if (parsed.recipe) {
+    if (auto refused = OverrideLook(*parsed.recipe, options.look)) {
+      return {std::nullopt, *refused};
+    }
+  }
   if (!parsed.recipe) {
     parsed.error = "--replay " + files::QuotedText(*options.replay) + ": " +
                    files::PrintableText(parsed.error);
@@ -101,6 +107,11 @@ session::ParsedRecipe ChooseRecipe(RenderOptions& options) {
 struct SizedOutput {
   std::unique_ptr<CountGrid> grid;
   std::unique_ptr<PictureSurface> picture;
+  // In the palette look: the look, the colour sums beside the fine grid and
+  // the picture painted from them.
+  std::optional<session::LookValues> look;
+  std::unique_ptr<ColorSums> sums;
+  std::optional<LookPicture> painted;
 };
 
 std::string Megabytes(std::size_t bytes) { return std::to_string(bytes / (1024 * 1024)) + " MB"; }
@@ -113,7 +124,8 @@ std::string SideText(std::int32_t side) {
 // replayed recipe's scheme and multiplier hold for them too. The sweep stops
 // at a signal, which a SignalNotice notes while frames are made.
 std::unique_ptr<FrameRecorder> MakeRecorder(const RenderOptions& options, VideoEncoder* video,
-                                            files::StagedFolder* folder) {
+                                            files::StagedFolder* folder,
+                                            const std::optional<session::LookValues>& look) {
   if (folder == nullptr && video == nullptr) {
     return nullptr;
   }
@@ -126,7 +138,9 @@ std::unique_ptr<FrameRecorder> MakeRecorder(const RenderOptions& options, VideoE
   settings.stopped = [] { return SignalNotice::Arrived() != 0; };
   // The sweep runs on one thread while it makes frames; the others make them.
   settings.workers = options.threads - 1;
-  return std::make_unique<FrameRecorder>(std::move(settings), options.size);
+  settings.supersample = look ? look->supersample : 1;
+  settings.colorSums = look && look->colorBy == session::LookColorBy::Vertex;
+  return std::make_unique<FrameRecorder>(std::move(settings), options.size * settings.supersample);
 }
 
 // The counts the Runs leave, as the renderer and the grid writers read them:
@@ -147,8 +161,9 @@ RecipeHooks HooksFor(SizedOutput& sized, FrameRecorder* recorder, ProgressBar* b
       model.SetThreads(threads);
     }
     model.CountInto(sized.grid.get());
+    model.ColorInto(sized.sums.get());
     if (recorder != nullptr) {
-      recorder->Follow(model, sized.grid.get());
+      recorder->Follow(model, sized.grid.get(), sized.sums.get());
     }
     if (bar != nullptr) {
       // The bar only counts the passes, so the sweep stays on every thread.
@@ -212,6 +227,10 @@ std::string WritePicture(const ImageSurface& picture, const std::vector<files::P
 PendingFile PictureFile(const session::SessionModel& model, const RenderOptions& options,
                         SizedOutput& sized) {
   const std::string software = std::string("chaosplane-render ") + CHAOSPLANE_VERSION;
+  if (sized.look) {
+    sized.painted = session::PaintGridLook(*sized.look, *sized.grid, sized.sums.get());
+    return {*options.output, session::LookPictureFile(model, *sized.painted, software)};
+  }
   if (sized.grid) {
     return {*options.output,
             session::GridPictureFile(model, *sized.grid, *sized.picture, software)};
@@ -339,6 +358,15 @@ struct RunOutputs {
 // Starts the video encode and allocates the finer grid, its picture and the
 // frames' buffers, all before the run.
 WriteError PrepareOutputs(const RenderOptions& options, RunOutputs& outputs) {
+  if (outputs.sized.look) {
+    session::LookGrids grids;
+    if (auto error = session::MakeLookGrids(*outputs.sized.look, options.size,
+                                            options.view.value_or(PlotView{}), grids)) {
+      return error;
+    }
+    outputs.sized.grid = std::move(grids.grid);
+    outputs.sized.sums = std::move(grids.sums);
+  }
   if (options.video) {
     std::string error;
     outputs.video = VideoEncoder::Start(*options.video, options.size, options.fps, options.loop,
@@ -354,7 +382,7 @@ WriteError PrepareOutputs(const RenderOptions& options, RunOutputs& outputs) {
     }
   }
   try {
-    if (options.size != PlaneSize || options.view) {
+    if (!outputs.sized.look && (options.size != PlaneSize || options.view)) {
       outputs.sized.grid = MakeCountGridOnHugePages(options.size);
       outputs.sized.grid->View = options.view.value_or(PlotView{});
       // The picture only for a picture file: an 8192 picture is 256 MB
@@ -363,7 +391,8 @@ WriteError PrepareOutputs(const RenderOptions& options, RunOutputs& outputs) {
         outputs.sized.picture = MakePictureOnHugePages(options.size, session::WindowGray);
       }
     }
-    outputs.recorder = MakeRecorder(options, outputs.video.get(), outputs.frames.get());
+    outputs.recorder =
+        MakeRecorder(options, outputs.video.get(), outputs.frames.get(), outputs.sized.look);
   } catch (const std::bad_alloc&) {
     return "out of memory: no room for the " + SideText(options.size) + " hit grid and pictures (" +
            Megabytes(CountGrid::BytesFor(options.size)) + " each)";
@@ -440,6 +469,7 @@ WriteError WriteOutputs(const session::SessionModel& model, const RenderOptions&
 // Runs and writes everything once the options are known good.
 WriteError RenderAndWrite(const session::Recipe& recipe, const RenderOptions& options,
                           std::FILE* out, std::FILE* err, RunOutputs& outputs) {
+  outputs.sized.look = session::FinalLook(recipe);
   WriteError error = CheckTargets(options);
   if (!error) {
     error = PrepareOutputs(options, outputs);

@@ -37,6 +37,9 @@ session::Recipe RecipeFromOptions(const RenderOptions& options) {
   if (options.weights) {
     actions.push_back(session::SetWeights{*options.weights});
   }
+  if (options.look.palette) {
+    actions.push_back(session::SetLook{options.look.Over({})});
+  }
   actions.insert(actions.end(), static_cast<std::size_t>(options.runs), session::Run{});
   recipe.view = options.view;
   recipe.quality = options.quality;

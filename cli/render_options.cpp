@@ -591,6 +591,8 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
   LayoutChoice layout;
   MapOptionValues maps;
   AddOptions(app, options, layout, maps);
+  LookTexts lookTexts;
+  AddLookOptions(app, lookTexts);
   if (const auto name = EmptyAssignment(argc, argv)) {
     return Refuse(PrintableText(*name) + ": needs a value after '=' (see --help)");
   }
@@ -627,6 +629,9 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
     return Refuse(*mapped.refusal);
   }
   if (const auto problem = ChoiceProblem(options)) {
+    return Refuse(*problem);
+  }
+  if (auto problem = ReadLookOptions(app, lookTexts, options.vertices.size(), options.look)) {
     return Refuse(*problem);
   }
   if (const auto problem = ChooseRunsForQuality(options)) {

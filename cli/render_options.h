@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/look_options.h"
 #include "cli/option_values.h"
 #include "core/plane_state.h"
 #include "render/scheme_names.h"
@@ -63,6 +64,7 @@ struct RenderOptions {
   // and the window typed for them (none: fitted at the first Run).
   std::optional<session::PlaceMaps> maps;
   std::optional<MapWindow> window;
+  LookChoice look;           // the palette look's options given
 };
 
 // The grid file's format, chosen by its ending (the options are checked already).

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <stdexcept>
 
 #include "files/png_reader.h"
 #include "render/tcolor.h"
@@ -88,6 +89,7 @@ class PngWriteHandle {
 struct ImageHeader {
   std::int32_t width;
   std::int32_t height;
+  std::int32_t bitDepth;  // 8 or 16 bits a channel
   png_textp texts;
   int textCount;
 };
@@ -115,8 +117,8 @@ bool WriteImage(png_structp png, png_infop info, const ImageHeader& header, cons
   }
   png_set_write_fn(png, &output, PassBytes, FlushNothing);
   png_set_IHDR(png, info, static_cast<png_uint_32>(header.width),
-               static_cast<png_uint_32>(header.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               static_cast<png_uint_32>(header.height), header.bitDepth, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_text(png, info, header.texts, header.textCount);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, kRowFilters);
   png_set_compression_level(png, kCompressionLevel);
@@ -200,10 +202,11 @@ RowSource RowsOf(const PictureSurface& picture) {
   };
 }
 
-}  // namespace
-
-std::string WritePng(std::int32_t width, std::int32_t height, const RowSource& rows,
-                     const std::vector<PngText>& texts, const ByteSink& sink) {
+// An RGB PNG of 8 or 16 bits a channel; the rows hold bitDepth / 8 bytes a
+// sample, 16-bit samples big-endian as PNG stores them.
+std::string WriteRgbPng(std::int32_t width, std::int32_t height, std::int32_t bitDepth,
+                        const RowSource& rows, const std::vector<PngText>& texts,
+                        const ByteSink& sink) {
   if (width < 1 || height < 1 || width > MaxPngSide || height > MaxPngSide) {
     return "PNG encoding failed: the picture is " + std::to_string(width) + " x " +
            std::to_string(height) + " pixels; each side must be 1 to " + std::to_string(MaxPngSide);
@@ -216,19 +219,21 @@ std::string WritePng(std::int32_t width, std::int32_t height, const RowSource& r
   if (handle.info() == nullptr) {
     return kNoMemoryForEncoding;  // libpng's structures could not be allocated
   }
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3 *
+                                static_cast<std::size_t>(bitDepth / 8));
   std::vector<png_text> chunks = ChunksOf(texts);
-  const ImageHeader header{width, height, chunks.data(), static_cast<int>(chunks.size())};
+  const ImageHeader header{width, height, bitDepth, chunks.data(), static_cast<int>(chunks.size())};
   if (!WriteImage(handle.png(), handle.info(), header, rows, row, output)) {
     return FailureText(output.error);
   }
   return {};
 }
 
-EncodedPng EncodePng(std::int32_t width, std::int32_t height, const RowSource& rows,
-                     const std::vector<PngText>& texts) {
+// The whole file that write streams.
+template <typename Write>
+EncodedPng Encoded(Write write) {
   EncodedPng encoded;
-  std::string error = WritePng(width, height, rows, texts, [&encoded](std::string_view bytes) {
+  std::string error = write([&encoded](std::string_view bytes) {
     encoded.bytes.append(bytes);
     return true;
   });
@@ -236,6 +241,78 @@ EncodedPng EncodePng(std::int32_t width, std::int32_t height, const RowSource& r
     return {{}, std::move(error)};
   }
   return encoded;
+}
+
+// Rows of a look picture: at depth 8 one byte a sample, at depth 16 two,
+// high byte first. A value beyond the depth stops the encoding.
+RowSource LookRowsOf(std::int32_t side, std::int32_t depth, std::span<const std::uint16_t> rgb) {
+  return [side, depth, rgb](std::int32_t y, std::span<std::uint8_t> row) {
+    const std::size_t samples = static_cast<std::size_t>(side) * 3;
+    const std::span<const std::uint16_t> values =
+        rgb.subspan(static_cast<std::size_t>(y) * samples, samples);
+    if (depth == 16) {
+      for (std::size_t i = 0; i < samples; ++i) {
+        row[2 * i] = static_cast<std::uint8_t>(values[i] >> 8);
+        row[2 * i + 1] = static_cast<std::uint8_t>(values[i] & 0xff);
+      }
+      return;
+    }
+    for (std::size_t i = 0; i < samples; ++i) {
+      if (values[i] > 255) {
+        throw std::invalid_argument("an 8-bit picture holds a value above 255");
+      }
+      row[i] = static_cast<std::uint8_t>(values[i]);
+    }
+  };
+}
+
+}  // namespace
+
+std::string WritePng(std::int32_t width, std::int32_t height, const RowSource& rows,
+                     const std::vector<PngText>& texts, const ByteSink& sink) {
+  return WriteRgbPng(width, height, 8, rows, texts, sink);
+}
+
+std::string WritePng16(std::int32_t width, std::int32_t height, const RowSource& rows,
+                       const std::vector<PngText>& texts, const ByteSink& sink) {
+  return WriteRgbPng(width, height, 16, rows, texts, sink);
+}
+
+EncodedPng EncodePng(std::int32_t width, std::int32_t height, const RowSource& rows,
+                     const std::vector<PngText>& texts) {
+  return Encoded([&](const ByteSink& sink) { return WritePng(width, height, rows, texts, sink); });
+}
+
+EncodedPng EncodePng16(std::int32_t width, std::int32_t height, const RowSource& rows,
+                       const std::vector<PngText>& texts) {
+  return Encoded(
+      [&](const ByteSink& sink) { return WritePng16(width, height, rows, texts, sink); });
+}
+
+std::string WriteLookPng(std::int32_t side, std::int32_t depth, std::span<const std::uint16_t> rgb,
+                         const std::vector<PngText>& texts, const ByteSink& sink) {
+  if (depth != 8 && depth != 16) {
+    return "PNG encoding failed: the depth is " + std::to_string(depth) + " bits, not 8 or 16";
+  }
+  if (side < 1 ||
+      rgb.size() != static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 3) {
+    return "PNG encoding failed: the picture does not hold side x side x 3 values";
+  }
+  return WriteRgbPng(side, side, depth, LookRowsOf(side, depth, rgb), texts, sink);
+}
+
+EncodedPng EncodeLookPng(std::int32_t side, std::int32_t depth, std::span<const std::uint16_t> rgb,
+                         const std::vector<PngText>& texts) {
+  return Encoded([&](const ByteSink& sink) { return WriteLookPng(side, depth, rgb, texts, sink); });
+}
+
+std::string WritePng(const LookPicture& picture, const std::vector<PngText>& texts,
+                     const ByteSink& sink) {
+  return WriteLookPng(picture.side, picture.depth, picture.rgb, texts, sink);
+}
+
+EncodedPng EncodePng(const LookPicture& picture, const std::vector<PngText>& texts) {
+  return EncodeLookPng(picture.side, picture.depth, picture.rgb, texts);
 }
 
 EncodedPng EncodePng(const PictureSurface& picture, const std::vector<PngText>& texts) {

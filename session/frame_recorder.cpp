@@ -8,9 +8,11 @@
 #include <span>
 #include <system_error>
 
+#include "core/color_walk.h"
 #include "files/png_writer.h"
 #include "files/printable_text.h"
 #include "files/write_checks.h"
+#include "session/look_picture.h"
 #include "session/number_text.h"
 #include "session/session_model.h"
 #include "session/video_encoder.h"
@@ -32,7 +34,8 @@ double LargestOf(const std::int32_t* cells, std::size_t count) {
 }  // namespace
 
 std::string FrameName(std::int64_t number, std::int64_t count) {
-  const int width = std::max(5, static_cast<int>(std::to_string(count).size()));
+  // A 64-bit count has at most 19 digits; the bound tells the compiler so.
+  const int width = std::clamp(static_cast<int>(std::to_string(count).size()), 5, 20);
   std::array<char, 48> name{};
   std::snprintf(name.data(), name.size(), "frame-%0*lld.png", width,
                 static_cast<long long>(number));
@@ -86,26 +89,34 @@ FrameRecorder::FrameRecorder(Settings settings, std::int32_t side)
       side_(side),
       before_(settings_.mode == FrameMode::Pass ? CellCount(side) : 0, 0),
       pass_(before_.size(), 0),
-      picture_(side, session::WindowGray),
-      rgb_(settings_.video != nullptr ? CellCount(side) * 3 : 0) {
+      sumsBefore_(
+          settings_.colorSums && settings_.mode == FrameMode::Pass ? CellCount(side) * 3 : 0, 0),
+      passSums_(sumsBefore_.size(), 0),
+      picture_(side / settings_.supersample, session::WindowGray),
+      rgb_(settings_.video != nullptr ? CellCount(side / settings_.supersample) * 3 : 0) {
   // Each frame being made holds its counts, picture, RGB bytes and file:
   // about 12 bytes a cell, at most 512 MB of them together. Where fewer than
   // two fit, each frame is made on the sweep's thread in the buffers above.
   constexpr std::size_t kFramesBytes = std::size_t{512} << 20;
   const std::size_t fitting = kFramesBytes / (12 * CellCount(side));
-  if (settings_.workers > 0 && fitting >= 2) {
+  // Frames in the palette look are painted on the sweep's thread.
+  if (settings_.workers > 0 && fitting >= 2 && settings_.supersample == 1 && !settings_.colorSums) {
     pipeline_ = std::make_unique<FramePipeline>(
         std::min(fitting, static_cast<std::size_t>(settings_.workers) + 1));
   }
 }
 
-void FrameRecorder::GridCleared() { std::fill(before_.begin(), before_.end(), 0); }
+void FrameRecorder::GridCleared() {
+  std::fill(before_.begin(), before_.end(), 0);
+  std::fill(sumsBefore_.begin(), sumsBefore_.end(), 0);
+}
 
-void FrameRecorder::Follow(SessionModel& model, const CountGrid* grid) {
-  model.SetPassSink([this, &model, grid](std::int32_t, double multiplier) {
+void FrameRecorder::Follow(SessionModel& model, const CountGrid* grid, const ColorSums* sums) {
+  model.SetPassSink([this, &model, grid, sums](std::int32_t, double multiplier) {
     const PlaneState& state = model.State();
     PassDone(grid != nullptr ? grid->Cells() : state.Hits.data(), multiplier,
-             {state.ColorScheme, state.ColorMultiplier});
+             {state.ColorScheme, state.ColorMultiplier, model.Look()},
+             sums != nullptr ? sums->Sums() : nullptr);
   });
 }
 
@@ -132,13 +143,31 @@ CountView FrameRecorder::FrameCounts(const std::int32_t* cells, std::int32_t col
   return {pass_.data(), side_, std::max(1.0, static_cast<double>(largest)), colorMultiplier};
 }
 
-void FrameRecorder::PassDone(const std::int32_t* cells, double multiplier, const FrameLook& look) {
+const std::uint64_t* FrameRecorder::FrameSums(const std::uint64_t* sums) {
+  if (sums == nullptr || settings_.mode == FrameMode::Total) {
+    return sums;
+  }
+  for (std::size_t i = 0; i < sumsBefore_.size(); ++i) {
+    passSums_[i] = sums[i] - sumsBefore_[i];
+    sumsBefore_[i] = sums[i];
+  }
+  return passSums_.data();
+}
+
+void FrameRecorder::PassDone(const std::int32_t* cells, double multiplier, const FrameLook& look,
+                             const std::uint64_t* sums) {
   if (settings_.stopped && settings_.stopped()) {
     throw FramesStopped("interrupted");
   }
   ++passes_;
   const bool kept = (passes_ - 1) % settings_.every == 0;
-  if (kept && pipeline_) {
+  if (settings_.colorSums && !kept && settings_.mode == FrameMode::Pass && sums != nullptr) {
+    std::copy(sums, sums + sumsBefore_.size(), sumsBefore_.begin());
+  }
+  if (kept && look.look) {
+    const CountView counts = FrameCounts(cells, look.colorMultiplier);
+    WriteLookFrame(counts, FrameSums(settings_.colorSums ? sums : nullptr), multiplier, *look.look);
+  } else if (kept && pipeline_) {
     StartFrame(FrameCounts(cells, look.colorMultiplier), multiplier, look.scheme);
   } else if (kept) {
     WriteFrame(FrameCounts(cells, look.colorMultiplier), multiplier, look.scheme);
@@ -229,6 +258,44 @@ void FrameRecorder::Finish() {
   if (pipeline_) {
     pipeline_->Drain([this](EncodedFrame frame) { CommitFrame(std::move(frame)); });
   }
+}
+
+void FrameRecorder::WriteLookFrame(const CountView& counts, const std::uint64_t* sums,
+                                   double multiplier, const LookValues& look) {
+  LookSettings settings = PainterSettings(look);
+  settings.supersample = settings_.supersample;
+  if (sums == nullptr) {
+    settings.colorBy = ColorBy::Density;
+  }
+  const Palette palette = PaletteOf(look);
+  const LookPicture painted = PaintLook(counts.cells, sums, side_, palette, settings);
+  if (settings_.video != nullptr) {
+    // The video stays 8-bit: a 16-bit frame file is painted again for it.
+    const LookPicture eight =
+        settings.depth == 8 ? painted : PaintLook(counts.cells, sums, side_, palette, [&settings] {
+          LookSettings at8 = settings;
+          at8.depth = 8;
+          return at8;
+        }());
+    std::copy(eight.rgb.begin(), eight.rgb.end(), rgb_.begin());
+    settings_.video->AddFrame(rgb_);
+  }
+  if (settings_.folder == nullptr) {
+    ++written_;
+    return;
+  }
+  std::vector<files::PngText> texts{{"pass", std::to_string(passes_)},
+                                    {"multiplier", session::FormatShortest(multiplier)}};
+  for (files::PngText& text : LookTexts(look)) {
+    texts.push_back(std::move(text));
+  }
+  texts.push_back({"Software", settings_.software});
+  const files::WriteError error = settings_.folder->Stage(
+      [&](const files::ByteSink& sink) { return files::WritePng(painted, texts, sink); });
+  if (error) {
+    throw FrameError(*error);
+  }
+  ++written_;
 }
 
 }  // namespace chaosplane::session

@@ -13,7 +13,12 @@
 #include "render/picture_surface.h"
 #include "render/scheme_renderer.h"
 #include "session/frame_pipeline.h"
+#include "session/look.h"
 #include "session/recipe.h"
+
+namespace chaosplane {
+class ColorSums;
+}
 
 namespace chaosplane::session {
 
@@ -53,6 +58,7 @@ std::unique_ptr<files::StagedFolder> MakeFrameFolder(const std::string& director
 struct FrameLook {
   std::string scheme;
   std::int32_t colorMultiplier = 1;
+  std::optional<LookValues> look{};  // the palette look, which paints instead of the scheme
 };
 
 class SessionModel;
@@ -76,6 +82,10 @@ class FrameRecorder {
     // most one frame each, beside the sweep's own; 0 makes each frame on the
     // sweep's thread as its pass ends. The frames are the same either way.
     std::int32_t workers = 0;
+    // In the palette look, the grid is K times finer than the frames on each
+    // axis, and colour by vertex adds the grid's colour sums.
+    std::int32_t supersample = 1;
+    bool colorSums = false;
   };
 
   // Allocates the frame's counts and picture for grids of this side once.
@@ -84,12 +94,15 @@ class FrameRecorder {
   // After each pass of any Run: the grid's counts now, the pass's multiplier
   // and the colouring. Throws FrameError when a frame cannot be written or
   // the sweep is stopped.
-  void PassDone(const std::int32_t* cells, double multiplier, const FrameLook& look);
+  // sums are the grid's colour sums, under colour by vertex.
+  void PassDone(const std::int32_t* cells, double multiplier, const FrameLook& look,
+                const std::uint64_t* sums = nullptr);
   // The grid was emptied (a Reset): pass frames count from zero again.
   void GridCleared();
   // Makes a frame of each pass of model's Runs as the pass ends, from the
   // counts of grid (the plane's when null), coloured as the session is then.
-  void Follow(SessionModel& model, const CountGrid* grid);
+  // Under colour by vertex, sums are grid's colour sums.
+  void Follow(SessionModel& model, const CountGrid* grid, const ColorSums* sums = nullptr);
   // Before each action the session performs: a Reset empties the grid.
   void BeforeAction(const Action& action);
 
@@ -106,11 +119,18 @@ class FrameRecorder {
   std::vector<files::PngText> TextsOf(double multiplier, const std::string& scheme) const;
   void StartFrame(const CountView& counts, double multiplier, const std::string& scheme);
   void CommitFrame(EncodedFrame frame);
+  // The frame painted in the palette look from the counts and sums it shows.
+  void WriteLookFrame(const CountView& counts, const std::uint64_t* sums, double multiplier,
+                      const LookValues& look);
+  // The colour sums this frame shows: all so far, or this pass's.
+  const std::uint64_t* FrameSums(const std::uint64_t* sums);
 
   Settings settings_;
   std::int32_t side_;
-  std::vector<std::int32_t> before_;  // the counts at the end of the previous pass
-  std::vector<std::int32_t> pass_;    // this pass's counts
+  std::vector<std::int32_t> before_;       // the counts at the end of the previous pass
+  std::vector<std::int32_t> pass_;         // this pass's counts
+  std::vector<std::uint64_t> sumsBefore_;  // the same for the colour sums
+  std::vector<std::uint64_t> passSums_;
   PictureSurface picture_;
   std::vector<std::uint8_t> rgb_;  // the frame as RGB bytes, with a video only
   std::int64_t passes_ = 0;

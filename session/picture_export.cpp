@@ -14,6 +14,7 @@
 #include "render/picture_surface.h"
 #include "render/scheme_renderer.h"
 #include "session/controls.h"
+#include "session/look_picture.h"
 #include "session/number_text.h"
 #include "session/picture_text.h"
 #include "session/recipe.h"
@@ -122,6 +123,9 @@ Recipe ExportRecipe(const Recipe& work, const ExportSettings& settings) {
 files::WriteError ExportPicture(const Recipe& recipe, std::int32_t side, const std::string& path,
                                 std::string_view software, ExportProgress& progress) {
   progress.total = ReplayWork(recipe) + 1;  // the writing counts as one unit
+  if (const std::optional<LookValues> look = FinalLook(recipe)) {
+    return ExportLookPicture(recipe, *look, side, path, software, progress);
+  }
   std::unique_ptr<CountGrid> grid;
   std::unique_ptr<PictureSurface> picture;
   SessionModel model;

@@ -13,6 +13,7 @@
 #include "session/controls.h"
 #include "session/out_of_memory.h"
 #include "session/recipe_cursor.h"
+#include "session/recipe_look.h"
 #include "session/recipe_maps.h"
 
 namespace chaosplane::session {
@@ -46,6 +47,7 @@ struct ActionName {
   std::string_view operator()(const StoppedRun&) const { return StoppedRunName; }
   std::string_view operator()(const PlaceMaps&) const { return "maps"; }
   std::string_view operator()(const SetMapWindow&) const { return "window"; }
+  std::string_view operator()(const SetLook&) const { return LookActionName; }
 };
 
 json ToJson(const Action& action) {
@@ -74,6 +76,7 @@ json ToJson(const Action& action) {
                  [&object](const StoppedRun& run) { object["passes"] = run.passes; },
                  [&object](const PlaceMaps& maps) { WriteMapAction(maps, object); },
                  [&object](const SetMapWindow& window) { WriteMapAction(window, object); },
+                 [&object](const SetLook& set) { WriteLook(set.look, object); },
                  [](const auto&) {},
              },
              action);
@@ -220,6 +223,9 @@ class ActionReader {
       Expect({"passes"});
       return StoppedRun{Whole("passes", FewestStoppedPasses, MostStoppedPasses)};
     }
+    if (name_ == LookActionName) {
+      return ReadLookAction();
+    }
     const ActionChecks checks{[this](auto keys) { Expect(keys); },
                               [this](const std::string& what) { Fail(what); }};
     if (auto action = ReadMapAction(name_, object_, checks)) {
@@ -240,6 +246,17 @@ class ActionReader {
     }
     throw RecipeError("recipe action " + std::to_string(number_) + ": unknown action " +
                       Shown(json(name_)));
+  }
+
+  SetLook ReadLookAction() const {
+    if (partial_) {
+      throw Unsettled{};  // a look is judged whole: its keys may yet come
+    }
+    LookRead read = ReadLook(object_);
+    if (!read.look) {
+      Fail(read.problem);
+    }
+    return SetLook{std::move(*read.look)};
   }
 
   [[noreturn]] void Fail(const std::string& what) const {

@@ -13,6 +13,7 @@
 #include "core/count_grid.h"
 #include "core/plane_state.h"
 #include "session/controls.h"
+#include "session/look.h"
 #include "session/stopped_run.h"
 
 namespace chaosplane::session {
@@ -86,6 +87,10 @@ struct Run {  // the sweep, then a render
 struct Reset {
   friend bool operator==(const Reset&, const Reset&) = default;
 };
+struct SetLook {  // the palette look: paints at once, and colours the Runs after it
+  HeldLook look;
+  friend bool operator==(const SetLook&, const SetLook&) = default;
+};
 
 // A map and its weight, 0 .. MaxMapWeight.
 struct WeightedMap {
@@ -108,9 +113,10 @@ struct SetMapWindow {  // the square of the maps' plane the grids show, typed or
   friend bool operator==(const SetMapWindow&, const SetMapWindow&) = default;
 };
 
-using Action = std::variant<PlaceVertex, UndoVertex, SetTravelFrom, SetTravelTo, SetTravelStep,
-                            SetColorMultiplier, ChooseScheme, Redraw, Run, Reset, PlaceExactVertex,
-                            SetChoiceRule, SetWeights, StoppedRun, PlaceMaps, SetMapWindow>;
+using Action =
+    std::variant<PlaceVertex, UndoVertex, SetTravelFrom, SetTravelTo, SetTravelStep,
+                 SetColorMultiplier, ChooseScheme, Redraw, Run, Reset, PlaceExactVertex,
+                 SetChoiceRule, SetWeights, StoppedRun, PlaceMaps, SetMapWindow, SetLook>;
 
 // The exact vertices' coordinate range, that of a click's whole pixels.
 inline constexpr double LowestCoordinate = CoordinateControl.lowest;

@@ -17,6 +17,7 @@
 #include "session/available_threads.h"
 #include "session/controls.h"
 #include "session/held_sink.h"
+#include "session/look_picture.h"
 #include "session/map_choice.h"
 
 namespace chaosplane::session {
@@ -116,7 +117,10 @@ void SessionModel::RequestRender() {
 }
 
 void SessionModel::RenderPending() const {
-  if (renderPending_) {
+  if (renderPending_ && look_) {
+    PaintLookPlot();
+    renderPending_ = false;
+  } else if (renderPending_) {
     RenderPlane(*state_, Plot(), state_->ColorScheme);
     renderPending_ = false;
   }
@@ -286,6 +290,7 @@ void SessionModel::ChooseScheme(std::string_view name) {
   const auto index = FindScheme(name);
   Require(index.has_value(), "not a colour scheme name");
   state_->ColorScheme = std::string(name);
+  look_.reset();
   RequestRender();
   Record(session::ChooseScheme{static_cast<std::uint8_t>(*index)});
 }
@@ -305,9 +310,14 @@ std::int32_t SessionModel::Run(const ProgressSink& progress) {
   std::exception_ptr failure;
   const ProgressSink told = Held(progress, failure);
   const PassSink passTold = Held(passTold_, failure);
-  const std::int32_t passes =
-      grid_ != nullptr ? sweep_.Run(*state_, *grid_, generator_, told, passSink_, passTold)
-                       : sweep_.Run(*state_, generator_, told, passSink_, passTold);
+  std::int32_t passes = 0;
+  if (ColorWalked()) {
+    passes =
+        sweep_.Run(*state_, *grid_, *sums_, WalkOfLook(), generator_, told, passSink_, passTold);
+  } else {
+    passes = grid_ != nullptr ? sweep_.Run(*state_, *grid_, generator_, told, passSink_, passTold)
+                              : sweep_.Run(*state_, generator_, told, passSink_, passTold);
+  }
   passes_ += passes;
   ++runsSinceReset_;
   countsShown_ = true;
@@ -351,7 +361,9 @@ bool SessionModel::RunSeveral(std::int32_t runs, const ProgressSink& progress,
     return !stopped && !failure;
   };
   const std::vector<std::int32_t> performed =
-      sweep_.RunSeveral(*state_, grid_, generator_, runs, told, runDone, passTold);
+      ColorWalked() ? sweep_.RunSeveral(*state_, *grid_, *sums_, WalkOfLook(), generator_, runs,
+                                        told, runDone, passTold)
+                    : sweep_.RunSeveral(*state_, grid_, generator_, runs, told, runDone, passTold);
   for (const std::int32_t passes : performed) {
     passes_ += passes;
     ++runsSinceReset_;
@@ -381,6 +393,9 @@ void SessionModel::Reset() {
   if (grid_ != nullptr) {
     std::fill(grid_->Cells(), grid_->Cells() + grid_->CellCount(), 0);
     grid_->MaxHits = 1.0;
+  }
+  if (sums_ != nullptr) {
+    sums_->Clear();
   }
   countsShown_ = false;
   runsSinceReset_ = 0;
@@ -435,6 +450,8 @@ std::int32_t SessionModel::Apply(const Action& action, const ProgressSink& progr
           PlaceMaps(step.Maps(), step.Weights());
         } else if constexpr (std::is_same_v<Step, session::SetMapWindow>) {
           SetMapWindow(step.window);
+        } else if constexpr (std::is_same_v<Step, session::SetLook>) {
+          SetLook(step.look);
         } else {
           static_assert(std::is_same_v<Step, session::Reset>);
           Reset();
@@ -442,6 +459,54 @@ std::int32_t SessionModel::Apply(const Action& action, const ProgressSink& progr
       },
       action);
   return passes;
+}
+
+void SessionModel::SetLook(const LookValues& look) {
+  if (const auto problem = LookProblem(look)) {
+    throw std::invalid_argument(*problem);
+  }
+  // A render still to be done paints in the look it was asked with.
+  RenderPending();
+  look_ = look;
+  RequestRender();
+  Record(session::SetLook{look});
+}
+
+ColorWalk SessionModel::WalkOfLook() const {
+  ColorWalk walk;
+  if (!look_) {
+    return walk;
+  }
+  walk.Palette = PaletteOf(*look_);
+  walk.Positions = EvenVertexPositions(state_->VertexCount);
+  std::copy(look_->vertexPositions.begin(), look_->vertexPositions.end(), walk.Positions.begin());
+  walk.Speed = look_->speed;
+  return walk;
+}
+
+bool SessionModel::ColorWalked() const {
+  return look_ && look_->colorBy == LookColorBy::Vertex && grid_ != nullptr && sums_ != nullptr;
+}
+
+void SessionModel::PaintLookPlot() const {
+  LookSettings settings = PainterSettings(*look_);
+  settings.supersample = 1;
+  settings.depth = 8;
+  const bool ownGrid = grid_ != nullptr && grid_->Side() == PlaneSize && grid_->View.IsWholePlot();
+  const std::int32_t* counts = ownGrid ? grid_->Cells() : state_->Hits.data();
+  const std::uint64_t* sums = ownGrid && sums_ != nullptr ? sums_->Sums() : nullptr;
+  if (sums == nullptr) {
+    settings.colorBy = ColorBy::Density;
+  }
+  const LookPicture painted = PaintLook(counts, sums, PlaneSize, PaletteOf(*look_), settings);
+  ImageSurface& plot = Plot();
+  for (std::int32_t y = 0; y < PlaneSize; ++y) {
+    TColor* row = plot.MutableRow(y);
+    const std::uint16_t* rgb = painted.rgb.data() + static_cast<std::size_t>(y) * PlaneSize * 3;
+    for (std::int32_t x = 0; x < PlaneSize; ++x, rgb += 3) {
+      row[x] = MakeColor(rgb[0], rgb[1], rgb[2]);
+    }
+  }
 }
 
 }  // namespace chaosplane::session

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/color_walk.h"
 #include "core/count_grid.h"
 #include "core/huge_pages.h"
 #include "core/iteration_sweep.h"
@@ -18,6 +19,7 @@
 #include "core/random_generator.h"
 #include "render/image_surface.h"
 #include "session/controls.h"
+#include "session/look.h"
 #include "session/recipe.h"
 
 namespace chaosplane::session {
@@ -121,11 +123,25 @@ class SessionModel {
   std::int32_t RunFirstPasses(std::int32_t passes, const ProgressSink& progress = {});
   // Gray plot with the frame, plane and counters back to their start values.
   void Reset();
+  // The palette look, checked as LookProblem checks it; paints at once, in
+  // place of the scheme until the next ChooseScheme. Under colour by vertex
+  // the Runs from now on carry the colour coordinate into the sums given
+  // to ColorInto.
+  void SetLook(const LookValues& look);
+  // The palette look chosen, or nothing while a scheme paints.
+  const std::optional<LookValues>& Look() const { return look_; }
+  // The colour walk of the look's palette, positions and speed for the
+  // vertices placed now.
+  ColorWalk WalkOfLook() const;
 
   // Counts the landings of the Runs from now on in grid, which must outlive
   // its use, instead of the plane's own grid (nullptr: the plane's own again).
   // A Reset empties it as well. The picture still shows the plane's own grid.
   void CountInto(CountGrid* grid) { grid_ = grid; }
+  // The colour sums, of the side of CountInto's grid, that the Runs add to
+  // under colour by vertex (nullptr: none; such Runs count only). A Reset
+  // empties them as well.
+  void ColorInto(ColorSums* sums) { sums_ = sums; }
   // Called after each pass of a Run with its number within the Run and its
   // travel multiplier; the pass's counts are in the grid by then.
   void SetPassSink(PassSink sink) { passSink_ = std::move(sink); }
@@ -219,7 +235,15 @@ class SessionModel {
   std::int64_t passes_ = 0;
   std::int32_t runsSinceReset_ = 0;
   std::uint64_t pictureIndex_ = 0;
+  // Whether the Runs carry the colour coordinate into sums_.
+  bool ColorWalked() const;
+  // Paints the plot in the look: the counts of grid_ at the plot's side, or
+  // the plane's own.
+  void PaintLookPlot() const;
+
   CountGrid* grid_ = nullptr;
+  ColorSums* sums_ = nullptr;
+  std::optional<LookValues> look_;
   PassSink passSink_;
   PassSink passTold_;
   ParallelSweep sweep_;

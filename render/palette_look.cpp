@@ -1,0 +1,211 @@
+// SPDX-License-Identifier: MIT
+#include "render/palette_look.h"
+
+#include <cmath>
+#include <cstddef>
+#include <stdexcept>
+
+#include "render/tone.h"
+
+namespace chaosplane {
+
+namespace {
+
+// Pixels are painted in tiles, so that both the x-major grid and the picture's
+// rows are read and written in runs.
+constexpr std::int32_t Tile = 64;
+
+template <typename Paint>
+void ForEachPixel(std::int32_t side, Paint paint) {
+  for (std::int32_t tileX = 0; tileX < side; tileX += Tile) {
+    const std::int32_t endX = std::min(side, tileX + Tile);
+    for (std::int32_t tileY = 0; tileY < side; tileY += Tile) {
+      const std::int32_t endY = std::min(side, tileY + Tile);
+      for (std::int32_t x = tileX; x < endX; ++x) {
+        for (std::int32_t y = tileY; y < endY; ++y) {
+          paint(x, y);
+        }
+      }
+    }
+  }
+}
+
+// [0, 1], with NaN as 0, so that no conversion below sees a value out of range.
+double Clamp01(double v) { return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0; }
+
+// floor(v * scale + 0.5) of a v clamped to [0, 1]; the argument is not negative,
+// so the conversion truncates to the floor.
+struct Quantizer {
+  double scale;
+  std::uint16_t operator()(double v) const {
+    return static_cast<std::uint16_t>(Clamp01(v) * scale + 0.5);
+  }
+};
+
+// x^(1/G); pow(x, 1) is x, so gamma 1 skips the call.
+struct Root {
+  double exponent;
+  double operator()(double x) const { return exponent == 1.0 ? x : std::pow(x, exponent); }
+};
+
+// The palette entry of a tone value: P[min(255, floor(t 256))], t = min(1, d^(1/G)).
+std::uint8_t PaletteIndex(double d, const Root& root) {
+  const double scaled = std::min(1.0, root(d)) * 256.0;
+  return scaled >= 255.0 ? 255 : (scaled > 0.0 ? static_cast<std::uint8_t>(scaled) : 0);
+}
+
+struct Canvas {
+  std::int32_t fine;
+  std::int32_t k;
+  LookPicture& picture;
+  Quantizer quantize;
+
+  std::size_t CellCount() const {
+    return static_cast<std::size_t>(fine) * static_cast<std::size_t>(fine);
+  }
+  std::size_t Cell(std::int32_t x, std::int32_t y) const {
+    return static_cast<std::size_t>(x) * static_cast<std::size_t>(fine) +
+           static_cast<std::size_t>(y);
+  }
+  void Put(std::int32_t x, std::int32_t y, std::size_t ch, double v) {
+    const std::size_t pixel = static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.side) +
+                              static_cast<std::size_t>(x);
+    picture.rgb[pixel * 3 + ch] = quantize(v);
+  }
+};
+
+// Each fine cell takes its palette entry, or the background where it is
+// empty; a pixel is the mean of its K x K cells' channels taken as value/255,
+// computed as the exact channel sum S over 255 K^2.
+void PaintDensity(const std::int32_t* counts, Canvas& canvas, const Palette& palette,
+                  const LookSettings& settings) {
+  const std::size_t cells = canvas.CellCount();
+  const ToneValues tone(counts, cells, settings.tone, settings.brightness);
+  const Root root{1.0 / settings.gamma};
+  const CountMap<std::uint8_t> index =
+      tone.Derive<std::uint8_t>([&](double d) { return PaletteIndex(d, root); });
+  const double divisor = 255.0 * canvas.k * canvas.k;
+  ForEachPixel(canvas.picture.side, [&](std::int32_t x, std::int32_t y) {
+    std::int64_t sum[3] = {0, 0, 0};
+    for (std::int32_t i = 0; i < canvas.k; ++i) {
+      for (std::int32_t j = 0; j < canvas.k; ++j) {
+        const std::int32_t a = counts[canvas.Cell(x * canvas.k + i, y * canvas.k + j)];
+        const PaletteColor& color = a > 0 ? palette[index(a)] : settings.background;
+        for (std::size_t ch = 0; ch < 3; ++ch) {
+          sum[ch] += color[ch];
+        }
+      }
+    }
+    for (std::size_t ch = 0; ch < 3; ++ch) {
+      canvas.Put(x, y, ch, static_cast<double>(sum[ch]) / divisor);
+    }
+  });
+}
+
+// alpha of a mean tone value dBar > 0: dBar^(1/G) at or above the threshold T
+// (or with T = 0), below it the blend that keeps alpha linear near zero.
+double Alpha(double dBar, double threshold, const Root& root) {
+  if (threshold == 0.0 || dBar >= threshold) {
+    return root(dBar);
+  }
+  const double share = dBar / threshold;
+  return (1.0 - share) * dBar * root(threshold) / threshold + share * root(dBar);
+}
+
+// The vertex look of one pixel from its mean tone value dBar > 0 and its
+// premultiplied mean colour qBar.
+struct VertexMix {
+  double vibrancy;
+  double background[3];
+  Root root;
+
+  double operator()(double dBar, double alpha, double qBar, std::size_t ch) const {
+    const double color = qBar / dBar;
+    // With vibrancy 1 the second term is 0 times a finite value: skip its pow.
+    const double flat = vibrancy == 1.0 ? 0.0 : (1.0 - vibrancy) * root(qBar);
+    return vibrancy * alpha * color + flat + (1.0 - alpha) * background[ch];
+  }
+};
+
+// Per fine cell, d and Q = d sum / (255 a); per pixel their means over the
+// K x K cells (summed fine column by fine column, then divided by K^2), then
+// alpha, C = Q/d and the mix with the background.
+void PaintVertex(const std::int32_t* counts, const std::uint64_t* sums, Canvas& canvas,
+                 const LookSettings& settings) {
+  const std::size_t cells = canvas.CellCount();
+  const ToneValues tone(counts, cells, settings.tone, settings.brightness);
+  const Root root{1.0 / settings.gamma};
+  const double threshold = settings.gammaThreshold;
+  VertexMix mix{settings.vibrancy, {}, root};
+  for (std::size_t ch = 0; ch < 3; ++ch) {
+    mix.background[ch] = settings.background[ch] / 255.0;
+  }
+  // With K = 1 the mean is the cell's own d, so alpha depends on the count alone.
+  const std::int32_t k = canvas.k;
+  const CountMap<double> alphaOfCount =
+      k == 1 ? tone.Derive<double>([&](double d) { return Alpha(d, threshold, root); })
+             : CountMap<double>{};
+  const double blockCells = static_cast<double>(k) * k;
+  ForEachPixel(canvas.picture.side, [&](std::int32_t x, std::int32_t y) {
+    double dSum = 0.0;
+    double qSum[3] = {0.0, 0.0, 0.0};
+    std::int32_t lastCount = 0;
+    for (std::int32_t i = 0; i < k; ++i) {
+      for (std::int32_t j = 0; j < k; ++j) {
+        const std::size_t cell = canvas.Cell(x * k + i, y * k + j);
+        const std::int32_t a = counts[cell];
+        if (a <= 0) {
+          continue;
+        }
+        const double d = tone(a);
+        const double cellHits = 255.0 * a;
+        dSum += d;
+        for (std::size_t ch = 0; ch < 3; ++ch) {
+          qSum[ch] += d * static_cast<double>(sums[cell * 3 + ch]) / cellHits;
+        }
+        lastCount = a;
+      }
+    }
+    // x / 1 is x: with K = 1 the sums are the means.
+    const double dBar = k == 1 ? dSum : dSum / blockCells;
+    if (!(dBar > 0.0)) {
+      for (std::size_t ch = 0; ch < 3; ++ch) {
+        canvas.Put(x, y, ch, mix.background[ch]);
+      }
+      return;
+    }
+    const double alpha = k == 1 ? alphaOfCount(lastCount) : Alpha(dBar, threshold, root);
+    for (std::size_t ch = 0; ch < 3; ++ch) {
+      const double qBar = k == 1 ? qSum[ch] : qSum[ch] / blockCells;
+      canvas.Put(x, y, ch, mix(dBar, alpha, qBar, ch));
+    }
+  });
+}
+
+}  // namespace
+
+LookPicture PaintLook(const std::int32_t* counts, const std::uint64_t* sums, std::int32_t fineSide,
+                      const Palette& palette, const LookSettings& settings) {
+  const std::int32_t k = settings.supersample;
+  if (k < 1 || fineSide < 0 || fineSide % k != 0) {
+    throw std::invalid_argument("PaintLook: the fine side is not a multiple of the supersampling");
+  }
+  if (settings.depth != 8 && settings.depth != 16) {
+    throw std::invalid_argument("PaintLook: the depth is neither 8 nor 16");
+  }
+  if (settings.colorBy == ColorBy::Vertex && sums == nullptr && fineSide > 0) {
+    throw std::invalid_argument("PaintLook: colour by vertex needs the colour sums");
+  }
+  LookPicture picture{fineSide / k, settings.depth, {}};
+  const auto side = static_cast<std::size_t>(picture.side);
+  picture.rgb.resize(side * side * 3);
+  Canvas canvas{fineSide, k, picture, {settings.depth == 16 ? 65535.0 : 255.0}};
+  if (settings.colorBy == ColorBy::Density) {
+    PaintDensity(counts, canvas, palette, settings);
+  } else {
+    PaintVertex(counts, sums, canvas, settings);
+  }
+  return picture;
+}
+
+}  // namespace chaosplane

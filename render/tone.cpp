@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: MIT
+#include "render/tone.h"
+
+#include <cmath>
+
+namespace chaosplane {
+
+ToneValues::ToneValues(const std::int32_t* counts, std::size_t cellCount, ToneMap tone,
+                       double brightness) {
+  CountCells(counts, cellCount);
+  FillValues(tone, brightness);
+}
+
+// The largest count first, so that the histogram is no longer than it must be,
+// then the histogram of the small counts and the list of the large ones.
+void ToneValues::CountCells(const std::int32_t* counts, std::size_t cellCount) {
+  for (std::size_t i = 0; i < cellCount; ++i) {
+    maxCount_ = std::max(maxCount_, counts[i]);
+  }
+  // The dense table is no longer than the grid has cells (or a small floor),
+  // so that a few huge counts in a small grid do not make it long.
+  const std::size_t longest = std::min(static_cast<std::size_t>(DenseBound),
+                                       std::max(cellCount, std::size_t{MinDenseBound}));
+  const auto bound =
+      static_cast<std::int32_t>(std::min(static_cast<std::size_t>(maxCount_) + 1, longest));
+  histogram_.assign(static_cast<std::size_t>(bound), 0);
+  std::vector<std::int32_t> large;
+  for (std::size_t i = 0; i < cellCount; ++i) {
+    const std::int32_t count = counts[i];
+    if (count < bound) {
+      // Negative counts do not occur in a counted grid; they are read as empty.
+      ++histogram_[static_cast<std::size_t>(std::max(count, 0))];
+    } else {
+      large.push_back(count);
+    }
+  }
+  nonzero_ = static_cast<std::int64_t>(cellCount - histogram_[0]);
+  std::sort(large.begin(), large.end());
+  for (std::size_t i = 0; i < large.size();) {
+    std::size_t j = i;
+    while (j < large.size() && large[j] == large[i]) {
+      ++j;
+    }
+    largeCounts_.push_back(large[i]);
+    largeCells_.push_back(static_cast<std::int64_t>(j - i));
+    i = j;
+  }
+}
+
+// d = B D for every count: D = a / M, ln(1 + a) / ln(1 + M), or the share of
+// the nonzero cells whose count is at most a.
+void ToneValues::FillValues(ToneMap tone, double brightness) {
+  const double maxCount = static_cast<double>(maxCount_);
+  const double logMax = std::log(1.0 + maxCount);
+  const double nonzero = static_cast<double>(nonzero_);
+  std::int64_t atOrBelow = 0;
+  const auto valueOf = [&](std::int32_t count) {
+    const double a = static_cast<double>(count);
+    double d = 0.0;
+    switch (tone) {
+      case ToneMap::Linear:
+        d = a / maxCount;
+        break;
+      case ToneMap::Log:
+        d = std::log(1.0 + a) / logMax;
+        break;
+      case ToneMap::EqHist:
+        d = static_cast<double>(atOrBelow) / nonzero;
+        break;
+    }
+    return brightness * d;
+  };
+  values_.dense_.assign(histogram_.size(), 0.0);
+  for (std::size_t a = 1; a < histogram_.size(); ++a) {
+    atOrBelow += histogram_[a];
+    if (histogram_[a] != 0) {
+      values_.dense_[a] = valueOf(static_cast<std::int32_t>(a));
+    }
+  }
+  values_.largeCounts_ = &largeCounts_;
+  for (std::size_t i = 0; i < largeCounts_.size(); ++i) {
+    atOrBelow += largeCells_[i];
+    values_.large_.push_back(valueOf(largeCounts_[i]));
+  }
+}
+
+}  // namespace chaosplane

@@ -64,7 +64,7 @@ struct RenderOptions {
   // and the window typed for them (none: fitted at the first Run).
   std::optional<session::PlaceMaps> maps;
   std::optional<MapWindow> window;
-  LookChoice look;           // the palette look's options given
+  LookChoice look;  // the palette look's options given
 };
 
 // The grid file's format, chosen by its ending (the options are checked already).

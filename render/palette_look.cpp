@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "render/palette_look.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 
 #include "render/tone.h"
@@ -14,6 +17,9 @@ namespace {
 // Pixels are painted in tiles, so that both the x-major grid and the picture's
 // rows are read and written in runs.
 constexpr std::int32_t Tile = 64;
+// The vertex look's tiles with K = 1: RunColumns columns of RunCells cells.
+constexpr std::int32_t RunColumns = 64;
+constexpr std::int32_t RunCells = 64;
 
 template <typename Paint>
 void ForEachPixel(std::int32_t side, Paint paint) {
@@ -127,6 +133,129 @@ struct VertexMix {
   }
 };
 
+// A colour sum as a double, exactly: the sums stay below 2^52, where the
+// number's bits under the exponent of 2^52 are the sum itself. Unlike the
+// 64-bit integer conversion, this vectorises without AVX-512.
+inline double ExactDouble(std::uint64_t sum) {
+  constexpr std::uint64_t TwoTo52Bits = 0x4330000000000000ULL;
+  return std::bit_cast<double>(sum | TwoTo52Bits) - 4503599627370496.0;
+}
+
+// With K = 1 each pixel is one cell, and its mean is the cell itself: a tile's
+// column goes through in runs, first the tone and alpha of each cell, then
+// channel by channel the arithmetic in plain loops that the compiler
+// vectorises. The values are those of the general path, operation for operation.
+class VertexCells {
+ public:
+  VertexCells(const std::uint64_t* sums, Canvas& canvas, const VertexMix& mix)
+      : sums_(sums), canvas_(canvas), mix_(mix) {
+    for (std::size_t ch = 0; ch < 3; ++ch) {
+      background_[ch] = canvas.quantize(mix.background[ch]);
+    }
+  }
+
+  // Cells y0 .. y0 + n - 1 of column x, n <= Tile; tone and alpha give d and
+  // alpha of a count.
+  template <typename ToneOf, typename AlphaOf>
+  void PaintRun(const std::int32_t* counts, std::int32_t x, std::int32_t y0, std::int32_t n,
+                const ToneOf& toneOf, const AlphaOf& alphaOf) {
+    const std::size_t first = canvas_.Cell(x, y0);
+    const auto cells = static_cast<std::size_t>(n);
+    for (std::size_t j = 0; j < cells; ++j) {
+      const std::int32_t a = counts[first + j];
+      const double d = a > 0 ? toneOf(a) : 0.0;
+      const bool lit = d > 0.0;
+      d_[j] = lit ? d : 0.0;
+      alpha_[j] = lit ? alphaOf(a) : 0.0;
+      hits_[j] = lit ? 255.0 * a : 1.0;
+      divisor_[j] = lit ? d : 1.0;
+    }
+    std::uint16_t* out = &tile_[0][static_cast<std::size_t>(x - tileX_)][0];
+    for (std::size_t ch = 0; ch < 3; ++ch) {
+      MixChannel(first, cells, ch);
+      for (std::size_t j = 0; j < cells; ++j) {
+        out[j * RunColumns * 3 + ch] = d_[j] > 0.0 ? value_[j] : background_[ch];
+      }
+    }
+  }
+
+  // A tile of columns x0 .. x0 + columns - 1 and rows y0 .. y0 + rows - 1
+  // is painted column by column into a buffer, then written row by row.
+  template <typename ToneOf, typename AlphaOf>
+  void PaintTile(const std::int32_t* counts, std::int32_t x0, std::int32_t columns, std::int32_t y0,
+                 std::int32_t rows, const ToneOf& toneOf, const AlphaOf& alphaOf) {
+    tileX_ = x0;
+    for (std::int32_t x = x0; x < x0 + columns; ++x) {
+      PaintRun(counts, x, y0, rows, toneOf, alphaOf);
+    }
+    const auto side = static_cast<std::size_t>(canvas_.picture.side);
+    const auto width = static_cast<std::size_t>(columns) * 3;
+    for (std::int32_t j = 0; j < rows; ++j) {
+      std::uint16_t* row =
+          canvas_.picture.rgb.data() +
+          (static_cast<std::size_t>(y0 + j) * side + static_cast<std::size_t>(x0)) * 3;
+      std::copy_n(&tile_[static_cast<std::size_t>(j)][0][0], width, row);
+    }
+  }
+
+ private:
+  void MixChannel(std::size_t first, std::size_t cells, std::size_t ch) {
+    const std::uint64_t* sum = sums_ + first * 3 + ch;
+    for (std::size_t j = 0; j < cells; ++j) {
+      sum_[j] = ExactDouble(sum[j * 3]);
+    }
+    for (std::size_t j = 0; j < cells; ++j) {
+      q_[j] = d_[j] * sum_[j] / hits_[j];
+    }
+    const double vibrancy = mix_.vibrancy;
+    const double background = mix_.background[ch];
+    for (std::size_t j = 0; j < cells; ++j) {
+      flat_[j] = 0.0;
+    }
+    if (vibrancy != 1.0) {
+      for (std::size_t j = 0; j < cells; ++j) {
+        flat_[j] = (1.0 - vibrancy) * mix_.root(q_[j]);
+      }
+    }
+    const double scale = canvas_.quantize.scale;
+    for (std::size_t j = 0; j < cells; ++j) {
+      const double color = q_[j] / divisor_[j];
+      q_[j] = vibrancy * alpha_[j] * color + flat_[j] + (1.0 - alpha_[j]) * background;
+    }
+    for (std::size_t j = 0; j < cells; ++j) {
+      // Clamp01 as two selects the compiler can vectorise; NaN is 0 as there.
+      const double above = 0.0 < q_[j] ? q_[j] : 0.0;
+      const double clamped = above < 1.0 ? above : 1.0;
+      value_[j] = static_cast<std::uint16_t>(static_cast<std::int32_t>(clamped * scale + 0.5));
+    }
+  }
+
+  const std::uint64_t* sums_;
+  Canvas& canvas_;
+  const VertexMix& mix_;
+  std::uint16_t background_[3];
+  alignas(64) double d_[RunCells];
+  alignas(64) double alpha_[RunCells];
+  alignas(64) double hits_[RunCells];
+  alignas(64) double divisor_[RunCells];
+  alignas(64) double q_[RunCells];
+  alignas(64) double sum_[RunCells];
+  alignas(64) double flat_[RunCells];
+  alignas(64) std::uint16_t value_[RunCells];
+  std::int32_t tileX_ = 0;
+  alignas(64) std::uint16_t tile_[RunCells][RunColumns][3];
+};
+
+template <typename PaintTile>
+void ForEachTile(std::int32_t side, PaintTile paintTile) {
+  for (std::int32_t tileX = 0; tileX < side; tileX += RunColumns) {
+    const std::int32_t columns = std::min(side, tileX + RunColumns) - tileX;
+    for (std::int32_t tileY = 0; tileY < side; tileY += RunCells) {
+      paintTile(tileX, columns, tileY, std::min(side, tileY + RunCells) - tileY);
+    }
+  }
+}
+
 // Per fine cell, d and Q = d sum / (255 a); per pixel their means over the
 // K x K cells (summed fine column by fine column, then divided by K^2), then
 // alpha, C = Q/d and the mix with the background.
@@ -145,6 +274,14 @@ void PaintVertex(const std::int32_t* counts, const std::uint64_t* sums, Canvas& 
   const CountMap<double> alphaOfCount =
       k == 1 ? tone.Derive<double>([&](double d) { return Alpha(d, threshold, root); })
              : CountMap<double>{};
+  if (k == 1) {
+    auto cellsOf = std::make_unique<VertexCells>(sums, canvas, mix);
+    ForEachTile(canvas.picture.side,
+                [&](std::int32_t x0, std::int32_t columns, std::int32_t y0, std::int32_t rows) {
+                  cellsOf->PaintTile(counts, x0, columns, y0, rows, tone, alphaOfCount);
+                });
+    return;
+  }
   const double blockCells = static_cast<double>(k) * k;
   ForEachPixel(canvas.picture.side, [&](std::int32_t x, std::int32_t y) {
     double dSum = 0.0;

@@ -17,12 +17,7 @@ void ToneValues::CountCells(const std::int32_t* counts, std::size_t cellCount) {
   for (std::size_t i = 0; i < cellCount; ++i) {
     maxCount_ = std::max(maxCount_, counts[i]);
   }
-  // The dense table is no longer than the grid has cells (or a small floor),
-  // so that a few huge counts in a small grid do not make it long.
-  const std::size_t longest = std::min(static_cast<std::size_t>(DenseBound),
-                                       std::max(cellCount, std::size_t{MinDenseBound}));
-  const auto bound =
-      static_cast<std::int32_t>(std::min(static_cast<std::size_t>(maxCount_) + 1, longest));
+  const std::int32_t bound = std::min(maxCount_, DenseBound - 1) + 1;
   histogram_.assign(static_cast<std::size_t>(bound), 0);
   std::vector<std::int32_t> large;
   for (std::size_t i = 0; i < cellCount; ++i) {

@@ -37,10 +37,10 @@ class CountMap {
 // eq-hist's ranks need no sort of the cells.
 class ToneValues {
  public:
-  // The dense table holds counts below min(M + 1, max(cells, MinDenseBound),
-  // DenseBound); larger ones go to the sorted list.
-  static constexpr std::int32_t DenseBound = 1 << 22;
-  static constexpr std::int32_t MinDenseBound = 1 << 16;
+  // The dense table holds counts below min(M + 1, DenseBound), larger ones go
+  // to the sorted list: at most steps / DenseBound cells have them. The tables
+  // stay small, since fresh memory costs a page fault each 4 KiB.
+  static constexpr std::int32_t DenseBound = 1 << 16;
 
   ToneValues(const std::int32_t* counts, std::size_t cellCount, ToneMap tone, double brightness);
   // The maps it derives point into it.

@@ -154,7 +154,7 @@ class VertexCells {
     }
   }
 
-  // Cells y0 .. y0 + n - 1 of column x, n <= Tile; tone and alpha give d and
+  // Cells y0 .. y0 + n - 1 of column x, n <= RunCells; tone and alpha give d and
   // alpha of a count.
   template <typename ToneOf, typename AlphaOf>
   void PaintRun(const std::int32_t* counts, std::int32_t x, std::int32_t y0, std::int32_t n,

@@ -634,6 +634,11 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
   if (auto problem = ReadLookOptions(app, lookTexts, options.vertices.size(), options.look)) {
     return Refuse(*problem);
   }
+  if (options.maps && options.look.colorBy == session::LookColorBy::Vertex) {
+    return Refuse(
+        "--color-by vertex: colours by the vertices the walk heads for, and takes no "
+        "maps (--ifs, --map, --ifs-preset)");
+  }
   if (const auto problem = ChooseRunsForQuality(options)) {
     return Refuse(*problem);
   }

@@ -116,6 +116,14 @@ INSTANTIATE_TEST_SUITE_P(
                 R"(, {"action": "rule", "forbid": [0, 1], "after-repeat": true}, {"action": "run"})",
             "recipe action 3 (run): the weights and the choice rule leave some step of the 2 maps "
             "no map of weight above 0 to choose"},
+        // Colour by vertex has no vertices to colour by under maps; a scheme ends that look.
+        RefusedCase{"maps_coloured_by_vertex",
+                    std::string(kDragon) +
+                        R"(, {"action":"look","background":"000000","brightness":1.0,)"
+                        R"("color-by":"vertex","color-speed":0.5,"depth":8,"gamma":1.0,)"
+                        R"("gamma-threshold":0.01,"palette":"viridis","supersample":1,)"
+                        R"("tone":"eq-hist","vertex-colors":[],"vibrancy":1.0}, {"action": "run"})",
+                    "recipe action 3 (run): colour by vertex takes vertices, not maps"},
         // Maps take the place of the vertices, which cannot be undone past them.
         RefusedCase{"undo_past_the_maps",
                     R"({"action": "vertex", "x": 1, "y": 2}, )" + std::string(kDragon) +

@@ -96,6 +96,7 @@ void PlotForm::CreateActions() {
   }
   plot->setToolTip(tip.remove(QLatin1Char('&')).remove(QStringLiteral("…")));
   CreateLive();
+  CreateLook();
   for (QLineEdit* readout : findChildren<QLineEdit*>()) {
     readout->installEventFilter(this);
   }

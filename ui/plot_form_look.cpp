@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+// The palette look in the window: the Colour dialog's changes. A change of
+// the palette, the tone or its values paints again at once from the counts
+// (and colour sums) the session holds; a change of what the colour walk
+// takes (colour by vertex, its palette, speed and vertex positions) walks the
+// work again by replaying its recipe with the look at its start, on the
+// worker, so that the plot is the renderer's --replay of the window's recipe.
+#include <QAction>
+
+#include "session/look_walk.h"
+#include "session/undo_history.h"
+#include "ui/colour_dialog.h"
+#include "ui/plot_form.h"
+
+namespace chaosplane {
+
+void PlotForm::CreateLook() {
+  ActionColour = MakeAction(QStringLiteral("&Colour…"), QKeySequence());
+  connect(ActionColour, &QAction::triggered, this, &PlotForm::ActionColourExecute);
+  colourDialog_ = new ColourDialog(this);
+  connect(colourDialog_, &ColourDialog::LookChosen, this,
+          [this](const session::LookValues& look) { ChangeLook(look); });
+  connect(colourDialog_, &ColourDialog::Refused, this,
+          [this](const QString& message) { dialogs_->ShowError(*this, tr("Colour"), message); });
+  // The dialog follows the session (a scheme chosen, an Undo, an Open) unless
+  // a walk in a new look is still under way.
+  connect(this, &PlotForm::PlaneRendered, this, [this] {
+    if (!liveWalk_->Busy()) {
+      colourDialog_->ShowLook(model_.Look());
+    }
+  });
+}
+
+void PlotForm::ActionColourExecute() {
+  colourDialog_->ShowLook(model_.Look());
+  colourDialog_->show();
+  colourDialog_->raise();
+  colourDialog_->activateWindow();
+}
+
+bool PlotForm::ChangeLook(const session::LookValues& look) {
+  if (JobRunning()) {
+    emit StatusMessage(
+        QStringLiteral("%1 is under way: Stop it to change the colours").arg(jobLabel_));
+    return false;
+  }
+  if (const std::optional<std::string> problem = session::LookProblem(look)) {
+    ShowError(QStringLiteral("Colour"), *problem);
+    return false;
+  }
+  // A walk in a look still under way is walked again in the newest one.
+  const bool walks = liveWalk_->Busy() || session::LookChangesWalk(model_.Look(), look);
+  if (!walks && model_.Look() == look) {
+    return true;
+  }
+  BeginChange(session::LookChange);
+  if (!walks) {
+    model_.SetLook(look);
+    RenderToPlot();
+    NoteWork();
+    return true;
+  }
+  redrawTimer->stop();
+  if (Live()) {
+    model_.SetLook(look);
+    NoteWork();
+    WalkLive();
+    return true;
+  }
+  StartWalk(session::SessionModel(), session::RecipeInLook(model_.History(), look).actions);
+  return true;
+}
+
+}  // namespace chaosplane

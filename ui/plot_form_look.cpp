@@ -6,6 +6,7 @@
 // work again by replaying its recipe with the look at its start, on the
 // worker, so that the plot is the renderer's --replay of the window's recipe.
 #include <QAction>
+#include <QButtonGroup>
 
 #include "session/look_walk.h"
 #include "session/undo_history.h"
@@ -22,6 +23,14 @@ void PlotForm::CreateLook() {
           [this](const session::LookValues& look) { ChangeLook(look); });
   connect(colourDialog_, &ColourDialog::Refused, this,
           [this](const QString& message) { dialogs_->ShowError(*this, tr("Colour"), message); });
+  // While the look paints, a click on the scheme already checked chooses it
+  // too (a new scheme is chosen when its button toggles): the scheme look
+  // returns.
+  connect(RadioGroupColorItems, &QButtonGroup::idClicked, this, [this] {
+    if (model_.Look()) {
+      RadioGroupColorClick();
+    }
+  });
   // The dialog follows the session (a scheme chosen, an Undo, an Open) unless
   // a walk in a new look is still under way.
   connect(this, &PlotForm::PlaneRendered, this, [this] {

@@ -43,10 +43,10 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"many passes split", 0.1, 0.9, 0.001, false, 4, 0.5},
-    {"many passes one thread", 0.3, 0.7, 0.003, false, 1, 0.25},
-    {"with a rule", 0.45, 0.62, 0.001, true, 3, 1.0},
-    {"from above to", 0.8, 0.2, 0.01, false, 2, 0.0},
+    {"ManyPassesSplit", 0.1, 0.9, 0.001, false, 4, 0.5},
+    {"ManyPassesOneThread", 0.3, 0.7, 0.003, false, 1, 0.25},
+    {"WithARule", 0.45, 0.62, 0.001, true, 3, 1.0},
+    {"RuleOnOneThreadColourAtRest", 0.2, 0.6, 0.002, true, 1, 0.0},
 };
 
 void Prepare(SessionModel& model, const Case& setting) {

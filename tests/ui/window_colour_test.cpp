@@ -4,12 +4,14 @@
 // take the look back and make it again, and every picture is the renderer's
 // replay of the window's own recipe pixel for pixel; so is an export with
 // supersampling at 16 bits. A bad palette file changes nothing.
+#include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -24,6 +26,7 @@
 #include "session/recipe.h"
 #include "ui/colour_dialog.h"
 #include "ui/live_walk.h"
+#include "ui/track_bar.h"
 #include "window_test_support.h"
 
 namespace chaosplane {
@@ -370,7 +373,7 @@ void WindowColourTest::ExportSupersampledAt16BitsIsTheRenderers() {
   settings.depth = 12;
   QVERIFY(session::ExportProblem(form_->Session().History(), settings).has_value());
   settings.depth = 16;
-  Controls(*form_).RadioGroupColorItems->button(0)->click();
+  Controls(*form_).RadioGroupColorItems->button(settings.scheme)->click();
   QVERIFY(session::ExportProblem(form_->Session().History(), settings).has_value());
 }
 

@@ -92,7 +92,8 @@ std::optional<std::string> ExportProblem(const Recipe& work, const ExportSetting
   }
   if (settings.supersample || settings.depth) {
     if (!FinalLook(work)) {
-      return std::string("supersample and depth belong to the palette look: choose a palette first");
+      return std::string(
+          "supersample and depth belong to the palette look: choose a palette first");
     }
     if (settings.supersample && !SupersampleControl.Contains(*settings.supersample)) {
       return "the supersample must lie " + SupersampleControl.LimitText();

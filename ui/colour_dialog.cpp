@@ -124,9 +124,9 @@ ColourDialog::ColourDialog(QWidget* parent) : QDialog(parent) {
 
   connect(palettes_, &QComboBox::activated, this, &ColourDialog::PaletteChosen);
   connect(load, &QPushButton::clicked, this, [this] {
-    const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Load Palette"), QString(),
-        QStringLiteral("Palettes (*.gpl *.map);;All files (*)"));
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Load Palette"), QString(),
+                                     QStringLiteral("Palettes (*.gpl *.map);;All files (*)"));
     if (!path.isEmpty()) {
       LoadPalette(path);
     }
@@ -184,11 +184,11 @@ void ColourDialog::ShowControls() {
   const QSignalBlocker blockPalettes(palettes_);
   for (int item = 0; item < palettes_->count(); ++item) {
     const int file = palettes_->itemData(item).toInt();
-    const bool same =
-        file < 0 ? !look_.fileEntries && palettes_->itemText(item) == Text(look_.palette)
-                 : look_.fileEntries && files_[static_cast<std::size_t>(file)].first ==
-                                            look_.palette &&
-                       files_[static_cast<std::size_t>(file)].second == *look_.fileEntries;
+    const bool same = file < 0
+                          ? !look_.fileEntries && palettes_->itemText(item) == Text(look_.palette)
+                          : look_.fileEntries &&
+                                files_[static_cast<std::size_t>(file)].first == look_.palette &&
+                                files_[static_cast<std::size_t>(file)].second == *look_.fileEntries;
     if (same) {
       palettes_->setCurrentIndex(item);
     }

@@ -4,6 +4,8 @@
 // Reset empties and a snapshot and a fork copy; a stopped Run walks them
 // too, so that its recipe replays to the same picture; and a work walked
 // again in a look replays as the renderer counts it.
+#include "session/look_walk.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +16,6 @@
 #include "case_name.h"
 #include "render/scheme_names.h"
 #include "session/look_picture.h"
-#include "session/look_walk.h"
 #include "session/recipe.h"
 #include "session/replay.h"
 #include "session_support.h"
@@ -193,7 +194,11 @@ TEST(LookWalkSessionTest, ChangesThatWalkAgain) {
       {"vertex to density", vertex, density, false},
       {"tone", vertex, changed(vertex, [](LookValues& l) { l.tone = LookTone::Linear; }), false},
       {"gamma", vertex, changed(vertex, [](LookValues& l) { l.gamma = 2.2; }), false},
-      {"background", vertex, changed(vertex, [](LookValues& l) { l.background = {1, 2, 3}; }),
+      {"background", vertex,
+       changed(vertex,
+               [](LookValues& l) {
+                 l.background = {1, 2, 3};
+               }),
        false},
       {"speed", vertex, changed(vertex, [](LookValues& l) { l.speed = 0.75; }), true},
       {"positions", vertex, changed(vertex, [](LookValues& l) { l.vertexPositions = {}; }), true},
@@ -226,7 +231,8 @@ TEST(LookWalkSessionTest, WorkInALookReplaysWithEveryRunColoured) {
   });
   EXPECT_EQ(looks, 1);
   ASSERT_TRUE(std::holds_alternative<SetLook>(walked.actions[1]));
-  EXPECT_TRUE(walked.actions[0] == Action{ChooseScheme{static_cast<std::uint8_t>(*FindScheme("Blue to Red"))}});
+  EXPECT_TRUE(walked.actions[0] ==
+              Action{ChooseScheme{static_cast<std::uint8_t>(*FindScheme("Blue to Red"))}});
   const std::optional<SessionModel> replayed = Replay(walked);
   ASSERT_TRUE(replayed.has_value());
   EXPECT_EQ(replayed->State().ColorScheme, "Blue to Red");

@@ -170,8 +170,8 @@ void ColourDialog::ShowLook(const std::optional<session::LookValues>& look) {
 }
 
 void ColourDialog::AddFilePalette(const session::LookValues& look) {
-  for (std::size_t i = 0; i < files_.size(); ++i) {
-    if (files_[i].first == look.palette && files_[i].second == *look.fileEntries) {
+  for (const auto& [name, entries] : files_) {
+    if (name == look.palette && entries == *look.fileEntries) {
       return;
     }
   }
@@ -180,16 +180,19 @@ void ColourDialog::AddFilePalette(const session::LookValues& look) {
                      static_cast<int>(files_.size() - 1));
 }
 
+bool ColourDialog::ShowsPalette(int item) const {
+  const int file = palettes_->itemData(item).toInt();
+  if (file < 0) {
+    return !look_.fileEntries && palettes_->itemText(item) == Text(look_.palette);
+  }
+  const auto& [name, entries] = files_[static_cast<std::size_t>(file)];
+  return look_.fileEntries && name == look_.palette && entries == *look_.fileEntries;
+}
+
 void ColourDialog::ShowControls() {
   const QSignalBlocker blockPalettes(palettes_);
   for (int item = 0; item < palettes_->count(); ++item) {
-    const int file = palettes_->itemData(item).toInt();
-    const bool same = file < 0
-                          ? !look_.fileEntries && palettes_->itemText(item) == Text(look_.palette)
-                          : look_.fileEntries &&
-                                files_[static_cast<std::size_t>(file)].first == look_.palette &&
-                                files_[static_cast<std::size_t>(file)].second == *look_.fileEntries;
-    if (same) {
+    if (ShowsPalette(item)) {
       palettes_->setCurrentIndex(item);
     }
   }

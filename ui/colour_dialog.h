@@ -68,6 +68,8 @@ class ColourDialog final : public QDialog {
   QDoubleSpinBox* AddNumber(const session::Control& control, double session::LookValues::*value);
   void AddFilePalette(const session::LookValues& look);
   void ShowControls();
+  // Whether the palette list's item is the look's palette.
+  bool ShowsPalette(int item) const;
   void ShowBackground();
   void PaletteChosen(int index);
   void PositionsEdited();

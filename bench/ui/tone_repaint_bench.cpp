@@ -13,6 +13,7 @@
 #include "plot_form_probe.h"
 #include "ui/live_walk.h"
 #include "ui/paint_box.h"
+#include "ui/track_bar.h"
 
 namespace chaosplane {
 namespace {

@@ -143,7 +143,8 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   // walk changes (see LookChangesWalk). False, with a message, when it is
   // refused or a job runs.
   bool ChangeLook(const session::LookValues& look);
-  ColourDialog& ColourSettings() { return *colourDialog_; }
+  // The Colour dialog, made when first used.
+  ColourDialog& ColourSettings();
 
   // Animates the next Run's steps from copies of the state and generator,
   // changing nothing; false (with a status note) when there are none to watch.

@@ -18,11 +18,6 @@ namespace chaosplane {
 void PlotForm::CreateLook() {
   ActionColour = MakeAction(QStringLiteral("&Colour…"), QKeySequence());
   connect(ActionColour, &QAction::triggered, this, &PlotForm::ActionColourExecute);
-  colourDialog_ = new ColourDialog(this);
-  connect(colourDialog_, &ColourDialog::LookChosen, this,
-          [this](const session::LookValues& look) { ChangeLook(look); });
-  connect(colourDialog_, &ColourDialog::Refused, this,
-          [this](const QString& message) { dialogs_->ShowError(*this, tr("Colour"), message); });
   // While the look paints, a click on the scheme already checked chooses it
   // too (a new scheme is chosen when its button toggles): the scheme look
   // returns.
@@ -34,17 +29,33 @@ void PlotForm::CreateLook() {
   // The dialog follows the session (a scheme chosen, an Undo, an Open) unless
   // a walk in a new look is still under way.
   connect(this, &PlotForm::PlaneRendered, this, [this] {
-    if (!liveWalk_->Busy()) {
+    if (colourDialog_ != nullptr && !liveWalk_->Busy()) {
       colourDialog_->ShowLook(model_.Look());
     }
   });
 }
 
+// Made when first asked for, so that the form's own read-outs are the only
+// line edits among its children until then.
+ColourDialog& PlotForm::ColourSettings() {
+  if (colourDialog_ == nullptr) {
+    colourDialog_ = new ColourDialog(this);
+    connect(colourDialog_, &ColourDialog::LookChosen, this,
+            [this](const session::LookValues& look) { ChangeLook(look); });
+    connect(colourDialog_, &ColourDialog::Refused, this, [this](const QString& message) {
+      dialogs_->ShowError(*this, QStringLiteral("Colour"), message);
+    });
+    colourDialog_->ShowLook(model_.Look());
+  }
+  return *colourDialog_;
+}
+
 void PlotForm::ActionColourExecute() {
-  colourDialog_->ShowLook(model_.Look());
-  colourDialog_->show();
-  colourDialog_->raise();
-  colourDialog_->activateWindow();
+  ColourDialog& dialog = ColourSettings();
+  dialog.ShowLook(model_.Look());
+  dialog.show();
+  dialog.raise();
+  dialog.activateWindow();
 }
 
 bool PlotForm::ChangeLook(const session::LookValues& look) {

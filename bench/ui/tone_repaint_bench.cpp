@@ -23,7 +23,7 @@ class SilentTone final : public Tone {
   void Play(std::int32_t /*frequencyHz*/, std::int32_t /*durationMs*/) override {}
 };
 
-// A window after a Run of a full sweep on a triangle, in the palette look.
+// A window after a Run of 200 passes on a triangle, in the palette look.
 struct LookWindow {
   SilentTone tone;
   PlotForm form{tone};
@@ -35,8 +35,8 @@ struct LookWindow {
     form.PlotMouseDown(Qt::LeftButton, {}, 250, 20);
     form.PlotMouseDown(Qt::LeftButton, {}, 20, 480);
     form.PlotMouseDown(Qt::LeftButton, {}, 480, 480);
-    Controls(form).TrackBarFrom->setValue(1);
-    Controls(form).TrackBarTo->setValue(200);
+    Controls(form).TrackBarFrom->setValue(40);
+    Controls(form).TrackBarTo->setValue(60);
     Controls(form).ButtonRun->click();
     form.FinishJob();
     look.palette = "inferno";

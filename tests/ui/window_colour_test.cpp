@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -25,6 +26,7 @@
 #include "session/look_picture.h"
 #include "session/recipe.h"
 #include "ui/colour_dialog.h"
+#include "ui/export_picture_dialog.h"
 #include "ui/live_walk.h"
 #include "ui/track_bar.h"
 #include "window_test_support.h"
@@ -90,6 +92,7 @@ class WindowColourTest final : public QObject {
   void ABadPaletteFileChangesNothing();
   void ASchemeReturnsToTheSchemeLook();
   void ExportSupersampledAt16BitsIsTheRenderers();
+  void ExportDialogTakesTheLooksSupersampleAndDepth();
 
  private:
   void PlaceTriangleAndRun();
@@ -375,6 +378,41 @@ void WindowColourTest::ExportSupersampledAt16BitsIsTheRenderers() {
   settings.depth = 16;
   Controls(*form_).RadioGroupColorItems->button(settings.scheme)->click();
   QVERIFY(session::ExportProblem(form_->Session().History(), settings).has_value());
+}
+
+// The dialog starts from the look's supersample and depth and gives them
+// back; for a work in a scheme it offers neither. The window remembers what
+// was accepted last.
+void WindowColourTest::ExportDialogTakesTheLooksSupersampleAndDepth() {
+  PlaceTriangleAndRun();
+  {
+    ExportPictureDialog dialog(*form_, {}, nullptr);
+    QVERIFY(!dialog.Supersample().isEnabled());
+    QVERIFY(!dialog.Settings().supersample.has_value());
+    QVERIFY(!dialog.Settings().depth.has_value());
+  }
+  session::LookValues look = TwilightLog();
+  look.supersample = 3;
+  look.depth = 16;
+  QVERIFY(form_->ChangeLook(look));
+  const ExportWork work{form_->Session().History(), std::nullopt};
+  ExportPictureDialog dialog(*form_, {}, &work);
+  QVERIFY(dialog.Supersample().isEnabled());
+  QCOMPARE(dialog.Supersample().value(), 3);
+  QCOMPARE(dialog.Depth().currentData().toInt(), 16);
+  dialog.Supersample().setValue(2);
+  dialog.Depth().setCurrentIndex(0);
+  QCOMPARE(dialog.Settings().supersample, std::optional<std::int32_t>(2));
+  QCOMPARE(dialog.Settings().depth, std::optional<std::int32_t>(8));
+
+  session::ExportSettings accepted = dialog.Settings();
+  dialogs_.exportRequest = ExportRequest{accepted, QString()};  // the file chooser cancelled
+  form_->Actions().ActionExportPicture->trigger();
+  dialogs_.exportRequest.reset();
+  form_->Actions().ActionExportPicture->trigger();
+  QVERIFY(dialogs_.exportStart.has_value());
+  QCOMPARE(dialogs_.exportStart->supersample, std::optional<std::int32_t>(2));
+  QCOMPARE(dialogs_.exportStart->depth, std::optional<std::int32_t>(8));
 }
 
 }  // namespace chaosplane

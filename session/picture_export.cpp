@@ -90,6 +90,18 @@ std::optional<std::string> ExportProblem(const Recipe& work, const ExportSetting
              std::string(RunsControl.highestText);
     }
   }
+  if (settings.supersample || settings.depth) {
+    if (!FinalLook(work)) {
+      return std::string(
+          "supersample and depth belong to the palette look: choose a palette first");
+    }
+    if (settings.supersample && !SupersampleControl.Contains(*settings.supersample)) {
+      return "the supersample must lie " + SupersampleControl.LimitText();
+    }
+    if (settings.depth && *settings.depth != 8 && *settings.depth != 16) {
+      return std::string("the depth must be 8 or 16 bits");
+    }
+  }
   return std::nullopt;
 }
 
@@ -111,6 +123,14 @@ Recipe ExportRecipe(const Recipe& work, const ExportSettings& settings) {
   }
   if (settings.scheme != scheme) {
     recipe.actions.push_back(ChooseScheme{settings.scheme});
+  }
+  if (std::optional<LookValues> look = FinalLook(recipe)) {
+    const LookValues before = *look;
+    look->supersample = settings.supersample.value_or(look->supersample);
+    look->depth = settings.depth.value_or(look->depth);
+    if (*look != before) {
+      recipe.actions.push_back(SetLook{*look});
+    }
   }
   const double runs = settings.quality ? RunsForQuality(work, settings.side, *settings.quality)
                                        : static_cast<double>(settings.runs);

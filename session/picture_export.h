@@ -30,12 +30,19 @@ struct ExportSettings {
   std::int32_t runs = 0;             // further Runs, 0 to RunsControl.highest
   std::optional<PlotView> view{};
   std::optional<double> quality{};  // moving steps per picture pixel
+  // The palette look's supersample (1-4) and bits per channel (8 or 16);
+  // nothing keeps the work's own. Only for a work in the palette look.
+  std::optional<std::int32_t> supersample{};
+  std::optional<std::int32_t> depth{};
 };
 // Why the settings cannot make a picture of the work (a view outside the
-// plot, a quality out of range or asking for more than 100,000 Runs, or a
-// quality for a sweep without a pass), or nothing.
+// plot, a quality out of range or asking for more than 100,000 Runs, a
+// quality for a sweep without a pass, or a supersample or depth out of range
+// or for a work not in the palette look), or nothing.
 std::optional<std::string> ExportProblem(const Recipe& work, const ExportSettings& settings);
-// The recipe of the picture; the settings must have no ExportProblem.
+// The recipe of the picture; the settings must have no ExportProblem. A
+// supersample or depth other than the work's look's is recorded as a look
+// action with them, before the further Runs.
 Recipe ExportRecipe(const Recipe& work, const ExportSettings& settings);
 
 // The text chunks of a picture of the session at that side: PictureTexts,

@@ -71,6 +71,15 @@ bool IsSliderAction(const Action& action) {
 
 }  // namespace
 
+std::unique_ptr<ColorSums> CopyOfSums(const ColorSums* sums) {
+  if (sums == nullptr) {
+    return nullptr;
+  }
+  auto copy = std::make_unique<ColorSums>(sums->Side());
+  std::copy_n(sums->Sums(), sums->CellCount() * ColorSums::Channels, copy->Sums());
+  return copy;
+}
+
 SessionModel::SessionModel() : state_(MakeOnHugePages<PlaneState>()), sweep_(AvailableThreads()) {}
 
 SessionModel::~SessionModel() = default;
@@ -312,8 +321,9 @@ std::int32_t SessionModel::Run(const ProgressSink& progress) {
   const PassSink passTold = Held(passTold_, failure);
   std::int32_t passes = 0;
   if (ColorWalked()) {
-    passes =
-        sweep_.Run(*state_, *grid_, *sums_, WalkOfLook(), generator_, told, passSink_, passTold);
+    passes = sweep_.Run(*state_, ColorGrid(), ColorSumsOf(), WalkOfLook(), generator_, told,
+                        passSink_, passTold);
+    EndColorWalk();
   } else {
     passes = grid_ != nullptr ? sweep_.Run(*state_, *grid_, generator_, told, passSink_, passTold)
                               : sweep_.Run(*state_, generator_, told, passSink_, passTold);
@@ -360,10 +370,14 @@ bool SessionModel::RunSeveral(std::int32_t runs, const ProgressSink& progress,
     }
     return !stopped && !failure;
   };
-  const std::vector<std::int32_t> performed =
-      ColorWalked() ? sweep_.RunSeveral(*state_, *grid_, *sums_, WalkOfLook(), generator_, runs,
-                                        told, runDone, passTold)
-                    : sweep_.RunSeveral(*state_, grid_, generator_, runs, told, runDone, passTold);
+  std::vector<std::int32_t> performed;
+  if (ColorWalked()) {
+    performed = sweep_.RunSeveral(*state_, ColorGrid(), ColorSumsOf(), WalkOfLook(), generator_,
+                                  runs, told, runDone, passTold);
+    EndColorWalk();
+  } else {
+    performed = sweep_.RunSeveral(*state_, grid_, generator_, runs, told, runDone, passTold);
+  }
   for (const std::int32_t passes : performed) {
     passes_ += passes;
     ++runsSinceReset_;
@@ -397,6 +411,9 @@ void SessionModel::Reset() {
   if (sums_ != nullptr) {
     sums_->Clear();
   }
+  if (ownSums_) {
+    ownSums_->Clear();
+  }
   countsShown_ = false;
   runsSinceReset_ = 0;
   undoable_.clear();
@@ -412,6 +429,8 @@ SessionModel SessionModel::Fork() const {
   fork.runsSinceReset_ = runsSinceReset_;
   fork.countsShown_ = countsShown_;
   fork.sweep_ = ParallelSweep(sweep_.Threads());
+  fork.look_ = look_;
+  fork.ownSums_ = CopyOfSums(ownSums_.get());
   return fork;
 }
 
@@ -485,7 +504,43 @@ ColorWalk SessionModel::WalkOfLook() const {
 }
 
 bool SessionModel::ColorWalked() const {
-  return look_ && look_->colorBy == LookColorBy::Vertex && grid_ != nullptr && sums_ != nullptr;
+  return look_ && look_->colorBy == LookColorBy::Vertex && (grid_ == nullptr || sums_ != nullptr);
+}
+
+CountGrid& SessionModel::ColorGrid() {
+  if (grid_ != nullptr) {
+    return *grid_;
+  }
+  if (!planeGrid_) {
+    planeGrid_ = std::make_unique<CountGrid>(PlaneSize, state_->Hits.data(), [](std::int32_t*) {});
+  }
+  planeGrid_->MaxHits = state_->MaxHits;
+  return *planeGrid_;
+}
+
+ColorSums& SessionModel::ColorSumsOf() {
+  if (sums_ != nullptr) {
+    return *sums_;
+  }
+  if (!ownSums_) {
+    ownSums_ = std::make_unique<ColorSums>(PlaneSize);
+  }
+  return *ownSums_;
+}
+
+void SessionModel::EndColorWalk() {
+  if (grid_ == nullptr) {
+    state_->MaxHits = planeGrid_->MaxHits;
+  }
+}
+
+const std::uint64_t* SessionModel::PaintedSums() const {
+  if (grid_ == nullptr) {
+    const ColorSums* sums = sums_ != nullptr ? sums_ : ownSums_.get();
+    return sums != nullptr && sums->Side() == PlaneSize ? sums->Sums() : nullptr;
+  }
+  const bool ownGrid = grid_->Side() == PlaneSize && grid_->View.IsWholePlot();
+  return ownGrid && sums_ != nullptr ? sums_->Sums() : nullptr;
 }
 
 void SessionModel::PaintLookPlot() const {
@@ -494,7 +549,7 @@ void SessionModel::PaintLookPlot() const {
   settings.depth = 8;
   const bool ownGrid = grid_ != nullptr && grid_->Side() == PlaneSize && grid_->View.IsWholePlot();
   const std::int32_t* counts = ownGrid ? grid_->Cells() : state_->Hits.data();
-  const std::uint64_t* sums = ownGrid && sums_ != nullptr ? sums_->Sums() : nullptr;
+  const std::uint64_t* sums = PaintedSums();
   if (sums == nullptr) {
     settings.colorBy = ColorBy::Density;
   }

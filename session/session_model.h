@@ -33,6 +33,9 @@ namespace chaosplane::session {
 // The picture is what the plot shows: window gray with the black frame at
 // start and after a Reset, the rendered plane after a Run, a scheme choice or
 // a redraw, and a black dot for every vertex placed since.
+// A copy of colour sums, or nothing for nothing.
+std::unique_ptr<ColorSums> CopyOfSums(const ColorSums* sums);
+
 class SessionModel {
  public:
   SessionModel();
@@ -140,8 +143,13 @@ class SessionModel {
   void CountInto(CountGrid* grid) { grid_ = grid; }
   // The colour sums, of the side of CountInto's grid, that the Runs add to
   // under colour by vertex (nullptr: none; such Runs count only). A Reset
-  // empties them as well.
+  // empties them as well. Without a grid given, the Runs under colour by
+  // vertex add to sums of the session's own, kept beside the plane's counts
+  // (emptied by a Reset, copied by Snapshot and Fork), and the picture is
+  // painted from both.
   void ColorInto(ColorSums* sums) { sums_ = sums; }
+  // Those own sums, or nothing before a Run under colour by vertex.
+  const ColorSums* OwnColorSums() const { return ownSums_.get(); }
   // Called after each pass of a Run with its number within the Run and its
   // travel multiplier; the pass's counts are in the grid by then.
   void SetPassSink(PassSink sink) { passSink_ = std::move(sink); }
@@ -241,8 +249,19 @@ class SessionModel {
   // the plane's own.
   void PaintLookPlot() const;
 
+  // The grid and sums a colour walk counts in: those given, or the plane's
+  // own counts (through planeGrid_) and ownSums_, made when first needed.
+  CountGrid& ColorGrid();
+  ColorSums& ColorSumsOf();
+  // After a colour walk on the plane's own counts: its largest count.
+  void EndColorWalk();
+  // The sums the picture is painted from, or nothing.
+  const std::uint64_t* PaintedSums() const;
+
   CountGrid* grid_ = nullptr;
   ColorSums* sums_ = nullptr;
+  std::unique_ptr<CountGrid> planeGrid_;  // the plane's Hits, not owned
+  std::unique_ptr<ColorSums> ownSums_;
   std::optional<LookValues> look_;
   PassSink passSink_;
   PassSink passTold_;

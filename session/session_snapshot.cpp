@@ -24,6 +24,9 @@ SessionModel SessionModel::Snapshot() const {
   copy.runsSinceReset_ = runsSinceReset_;
   copy.pictureIndex_ = pictureIndex_;
   copy.grid_ = grid_;
+  copy.sums_ = sums_;
+  copy.ownSums_ = CopyOfSums(ownSums_.get());
+  copy.look_ = look_;
   copy.passSink_ = passSink_;
   copy.passTold_ = passTold_;
   copy.sweep_ = ParallelSweep(sweep_.Threads());

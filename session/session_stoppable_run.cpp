@@ -45,7 +45,14 @@ std::int32_t SessionModel::WalkPasses(const std::vector<double>& multipliers, st
   const PassSink passTold = Held(passTold_, failure);
   const auto total = static_cast<std::int32_t>(multipliers.size());
   std::int32_t done = 0;
+  const ColorWalk color = ColorWalked() ? WalkOfLook() : ColorWalk{};
   const auto sweep = [&](const PassSink& pieceSink, const PassSink& pieceTold) {
+    if (ColorWalked()) {
+      const std::int32_t walked = sweep_.Run(state, ColorGrid(), ColorSumsOf(), color, generator_,
+                                             {}, pieceSink, pieceTold);
+      EndColorWalk();
+      return walked;
+    }
     return grid_ != nullptr ? sweep_.Run(state, *grid_, generator_, {}, pieceSink, pieceTold)
                             : sweep_.Run(state, generator_, {}, pieceSink, pieceTold);
   };

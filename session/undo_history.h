@@ -33,6 +33,7 @@ inline constexpr ChangeKind TravelStepChange{"Travel Step", true};
 inline constexpr ChangeKind ColorMultiplierChange{"Color Multiplier", true};
 inline constexpr ChangeKind SchemeChange{"Color Scheme"};
 inline constexpr ChangeKind SweepValuesChange{"Sweep Values"};
+inline constexpr ChangeKind LookChange{"Colour"};
 
 // The changes Undo can take back and Redo can make again, newest last.
 //

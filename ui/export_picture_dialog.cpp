@@ -11,6 +11,7 @@
 
 #include "render/scheme_names.h"
 #include "session/controls.h"
+#include "session/look_picture.h"
 #include "ui/dialog_fields.h"
 
 namespace chaosplane {
@@ -50,6 +51,19 @@ ExportPictureDialog::ExportPictureDialog(QWidget& parent, const session::ExportS
   form->addRow(QStringLiteral("View side"), viewSide_);
   form->addRow(QString(), qualityGiven_);
   form->addRow(QStringLiteral("Steps per pixel"), quality_);
+  const std::optional<session::LookValues> look =
+      work != nullptr ? session::FinalLook(work->recipe) : std::nullopt;
+  inLook_ = look.has_value();
+  supersample_ = MakeSpin(session::SupersampleControl, 1,
+                          start.supersample.value_or(look ? look->supersample : 1), this);
+  depth_ = new QComboBox(this);
+  depth_->addItem(QStringLiteral("8 bits"), 8);
+  depth_->addItem(QStringLiteral("16 bits"), 16);
+  depth_->setCurrentIndex(start.depth.value_or(look ? look->depth : 8) == 16 ? 1 : 0);
+  supersample_->setEnabled(inLook_);
+  depth_->setEnabled(inLook_);
+  form->addRow(QStringLiteral("Supersample"), supersample_);
+  form->addRow(QStringLiteral("Depth"), depth_);
   const auto enable = [this] {
     for (QWidget* field : std::initializer_list<QWidget*>{viewX_, viewY_, viewSide_}) {
       field->setEnabled(viewed_->isChecked());
@@ -66,7 +80,7 @@ ExportPictureDialog::ExportPictureDialog(QWidget& parent, const session::ExportS
   problem_->setStyleSheet(QStringLiteral("color: #b00000"));
   form->addRow(summary_);
   form->addRow(problem_);
-  for (QSpinBox* spin : {side_, multiplier_, runs_}) {
+  for (QSpinBox* spin : {side_, multiplier_, runs_, supersample_}) {
     connect(spin, &QSpinBox::valueChanged, this, &ExportPictureDialog::ShowSummary);
   }
   for (QDoubleSpinBox* real : {viewX_, viewY_, viewSide_, quality_}) {
@@ -109,6 +123,10 @@ session::ExportSettings ExportPictureDialog::Settings() const {
   }
   if (qualityGiven_->isChecked()) {
     settings.quality = quality_->value();
+  }
+  if (inLook_) {
+    settings.supersample = supersample_->value();
+    settings.depth = depth_->currentData().toInt();
   }
   return settings;
 }

@@ -19,7 +19,8 @@ namespace chaosplane {
 // square of the plot it counts) and a quality (steps per pixel, which then
 // chooses the further Runs). Given the work, it shows the Runs and the time
 // the picture would take, and OK checks the settings before the dialog
-// closes: a problem is shown in it, and it stays open.
+// closes: a problem is shown in it, and it stays open. A work in the palette
+// look also takes the supersample and the depth, starting from its look's.
 class ExportPictureDialog final : public QDialog {
   Q_OBJECT
 
@@ -29,6 +30,8 @@ class ExportPictureDialog final : public QDialog {
   session::ExportSettings Settings() const;
   QLabel& Summary() const { return *summary_; }
   QLabel& Problem() const { return *problem_; }
+  QSpinBox& Supersample() const { return *supersample_; }
+  QComboBox& Depth() const { return *depth_; }
   // OK: closes the dialog unless the work cannot be exported so.
   void Check();
 
@@ -48,6 +51,10 @@ class ExportPictureDialog final : public QDialog {
   QDoubleSpinBox* viewSide_;
   QCheckBox* qualityGiven_;
   QDoubleSpinBox* quality_;
+  // The palette look's supersample and depth, for a work in that look.
+  QSpinBox* supersample_;
+  QComboBox* depth_;
+  bool inLook_;
 };
 
 }  // namespace chaosplane

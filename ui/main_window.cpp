@@ -123,6 +123,7 @@ void MainWindow::CreateMenus() {
   QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
   view->addAction(actions.ActionShowVertices);
   view->addAction(actions.ActionWholePlane);
+  view->addAction(actions.ActionColour);
   QMenu* run = menuBar()->addMenu(QStringLiteral("&Run"));
   run->addAction(actions.ActionRun);
   run->addAction(actions.ActionStop);

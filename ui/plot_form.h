@@ -33,6 +33,7 @@ class QPainter;
 
 namespace chaosplane {
 
+class ColourDialog;
 class ExportJob;
 class PlotPointerHold;
 class SessionJob;
@@ -137,6 +138,14 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   const std::optional<PlotView>& View() const { return view_; }
   void ShowView(std::optional<PlotView> view);
 
+  // The palette look chosen in the Colour dialog (ui/plot_form_look.cpp):
+  // paints again at once, or walks the work again in the look when the colour
+  // walk changes (see LookChangesWalk). False, with a message, when it is
+  // refused or a job runs.
+  bool ChangeLook(const session::LookValues& look);
+  // The Colour dialog, made when first used.
+  ColourDialog& ColourSettings();
+
   // Animates the next Run's steps from copies of the state and generator,
   // changing nothing; false (with a status note) when there are none to watch.
   bool WatchTheWalk(std::int32_t steps, std::int32_t rate);
@@ -197,6 +206,7 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   void ActionWatchWalkExecute();
   void ActionStopExecute();
   void ActionSweepValuesExecute();
+  void ActionColourExecute();
 
  signals:
   // After every render of the plane into the plot.
@@ -293,6 +303,8 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
                    std::int32_t y);
   void DragVertex(QPointF point, Qt::MouseButtons buttons);
   void TellVertices();
+  // The Colour dialog (ui/plot_form_look.cpp).
+  void CreateLook();
   // Zoom and pan (ui/plot_form_view.cpp).
   void CreateView();
   // The view an opened work's recipe counts in, and its vertices.
@@ -342,6 +354,7 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   session::UndoHistory undo_;
   LiveWalk* liveWalk_ = nullptr;
   WatchWalk* watchWalk_ = nullptr;
+  ColourDialog* colourDialog_ = nullptr;
   WatchSettings lastWatch_;
   double liveQuality_ = DefaultLiveQuality;
   std::optional<std::int32_t> dragged_;  // the vertex a drag in Live moves

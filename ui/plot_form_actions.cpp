@@ -21,6 +21,7 @@
 #include "files/printable_text.h"
 #include "files/staged_file.h"
 #include "render/scheme_names.h"
+#include "session/look_picture.h"
 #include "session/picture_text.h"
 #include "session/recipe_file.h"
 #include "session/replay.h"
@@ -96,6 +97,7 @@ void PlotForm::CreateActions() {
   }
   plot->setToolTip(tip.remove(QLatin1Char('&')).remove(QStringLiteral("…")));
   CreateLive();
+  CreateLook();
   for (QLineEdit* readout : findChildren<QLineEdit*>()) {
     readout->installEventFilter(this);
   }
@@ -167,8 +169,13 @@ bool PlotForm::SaveFile(const QString& requested) {
   FinishJob();
   const QString path = WithPngSuffix(requested);
   const ImageSurface& picture = ShownPicture();
-  const std::vector<files::PngText> texts =
+  std::vector<files::PngText> texts =
       session::PictureTexts(model_, std::string("chaosplane ") + CHAOSPLANE_VERSION);
+  if (const std::optional<session::LookValues>& look = model_.Look()) {
+    for (files::PngText& text : session::LookTexts(*look)) {
+      texts.push_back(std::move(text));
+    }
+  }
   files::StagedFile staged(LocalPath(path));
   files::WriteError error = staged.Stage([&](const files::ByteSink& sink) {
     const std::string why = session::UnopenableRecipe(model_.History());

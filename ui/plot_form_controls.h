@@ -69,6 +69,7 @@ struct PlotFormActions {
   QAction* ActionReset = nullptr;
   QAction* ActionStop = nullptr;  // ends the job under way (Escape)
   QAction* ActionSweepValues = nullptr;
+  QAction* ActionColour = nullptr;  // the Colour dialog (ui/plot_form_look.cpp)
 };
 
 }  // namespace chaosplane

@@ -125,7 +125,7 @@ void WindowMenusTest::MenusListTheCommandsWithTheirShortcuts() {
                         "Export Sweep Video…|", "Quit|Ctrl+Q"}));
   QCOMPARE(Items(*Menu("Edit")), (QStringList{"Undo|Ctrl+Z", "Redo|Ctrl+Shift+Z",
                                               "Copy Picture|Ctrl+C", "Delete Vertex|Del"}));
-  QCOMPARE(Items(*Menu("View")), (QStringList{"Show Vertices|", "Whole Plane|Ctrl+0"}));
+  QCOMPARE(Items(*Menu("View")), (QStringList{"Show Vertices|", "Whole Plane|Ctrl+0", "Colour…|"}));
   QCOMPARE(Items(*Menu("Run")), (QStringList{"Run|Ctrl+R", "Stop|Esc", "Reset|Ctrl+Shift+R"}));
   QCOMPARE(Items(*Menu("Experiment")),
            (QStringList{"Place Vertices…|", "Vertex Choice…|", "Sweep Values…|", "Live|",

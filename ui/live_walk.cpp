@@ -74,6 +74,13 @@ void LiveWalk::Cancel() {
   }
 }
 
+void LiveWalk::Finish() {
+  while (running_) {
+    watcher_.waitForFinished();
+    Done();
+  }
+}
+
 // The walk replays its actions as a recipe would, counting as the session
 // does, in jobs of a few million steps so that a cancel is soon seen.
 void LiveWalk::Launch(std::shared_ptr<Job> job) {

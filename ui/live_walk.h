@@ -55,6 +55,9 @@ class LiveWalk final : public QObject {
              std::optional<PlotView> view = std::nullopt);
   // Cancels the walk under way and any waiting; nothing is finished.
   void Cancel();
+  // Waits for the walk under way and any waiting, and finishes the last as
+  // its end would.
+  void Finish();
   // Whether a walk runs or waits.
   bool Busy() const { return running_ != nullptr || waiting_.has_value(); }
 

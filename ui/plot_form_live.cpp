@@ -149,6 +149,7 @@ bool PlotForm::PressVertex(Qt::MouseButton button, Qt::KeyboardModifiers modifie
   if (!vertex) {
     return false;
   }
+  BeginChange(session::DragChange);
   dragVertices_ = VerticesOf(model_.State());
   dragged_ = vertex;
   return true;
@@ -182,6 +183,7 @@ void PlotForm::ActionDeleteVertexExecute() {
   std::vector<LivePoint> rest = VerticesOf(model_.State());
   rest.erase(rest.begin() + *vertex);
   dragged_.reset();
+  BeginChange(session::DeleteChange);
   if (Live()) {
     WalkLive(rest);
   } else {

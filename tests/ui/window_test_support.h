@@ -42,6 +42,7 @@ class ScriptedDialogs final : public WindowDialogs {
   QString openPath;
   UnsavedWorkAnswer unsavedAnswer = UnsavedWorkAnswer::Discard;
   QStringList errors;
+  std::vector<bool> errorsOverExposedWindow;  // whether each box's window was on the screen
   QStringList suggested;  // the paths the save dialogs started at
   QStringList folders;    // the folders the open dialog started in
   int unsavedAsked = 0;

@@ -364,8 +364,16 @@ void WindowViewUndoTest::ProbeReadsTheViewsCounts() {
   grid.View = view;
   replayed.CountInto(&grid);
   QVERIFY(session::ReplayActions(replayed, form_->Session().History(), {}));
+  QPoint fullest(0, 0);
+  for (std::int32_t x = 0; x < PlaneSize; ++x) {
+    for (std::int32_t y = 0; y < PlaneSize; ++y) {
+      if (grid.At(x, y) > grid.At(fullest.x(), fullest.y())) {
+        fullest = QPoint(x, y);
+      }
+    }
+  }
   std::int32_t probed = 0;
-  for (const QPoint pixel : {QPoint(20, 459), QPoint(40, 460), QPoint(250, 250), QPoint(499, 0)}) {
+  for (const QPoint pixel : {fullest, QPoint(40, 460), QPoint(250, 250), QPoint(499, 0)}) {
     QTest::mouseMove(Controls(*form_).plot, pixel);
     const std::int32_t count = grid.At(pixel.x(), pixel.y());
     QCOMPARE(Controls(*form_).EditProbe->text(), QString::fromStdString(FormatCount(count, {})));

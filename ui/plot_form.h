@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/plane_state.h"
@@ -298,6 +299,7 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   void WalkLive();
   void WalkLive(const std::vector<LivePoint>& vertices);
   void TakeLiveWalk();
+  WalkBase WalkRoot(const WalkBase& work) const;
   void PaintVertices(QPainter& painter) const;
   bool PressVertex(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, std::int32_t x,
                    std::int32_t y);
@@ -377,9 +379,9 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   std::optional<PlotView> view_;         // the view asked for last
   std::unique_ptr<CountGrid> viewGrid_;  // the counts of the view shown, if not the whole plot
   mutable ImageSurface viewPicture_{WindowColor};
-  // The work a walk goes on from: its result replaces only that work.
-  std::size_t walkBaseSize_ = 0;
-  std::optional<session::Action> walkBaseLast_;
+  // The works the last walks shown made, each with the work it goes back to
+  // through walks alone.
+  std::vector<std::pair<WalkBase, WalkBase>> walkMade_;
   enum class Gesture { None, Pan, Square };
   Gesture gesture_ = Gesture::None;
   Qt::MouseButton gestureButton_ = Qt::LeftButton;

@@ -44,15 +44,12 @@ void PlotForm::CreateView() {
 }
 
 // A walk's result replaces the work only if the work is still the one it
-// went on from.
+// went on from (see TakeLiveWalk).
 void PlotForm::StartWalk(session::SessionModel from, std::vector<session::Action> actions) {
   if (JobRunning()) {
     return;
   }
-  const auto& done = model_.History().actions;
-  walkBaseSize_ = done.size();
-  walkBaseLast_ = done.empty() ? std::nullopt : std::optional<session::Action>(done.back());
-  liveWalk_->Start(std::move(from), std::move(actions), view_);
+  liveWalk_->Start(std::move(from), std::move(actions), view_, BaseOf(model_));
 }
 
 // A view change is a change of the work that Undo takes back.

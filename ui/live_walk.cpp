@@ -58,7 +58,8 @@ namespace {
 
 // The moving steps the actions walk at most from the session's settings; 0
 // (not known) when they change the sweep.
-std::int64_t StepsOf(const session::SessionModel& from, const std::vector<session::Action>& actions) {
+std::int64_t StepsOf(const session::SessionModel& from,
+                     const std::vector<session::Action>& actions) {
   const PlaneState& state = from.State();
   const std::int64_t passes = SweepPassCount(state.TravelFrom, state.TravelTo, state.TravelStep);
   std::int64_t runs = 0;

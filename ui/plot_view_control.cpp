@@ -70,8 +70,8 @@ MapWindow WindowOfView(const MapWindow& window, const PlotView& square) {
 
 MapWindow ZoomedWindow(const MapWindow& window, QPointF pointer, double factor) {
   const double side = kPlot / factor;
-  return WindowOfView(window, {pointer.x() - pointer.x() / factor,
-                               pointer.y() - pointer.y() / factor, side});
+  return WindowOfView(
+      window, {pointer.x() - pointer.x() / factor, pointer.y() - pointer.y() / factor, side});
 }
 
 MapWindow PannedWindow(const MapWindow& window, QPointF shift) {

@@ -14,7 +14,9 @@
 #include <QWheelEvent>
 #include <QtTest>
 #include <memory>
+#include <vector>
 
+#include "core/iteration_sweep.h"
 #include "counting_tone.h"
 #include "files/png_reader.h"
 #include "session/ifs_presets.h"
@@ -77,6 +79,8 @@ class WindowViewUndoTest final : public QObject {
   void MapsWindowFollowsZoomAndPan();
   void MapsWindowGeometry();
   void StartUpFileOpensOnceTheWindowShows();
+  void ShortWalkRunsToItsEndLongOneIsCancelled_data();
+  void ShortWalkRunsToItsEndLongOneIsCancelled();
 
  private:
   void PlaceTriangle();
@@ -124,9 +128,7 @@ void WindowViewUndoTest::PlaceTriangle() {
   form_->PlotMouseDown(Qt::LeftButton, {}, 480, 480);
 }
 
-void WindowViewUndoTest::Settle() {
-  QTRY_VERIFY_WITH_TIMEOUT(!form_->LiveWalker().Busy(), 30000);
-}
+void WindowViewUndoTest::Settle() { QTRY_VERIFY_WITH_TIMEOUT(!form_->LiveWalker().Busy(), 30000); }
 
 QPoint WindowViewUndoTest::InWindow(QPointF point) const {
   return Controls(*form_).plot->mapTo(form_.get(), point.toPoint());
@@ -473,6 +475,38 @@ void WindowViewUndoTest::StartUpFileOpensOnceTheWindowShows() {
   window.show();
   QTRY_COMPARE(dialogs_.errors.size(), 1);
   QCOMPARE(dialogs_.errorsOverExposedWindow, std::vector<bool>{true});
+}
+
+// A newer walk does not cancel a short one under way, which is shown before
+// the newer; a long one under way is cancelled and only the newer is shown.
+void WindowViewUndoTest::ShortWalkRunsToItsEndLongOneIsCancelled_data() {
+  QTest::addColumn<int>("runs");
+  QTest::addColumn<int>("shown");
+  QTest::newRow("Q = 20, 50 Runs") << 50 << 2;
+  QTest::newRow("200 Runs") << 200 << 1;
+}
+
+void WindowViewUndoTest::ShortWalkRunsToItsEndLongOneIsCancelled() {
+  QFETCH(int, runs);
+  QFETCH(int, shown);
+  QVERIFY(std::int64_t{50} * StepsPerPass <= LiveFinishingSteps);
+  QVERIFY(std::int64_t{200} * StepsPerPass > LiveFinishingSteps);
+  session::SessionModel work;
+  work.PlaceVertex(250, 20);
+  work.PlaceVertex(20, 480);
+  work.PlaceVertex(480, 480);
+  LiveWalk walk;
+  std::vector<std::int32_t> vertexCounts;
+  connect(&walk, &LiveWalk::Finished, this,
+          [&] { vertexCounts.push_back(walk.TakeResult()->model.State().VertexCount); });
+  walk.Start(work.Fork(), LiveActions(VerticesOf(work.State()), runs), {}, BaseOf(work));
+  const std::vector<LivePoint> two{{250.0, 20.0}, {20.0, 480.0}};
+  walk.Start(work.Fork(), LiveActions(two, runs), {}, BaseOf(work));
+  QTRY_VERIFY_WITH_TIMEOUT(!walk.Busy(), 30000);
+  QCoreApplication::processEvents();
+  const std::vector<std::int32_t> expected =
+      shown == 2 ? std::vector<std::int32_t>{3, 2} : std::vector<std::int32_t>{2};
+  QCOMPARE(vertexCounts, expected);
 }
 
 }  // namespace chaosplane

@@ -142,7 +142,12 @@ void LiveWalk::Launch(std::shared_ptr<Job> job) {
 
 // The newest walk asked for starts at once; then the one that ended is shown
 // unless it was cancelled.
+// A finish that Finish has taken already may still be told: it is not the
+// end of the walk that runs now.
 void LiveWalk::Done() {
+  if (!running_ || !watcher_.future().isFinished()) {
+    return;
+  }
   std::shared_ptr<Job> job = std::exchange(running_, nullptr);
   if (waiting_) {
     Launch(*std::exchange(waiting_, std::nullopt));

@@ -386,10 +386,10 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   Gesture gesture_ = Gesture::None;
   Qt::MouseButton gestureButton_ = Qt::LeftButton;
   // A right press that placed a vertex and may yet turn out to be a pan: its
-  // point, and the history's length and the undo list's size after it.
+  // point, and the work and the undo list's size after it.
   struct RightPress {
     QPointF point;
-    std::size_t actions = 0;
+    WalkBase work;
     std::size_t changes = 0;
   };
   std::optional<RightPress> rightPress_;

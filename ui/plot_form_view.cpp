@@ -218,12 +218,13 @@ bool PlotForm::StartGesture(Qt::MouseButton button, Qt::KeyboardModifiers modifi
 }
 
 // A right press places its vertex; once the pointer moves a drag's distance
-// with the button still down, and nothing else changed meanwhile, the press
-// is a pan instead and its vertex is taken back as if never placed.
+// with the button still down, and nothing but its live walk changed the work
+// meanwhile, the press is a pan instead and its vertex is taken back as if
+// never placed.
 void PlotForm::PressedRight(Qt::MouseButton button, std::int32_t x, std::int32_t y) {
   rightPress_.reset();
   if (button == Qt::RightButton) {
-    rightPress_ = RightPress{QPointF(x, y), model_.History().actions.size(), undo_.Size()};
+    rightPress_ = RightPress{QPointF(x, y), BaseOf(model_), undo_.Size()};
   }
 }
 
@@ -233,7 +234,7 @@ bool PlotForm::RightPressPans(QPointF point) {
   }
   const RightPress press = *rightPress_;
   if (!pointerHold_->FreeButtons().testFlag(Qt::RightButton) ||
-      model_.History().actions.size() != press.actions || undo_.Size() != press.changes ||
+      WalkRoot(BaseOf(model_)) != WalkRoot(press.work) || undo_.Size() != press.changes ||
       undo_.CanRedo() || JobRunning()) {
     rightPress_.reset();
     return false;

@@ -73,6 +73,7 @@ class WindowViewUndoTest final : public QObject {
   void UndoTakesBackTheView();
   void UndoTakesBackLiveChanges_data();
   void UndoTakesBackLiveChanges();
+  void RightDragPansAndRightClickPlaces_data();
   void RightDragPansAndRightClickPlaces();
   void ProbeReadsTheViewsCounts();
   void MapsWindowFollowsZoomAndPan_data();
@@ -311,16 +312,25 @@ void WindowViewUndoTest::UndoTakesBackLiveChanges() {
 // Through the window, as the pointer gives them: a right press that moves a
 // drag's distance pans the view and places nothing; one that stays places
 // its vertex, as every button does; a Ctrl left-drag zooms to its square.
+void WindowViewUndoTest::RightDragPansAndRightClickPlaces_data() {
+  QTest::addColumn<bool>("live");
+  QTest::newRow("outside Live") << false;
+  QTest::newRow("in Live, its vertex walked before the drag") << true;
+}
+
 void WindowViewUndoTest::RightDragPansAndRightClickPlaces() {
+  QFETCH(bool, live);
   PlaceTriangle();
   Controls(*form_).ButtonRun->click();
   form_->ShowView(PlotView{100.0, 100.0, 200.0});
   Settle();
+  form_->SetLive(live);
   const session::Recipe before = form_->Session().History();
   const std::size_t changes = form_->Changes().Size();
   QWindow* window = form_->windowHandle();
   QTest::mousePress(window, Qt::RightButton, {}, InWindow({200.0, 200.0}));
   QCOMPARE(form_->State().VertexCount, 4);  // placed at the press, as by any button
+  Settle();
   for (int move = 1; move <= 5; ++move) {
     QTest::mouseMove(window, InWindow({200.0 + 10.0 * move, 200.0 + 6.0 * move}));
   }
@@ -328,7 +338,9 @@ void WindowViewUndoTest::RightDragPansAndRightClickPlaces() {
   Settle();
   QCOMPARE(form_->View(), PannedView(PlotView{100.0, 100.0, 200.0}, {50.0, 30.0}));
   QCOMPARE(form_->State().VertexCount, 3);  // the press's vertex is taken back
-  QVERIFY(form_->Session().History().actions == before.actions);
+  if (!live) {
+    QVERIFY(form_->Session().History().actions == before.actions);
+  }
   QCOMPARE(form_->Changes().Size(), changes + 1);  // the pan, one step
   CheckReplayEqualsPicture();
   // A move after the release pans no more.
@@ -339,8 +351,10 @@ void WindowViewUndoTest::RightDragPansAndRightClickPlaces() {
   QTest::mousePress(window, Qt::RightButton, {}, InWindow({400.0, 50.0}));
   QTest::mouseMove(window, InWindow({401.0, 50.0}));
   QTest::mouseRelease(window, Qt::RightButton, {}, InWindow({401.0, 50.0}));
+  Settle();
   QCOMPARE(form_->State().VertexCount, 4);
   form_->Actions().ActionUndo->trigger();
+  Settle();
   QCOMPARE(form_->State().VertexCount, 3);
 
   const PlotView panned = *form_->View();

@@ -428,6 +428,7 @@ SessionModel SessionModel::Fork() const {
   fork.passes_ = passes_;
   fork.runsSinceReset_ = runsSinceReset_;
   fork.countsShown_ = countsShown_;
+  fork.windowGiven_ = windowGiven_;  // else its next Run would fit the maps' window again
   fork.sweep_ = ParallelSweep(sweep_.Threads());
   fork.look_ = look_;
   fork.ownSums_ = CopyOfSums(ownSums_.get());

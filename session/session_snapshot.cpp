@@ -32,6 +32,7 @@ SessionModel SessionModel::Snapshot() const {
   copy.sweep_ = ParallelSweep(sweep_.Threads());
   copy.renderPending_ = renderPending_;
   copy.countsShown_ = countsShown_;
+  copy.windowGiven_ = windowGiven_;
   return copy;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "session/undo_history.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace chaosplane::session {
@@ -13,15 +14,35 @@ void UndoHistory::Push(Entry entry) {
   }
 }
 
-void UndoHistory::Changing(const SessionModel& session, const ChangeKind& kind) {
+std::unique_ptr<CountGrid> CopyOfGrid(const CountGrid& grid) {
+  auto copy = std::make_unique<CountGrid>(grid.Side());
+  std::copy_n(grid.Cells(), grid.CellCount(), copy->Cells());
+  copy->MaxHits = grid.MaxHits;
+  copy->View = grid.View;
+  return copy;
+}
+
+void UndoHistory::Changing(const SessionModel& session, const CountGrid* grid,
+                           const ChangeKind& kind) {
   if (kind.merges && !undo_.empty() && redo_.empty() && undo_.back().kind == &kind) {
     return;
   }
-  Push(Entry{&kind, session.Snapshot(), std::nullopt});
+  Entry entry{&kind, session.Snapshot(), nullptr, std::nullopt};
+  if (grid != nullptr) {
+    entry.grid = CopyOfGrid(*grid);
+  }
+  // The copy counts into its own grid, never into the session's.
+  entry.other->CountInto(entry.grid.get());
+  Push(std::move(entry));
 }
 
 void UndoHistory::Placed(const Action& placement) {
-  Push(Entry{&VertexChange, std::nullopt, placement});
+  Push(Entry{&VertexChange, std::nullopt, nullptr, placement});
+}
+
+void UndoHistory::Swap(Entry& entry, SessionModel& session, std::unique_ptr<CountGrid>& grid) {
+  std::swap(session, *entry.other);
+  std::swap(grid, entry.grid);
 }
 
 void UndoHistory::Clear() {
@@ -37,14 +58,14 @@ std::string_view UndoHistory::RedoName() const {
   return redo_.empty() ? std::string_view() : redo_.back().kind->name;
 }
 
-bool UndoHistory::Undo(SessionModel& session) {
+bool UndoHistory::Undo(SessionModel& session, std::unique_ptr<CountGrid>& grid) {
   if (undo_.empty()) {
     return false;
   }
   Entry entry = std::move(undo_.back());
   undo_.pop_back();
   if (entry.other) {
-    std::swap(session, *entry.other);
+    Swap(entry, session, grid);
   } else {
     session.UndoVertex();
   }
@@ -52,18 +73,26 @@ bool UndoHistory::Undo(SessionModel& session) {
   return true;
 }
 
-bool UndoHistory::Redo(SessionModel& session) {
+bool UndoHistory::Redo(SessionModel& session, std::unique_ptr<CountGrid>& grid) {
   if (redo_.empty()) {
     return false;
   }
   Entry entry = std::move(redo_.back());
   redo_.pop_back();
   if (entry.other) {
-    std::swap(session, *entry.other);
+    Swap(entry, session, grid);
   } else {
     session.Apply(*entry.placement);
   }
   undo_.push_back(std::move(entry));
+  return true;
+}
+
+bool UndoHistory::Withdraw(SessionModel& session, std::unique_ptr<CountGrid>& grid) {
+  if (!Undo(session, grid)) {
+    return false;
+  }
+  redo_.pop_back();
   return true;
 }
 

@@ -3,9 +3,11 @@
 
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string_view>
 
+#include "core/count_grid.h"
 #include "session/recipe.h"
 #include "session/session_model.h"
 
@@ -34,13 +36,21 @@ inline constexpr ChangeKind ColorMultiplierChange{"Color Multiplier", true};
 inline constexpr ChangeKind SchemeChange{"Color Scheme"};
 inline constexpr ChangeKind SweepValuesChange{"Sweep Values"};
 inline constexpr ChangeKind LookChange{"Colour"};
+inline constexpr ChangeKind ViewChange{"View"};
+inline constexpr ChangeKind DragChange{"Drag Vertex"};
+inline constexpr ChangeKind DeleteChange{"Delete Vertex"};
+
+// A copy of the grid: its counts, largest count and view.
+std::unique_ptr<CountGrid> CopyOfGrid(const CountGrid& grid);
 
 // The changes Undo can take back and Redo can make again, newest last.
 //
 // A change keeps a snapshot of the whole session from before it (about 2 MB:
-// the plane's counts and the picture); Undo swaps it with the session, so that
-// the picture, the counts, the generator and the recipe are exactly those
-// before the change, and Redo swaps back. A vertex placed is lighter: Undo
+// the plane's counts and the picture), and a copy of the grid it counts into
+// when that is not the plane's own (a view's, 1 MB); Undo swaps both with the
+// session and its grid, so that the picture, the counts, the view, the
+// generator and the recipe are exactly those before the change, and Redo
+// swaps back. A vertex placed is lighter: Undo
 // removes it as the session's own UndoVertex does (its dot gives way to the
 // pixel under it, and the recipe records the undo), and Redo places it again.
 // A Run is no change to take back: it ends the history, as it ends what
@@ -52,9 +62,10 @@ class UndoHistory {
 
   explicit UndoHistory(std::size_t capacity = DefaultCapacity) : capacity_(capacity) {}
 
-  // Before a change of that kind: keeps the session as it is, unless the
+  // Before a change of that kind: keeps the session as it is, with a copy of
+  // grid, the grid it counts into (nullptr: the plane's own), unless the
   // change joins the last one. Forgets what Redo could make again.
-  void Changing(const SessionModel& session, const ChangeKind& kind);
+  void Changing(const SessionModel& session, const CountGrid* grid, const ChangeKind& kind);
   // After the session placed a vertex by placement (a PlaceVertex or
   // PlaceExactVertex).
   void Placed(const Action& placement);
@@ -69,17 +80,24 @@ class UndoHistory {
   std::size_t Size() const { return undo_.size() + redo_.size(); }
 
   // Takes back the newest change, or makes again the last one taken back;
-  // false, changing nothing, when there is none.
-  bool Undo(SessionModel& session);
-  bool Redo(SessionModel& session);
+  // false, changing nothing, when there is none. grid is the grid the session
+  // counts into, which is swapped with the session.
+  bool Undo(SessionModel& session, std::unique_ptr<CountGrid>& grid);
+  bool Redo(SessionModel& session, std::unique_ptr<CountGrid>& grid);
+  // Takes back the newest change and forgets it, as if it had never been
+  // begun (a press that turned out to be a pan); false when there is none.
+  bool Withdraw(SessionModel& session, std::unique_ptr<CountGrid>& grid);
 
  private:
   struct Entry {
     const ChangeKind* kind;
     std::optional<SessionModel> other;  // the session on the other side of the change
+    std::unique_ptr<CountGrid> grid;    // the grid that session counts into, if not its own
     std::optional<Action> placement;    // a vertex placed, instead of a snapshot
   };
   void Push(Entry entry);
+  // Swaps the entry's side of the change with the session's.
+  static void Swap(Entry& entry, SessionModel& session, std::unique_ptr<CountGrid>& grid);
 
   std::size_t capacity_;
   std::deque<Entry> undo_;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QString>
 
 namespace chaosplane {
 
@@ -17,5 +18,12 @@ class Application final : public QApplication {
 
 // A modal error box with the message and an OK button.
 void ShowException(const QString& message);
+
+class PlotForm;
+
+// Opens the file in the form once the form's window is shown and on the
+// screen, so that a box about the file appears over the window and not where
+// the window was before it was placed.
+void OpenOnceShown(PlotForm& form, const QString& path);
 
 }  // namespace chaosplane

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <variant>
 
 #include "core/iteration_sweep.h"
 #include "session/controls.h"
@@ -47,6 +48,35 @@ std::vector<session::Action> LiveActions(const std::vector<LivePoint>& vertices,
   return actions;
 }
 
+WalkBase BaseOf(const session::SessionModel& work) {
+  const auto& actions = work.History().actions;
+  return {actions.size(),
+          actions.empty() ? std::nullopt : std::optional<session::Action>(actions.back())};
+}
+
+namespace {
+
+// The moving steps the actions walk at most from the session's settings; 0
+// (not known) when they change the sweep.
+std::int64_t StepsOf(const session::SessionModel& from,
+                     const std::vector<session::Action>& actions) {
+  const PlaneState& state = from.State();
+  const std::int64_t passes = SweepPassCount(state.TravelFrom, state.TravelTo, state.TravelStep);
+  std::int64_t runs = 0;
+  for (const session::Action& action : actions) {
+    if (std::holds_alternative<session::Run>(action)) {
+      ++runs;
+    } else if (!std::holds_alternative<session::Reset>(action) &&
+               !std::holds_alternative<session::PlaceExactVertex>(action) &&
+               !std::holds_alternative<session::PlaceVertex>(action)) {
+      return 0;
+    }
+  }
+  return std::max<std::int64_t>(runs * passes * StepsPerPass, 1);
+}
+
+}  // namespace
+
 LiveWalk::LiveWalk(QObject* parent) : QObject(parent) {
   connect(&watcher_, &QFutureWatcher<void>::finished, this, &LiveWalk::Done);
 }
@@ -57,10 +87,15 @@ LiveWalk::~LiveWalk() {
 }
 
 void LiveWalk::Start(session::SessionModel from, std::vector<session::Action> actions,
-                     std::optional<PlotView> view) {
+                     std::optional<PlotView> view, WalkBase base) {
+  const std::int64_t steps = StepsOf(from, actions);
   auto job = std::make_shared<Job>(std::move(from), std::move(actions), view);
+  job->base = std::move(base);
+  job->steps = steps;
   if (running_) {
-    running_->cancelled = true;
+    if (!running_->Finishes()) {
+      running_->cancelled = true;
+    }
     waiting_ = std::move(job);
     return;
   }
@@ -71,6 +106,13 @@ void LiveWalk::Cancel() {
   waiting_.reset();
   if (running_) {
     running_->cancelled = true;
+  }
+}
+
+void LiveWalk::Finish() {
+  while (running_) {
+    watcher_.waitForFinished();
+    Done();
   }
 }
 
@@ -93,19 +135,25 @@ void LiveWalk::Launch(std::shared_ptr<Job> job) {
     hooks.afterAction = [&job](const session::Action&, std::int32_t) {
       return !job->cancelled.load();
     };
-    hooks.jobSteps = kLiveJobSteps;
+    hooks.jobSteps = job->Finishes() ? job->steps : kLiveJobSteps;
     job->completed = session::ReplayActions(job->model, recipe, hooks) && !job->cancelled;
   }));
 }
 
+// The newest walk asked for starts at once; then the one that ended is shown
+// unless it was cancelled.
+// A finish that Finish has taken already may still be told: it is not the
+// end of the walk that runs now.
 void LiveWalk::Done() {
+  if (!running_ || !watcher_.future().isFinished()) {
+    return;
+  }
   std::shared_ptr<Job> job = std::exchange(running_, nullptr);
   if (waiting_) {
     Launch(*std::exchange(waiting_, std::nullopt));
-    return;
   }
   if (job && job->completed && !job->cancelled) {
-    result_.emplace(Result{std::move(job->model), std::move(job->grid)});
+    result_.emplace(Result{std::move(job->model), std::move(job->grid), std::move(job->base)});
     emit Finished();
   }
 }

@@ -36,10 +36,26 @@ std::int32_t LiveRuns(const PlaneState& state, double quality);
 // Runs of the budget.
 std::vector<session::Action> LiveActions(const std::vector<LivePoint>& vertices, std::int32_t runs);
 
+// The work a walk went on from: its history's length and last action.
+struct WalkBase {
+  std::size_t actions = 0;
+  std::optional<session::Action> last;
+  friend bool operator==(const WalkBase&, const WalkBase&) = default;
+};
+WalkBase BaseOf(const session::SessionModel& work);
+
+// Most moving steps of a walk that runs to its end when a newer one is asked
+// for: about a frame's walk on this machine's cores (Q = 20 is 5,000,000).
+inline constexpr std::int64_t LiveFinishingSteps = std::int64_t{1} << 23;
+
 // The walks of a live picture, one at a time on a worker thread. Each goes on
 // from a fork of the session, so the window's own session is untouched until
-// it takes the result. A walk asked for while one runs cancels that one at
-// its next pass; of the walks asked for meanwhile only the newest is walked.
+// it takes the result. Of the walks asked for while one runs only the newest
+// is walked, next. The one under way is cancelled at its next job of a few
+// million steps, unless it is short (LiveFinishingSteps): that one is walked
+// in one job and shown, since cancelling it would save nothing of the wait,
+// and a stream of changes quicker than a walk (a drag) would otherwise
+// cancel every walk and show none until it stopped.
 class LiveWalk final : public QObject {
   Q_OBJECT
 
@@ -52,9 +68,12 @@ class LiveWalk final : public QObject {
   // Walks the actions on from the session given, counting in the view (a
   // grid of the plot's side counts it; nothing: the plane's own grid).
   void Start(session::SessionModel from, std::vector<session::Action> actions,
-             std::optional<PlotView> view = std::nullopt);
+             std::optional<PlotView> view = std::nullopt, WalkBase base = {});
   // Cancels the walk under way and any waiting; nothing is finished.
   void Cancel();
+  // Waits for the walk under way and any waiting, and finishes the last as
+  // its end would.
+  void Finish();
   // Whether a walk runs or waits.
   bool Busy() const { return running_ != nullptr || waiting_.has_value(); }
 
@@ -68,6 +87,7 @@ class LiveWalk final : public QObject {
   struct Result {
     session::SessionModel model;
     std::unique_ptr<CountGrid> grid;
+    WalkBase base;  // as given to Start
   };
   std::optional<Result> TakeResult() { return std::exchange(result_, {}); }
 
@@ -77,8 +97,11 @@ class LiveWalk final : public QObject {
     std::vector<session::Action> actions;
     std::optional<PlotView> view;
     std::unique_ptr<CountGrid> grid;
+    WalkBase base;
+    std::int64_t steps = 0;  // its moving steps at most; 0 when unknown
     std::atomic<bool> cancelled{false};
     bool completed = false;
+    bool Finishes() const { return steps > 0 && steps <= LiveFinishingSteps; }
   };
 
   void Launch(std::shared_ptr<Job> job);

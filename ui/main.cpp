@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -81,11 +80,11 @@ std::optional<int> RefusedFiles() {
   return RefuseExtraWords(arguments.mid(2).join(QLatin1Char(' ')).toLocal8Bit().toStdString());
 }
 
+// Once the window is on the screen, so that a box about the file shows over it.
 void OpenFromCommandLine(chaosplane::PlotForm& form) {
   const QStringList arguments = chaosplane::Application::arguments();
   if (arguments.size() == 2) {
-    const QString path = arguments[1];
-    QTimer::singleShot(0, &form, [&form, path] { form.OpenFile(path); });
+    chaosplane::OpenOnceShown(form, arguments[1]);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/plane_state.h"
@@ -298,6 +299,7 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   void WalkLive();
   void WalkLive(const std::vector<LivePoint>& vertices);
   void TakeLiveWalk();
+  WalkBase WalkRoot(const WalkBase& work) const;
   void PaintVertices(QPainter& painter) const;
   bool PressVertex(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, std::int32_t x,
                    std::int32_t y);
@@ -310,12 +312,25 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   // The view an opened work's recipe counts in, and its vertices.
   void ShowOpenedView();
   void StartWalk(session::SessionModel from, std::vector<session::Action> actions);
+  void BeginViewChange();
+  // ShowView without an undo step of its own.
+  void ChangeView(std::optional<PlotView> view);
+  // With maps placed (and no view), the gestures move the maps' window.
+  bool MapsShown() const;
+  std::optional<MapWindow> WholeMapWindow() const;
+  bool ShowMapWindow(const MapWindow& window);
   PlotView ShownView() const { return view_.value_or(PlotView{}); }
   const ImageSurface& ShownPicture() const;
+  // The count the probe shows under plot pixel (x, y): the plane's cell, or in
+  // a view the view's cell there, as the picture shows them.
+  std::int32_t ProbeCount(std::int32_t x, std::int32_t y) const;
   bool PlaceVertexInView(std::int32_t x, std::int32_t y);
   bool StartGesture(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, std::int32_t x,
                     std::int32_t y);
   void FollowGesture(QPointF point, Qt::MouseButtons buttons);
+  void PressedRight(Qt::MouseButton button, std::int32_t x, std::int32_t y);
+  bool RightPressPans(QPointF point);
+  bool GestureHeld(Qt::MouseButtons buttons) const;
   void EndGesture(QPointF point);
   void WheelZoom(QPointF point, std::int32_t angle);
   void PaintGesture(QPainter& painter) const;
@@ -332,6 +347,7 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   session::PieceSizes runPieces_{DefaultRunPieceSteps, RunPieceTime};
   QString jobLabel_;                             // "Run" or "Opening", in the progress note
   std::unique_ptr<PlaneState> shownState_;       // the plane the probe reads during a job
+  std::unique_ptr<CountGrid> shownGrid_;         // and the view's counts, in a view
   std::optional<session::SessionModel> opened_;  // an open's replay, handed over at its end
   bool redrawDue_ = false;                       // the colour redraw waits for the job's end
   session::VideoSettings lastVideo_;             // what the video dialog starts from
@@ -363,14 +379,25 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   std::optional<PlotView> view_;         // the view asked for last
   std::unique_ptr<CountGrid> viewGrid_;  // the counts of the view shown, if not the whole plot
   mutable ImageSurface viewPicture_{WindowColor};
-  // The work a walk goes on from: its result replaces only that work.
-  std::size_t walkBaseSize_ = 0;
-  std::optional<session::Action> walkBaseLast_;
+  // The works the last walks shown made, each with the work it goes back to
+  // through walks alone.
+  std::vector<std::pair<WalkBase, WalkBase>> walkMade_;
   enum class Gesture { None, Pan, Square };
   Gesture gesture_ = Gesture::None;
+  Qt::MouseButton gestureButton_ = Qt::LeftButton;
+  // A right press that placed a vertex and may yet turn out to be a pan: its
+  // point, and the work and the undo list's size after it.
+  struct RightPress {
+    QPointF point;
+    WalkBase work;
+    std::size_t changes = 0;
+  };
+  std::optional<RightPress> rightPress_;
   QPointF gestureFrom_;
   QPointF gestureTo_;
   PlotView gestureView_;
+  MapWindow gestureWindow_;
+  bool panBegun_ = false;  // the pan under way has begun its undo step
 };
 
 }  // namespace chaosplane

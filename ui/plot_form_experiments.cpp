@@ -35,13 +35,21 @@ void PlotForm::ActionPlaceVerticesExecute() {
     return;
   }
   // Each vertex is undone on its own, the sweep ends after them as one change.
+  // In Live, whose walk leaves no vertex for the session's own undo, the
+  // layout is one change.
+  const bool live = Live();
+  if (live) {
+    BeginChange(session::LayoutChange);
+  }
   std::size_t placed = 0;
   while (placed < settings->vertices.size() &&
          model_.PlaceExactVertex(settings->vertices[placed].x, settings->vertices[placed].y)) {
-    undo_.Placed(model_.History().actions.back());
+    if (!live) {
+      undo_.Placed(model_.History().actions.back());
+    }
     ++placed;
   }
-  if (settings->multiplier) {
+  if (settings->multiplier && !live) {
     BeginChange(session::LayoutChange);
     SetSweepEnds(*settings->multiplier);
   }

@@ -74,19 +74,33 @@ void PlotForm::PlotMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modif
   if (StartGesture(button, modifiers, x, y) || PressVertex(button, modifiers, x, y)) {
     return;
   }
+  // A live walk leaves no vertex for the session's own undo, and a right
+  // press may turn out to be a pan: for these the session from before the
+  // press is kept.
+  const bool whole = Live() || button == Qt::RightButton;
+  if (whole) {
+    BeginChange(session::VertexChange);
+  }
   if (view_ ? PlaceVertexInView(x, y) : model_.PlaceVertex(x, y)) {
-    undo_.Placed(model_.History().actions.back());
+    if (whole) {
+      PressedRight(button, x, y);
+    } else {
+      undo_.Placed(model_.History().actions.back());
+    }
     plot->update();
     TellVertices();
     NoteWork();
     WalkLive();
   } else {
+    if (whole) {
+      undo_.Withdraw(model_, viewGrid_);
+    }
     emit StatusMessage(QStringLiteral("%1 vertices: no more can be placed").arg(MaxVertices));
   }
 }
 
 void PlotForm::PlotMouseMove(Qt::KeyboardModifiers /*modifiers*/, std::int32_t x, std::int32_t y) {
-  EditProbe->setText(Count(ProbeHits(ShownState(), x, y)));
+  EditProbe->setText(Count(ProbeCount(x, y)));
   emit PointerMoved(x, y, EditProbe->text());
 }
 

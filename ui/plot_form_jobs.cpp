@@ -83,13 +83,15 @@ bool PlotForm::RunGoesToWorker() const {
 void PlotForm::ShowJobRunning(bool running, const QString& label) {
   if (running) {
     // The plot and the probe show the session as the job finds it.
-    CopyToImage(model_.Picture(), plotImage_);
+    CopyToImage(ShownPicture(), plotImage_);
     shownState_ = std::make_unique<PlaneState>(model_.State());
+    shownGrid_ = viewGrid_ ? session::CopyOfGrid(*viewGrid_) : nullptr;
     redrawDue_ = redrawTimer->isActive();
     redrawTimer->stop();
     jobLabel_ = label;
   } else {
     shownState_.reset();
+    shownGrid_.reset();
     progressBar->setValue(0);
   }
   ButtonRun->setText(running ? QStringLiteral("Stop") : QStringLiteral("Run"));

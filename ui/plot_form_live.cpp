@@ -18,6 +18,8 @@
 namespace chaosplane {
 namespace {
 
+// The works that walks made last, remembered to tell where a walk went on from.
+constexpr std::size_t kWalksRemembered = 16;
 // A ring's radius in plot pixels; a press within it takes its vertex.
 constexpr double kRingRadius = 5.0;
 // A dragged vertex stays on the plot, where its ring can be taken again.
@@ -82,24 +84,34 @@ void PlotForm::WalkLive(const std::vector<LivePoint>& vertices) {
 }
 
 // The walked session becomes the work: its recipe is that of the picture.
+// It replaces the work only if nothing but walks has changed the work since
+// the walk started: a walk asked for while another ran goes on from the same
+// work, or from one that such a walk made.
 void PlotForm::TakeLiveWalk() {
   std::optional<LiveWalk::Result> walked = liveWalk_->TakeResult();
   if (!walked || JobRunning()) {
     return;
   }
-  const auto& actions = model_.History().actions;
-  const bool sameWork =
-      actions.size() == walkBaseSize_ &&
-      (actions.empty() ? std::optional<session::Action>() : actions.back()) == walkBaseLast_;
-  if (!sameWork) {
+  const WalkBase root = WalkRoot(walked->base);
+  if (WalkRoot(BaseOf(model_)) != root) {
     return;
   }
   model_ = std::move(walked->model);
+  walkMade_.emplace_back(BaseOf(model_), root);
+  if (walkMade_.size() > kWalksRemembered) {
+    walkMade_.erase(walkMade_.begin());
+  }
   viewGrid_ = std::move(walked->grid);
   ShowCounts();
   RenderToPlot();
   TellVertices();
   NoteWork();
+}
+
+WalkBase PlotForm::WalkRoot(const WalkBase& work) const {
+  const auto made = std::find_if(walkMade_.rbegin(), walkMade_.rend(),
+                                 [&work](const auto& walk) { return walk.first == work; });
+  return made == walkMade_.rend() ? work : made->second;
 }
 
 std::optional<std::int32_t> PlotForm::VertexAt(QPointF point) const {
@@ -149,6 +161,7 @@ bool PlotForm::PressVertex(Qt::MouseButton button, Qt::KeyboardModifiers modifie
   if (!vertex) {
     return false;
   }
+  BeginChange(session::DragChange);
   dragVertices_ = VerticesOf(model_.State());
   dragged_ = vertex;
   return true;
@@ -182,6 +195,7 @@ void PlotForm::ActionDeleteVertexExecute() {
   std::vector<LivePoint> rest = VerticesOf(model_.State());
   rest.erase(rest.begin() + *vertex);
   dragged_.reset();
+  BeginChange(session::DeleteChange);
   if (Live()) {
     WalkLive(rest);
   } else {

@@ -24,6 +24,8 @@ class PlotPointerHold final : public QObject {
 
   // Filters the window's mouse events; call once the window exists.
   void Watch(QWindow* window);
+  // The buttons pressed on the plot and still down whose hold it let go of.
+  Qt::MouseButtons FreeButtons() const { return freeButtons_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

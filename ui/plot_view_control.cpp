@@ -61,4 +61,28 @@ std::optional<PlotView> SquareView(const PlotView& view, QPointF press, QPointF 
   return Inside(corner.x(), corner.y(), square.width() * view.Side / kPlot);
 }
 
+MapWindow WindowOfView(const MapWindow& window, const PlotView& square) {
+  const double scale = window.Side / kPlot;
+  const double side = square.Side * scale;
+  const double top = window.Y0 + window.Side - square.Y * scale;
+  return {window.X0 + square.X * scale, top - side, side};
+}
+
+MapWindow ZoomedWindow(const MapWindow& window, QPointF pointer, double factor) {
+  const double side = kPlot / factor;
+  return WindowOfView(
+      window, {pointer.x() - pointer.x() / factor, pointer.y() - pointer.y() / factor, side});
+}
+
+MapWindow PannedWindow(const MapWindow& window, QPointF shift) {
+  return WindowOfView(window, {-shift.x(), -shift.y(), kPlot});
+}
+
+bool WindowWithinZoom(const MapWindow& window, const MapWindow& whole) {
+  const double zoom = whole.Side / window.Side;
+  const double most = kPlot / session::MinViewSide;
+  return std::isfinite(window.X0) && std::isfinite(window.Y0) && window.Side > 0.0 &&
+         zoom <= most && zoom >= 1.0 / most;
+}
+
 }  // namespace chaosplane

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/affine_maps.h"
 #include "core/count_grid.h"
 
 namespace chaosplane {
@@ -35,5 +36,20 @@ PlotView PannedView(const PlotView& view, QPointF shift);
 std::optional<PlotView> SquareView(const PlotView& view, QPointF press, QPointF pointer);
 // The square's corners on the plot, for the drawing of it.
 QRectF SquareOnPlot(QPointF press, QPointF pointer);
+
+// With maps placed the plot always shows the whole of the maps' window, and
+// the same gestures move the window instead of a view.
+
+// The part of the window that the square of plot units shows, which may
+// reach outside the plot (the window's y grows upward, the plot's downward).
+MapWindow WindowOfView(const MapWindow& window, const PlotView& square);
+// The window zoomed by factor about the pointer, and panned by shift plot
+// pixels, with the point under the pointer held.
+MapWindow ZoomedWindow(const MapWindow& window, QPointF pointer, double factor);
+MapWindow PannedWindow(const MapWindow& window, QPointF shift);
+// Whether a window of that side lies within the zoom of --view's smallest
+// side from the whole window: no smaller than it, and no larger than the
+// inverse of it.
+bool WindowWithinZoom(const MapWindow& window, const MapWindow& whole);
 
 }  // namespace chaosplane

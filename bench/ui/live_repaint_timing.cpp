@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Time from a change in Live to its repainted plot: 50 changes of the sweep's
-// end (one Run of several passes each) and 50 of the vertex count's layout
-// kept at one pass (the quality's 50 Runs), then a drag of 100 moves of a
-// vertex. Each change waits for its repaint before the next, so every time is
-// one change's whole way: the fork, the walk on the worker and the paint.
+// end (one Run of several passes each) and 50 of the colour multiplier at one
+// pass (the quality's 50 Runs), then a drag of 100 moves of a vertex. Each
+// change waits for its repaint before the next, so every time is one change's
+// whole way: the fork, the walk on the worker and the paint. Last, a drag of
+// 100 moves that come as a hand gives them, one every 8 ms whatever the
+// walks do: each move's time runs to the first repaint that shows it or a
+// later move, so a walk that a newer move cancels too late shows here.
 // Prints one line a series: median and worst in milliseconds.
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,6 +16,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -51,6 +55,55 @@ double TimeToRepaint(PlotForm& form, const std::function<void()>& change) {
   const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
   QObject::disconnect(shown);
   return ms;
+}
+
+// Moves the vertex from start by step each interval, count times, without
+// waiting for the walks; returns each move's time to the repaint that first
+// shows it or a later one.
+std::vector<double> PacedDrag(PlotForm& form, QPointF start, QPointF step, int count,
+                              std::chrono::milliseconds interval) {
+  std::vector<QPointF> points;
+  std::vector<qint64> sent;
+  std::vector<double> times(static_cast<std::size_t>(count), -1.0);
+  QElapsedTimer clock;
+  clock.start();
+  std::size_t shownUpTo = 0;  // the moves before this one are shown
+  QEventLoop loop;
+  const auto shown = QObject::connect(&form, &PlotForm::PlaneRendered, &loop, [&] {
+    Controls(form).plot->repaint();
+    const qint64 now = clock.nsecsElapsed();
+    const QPointF vertex(form.State().ExactX[1], form.State().ExactY[1]);
+    const auto newest = std::find(points.rbegin(), points.rend(), vertex);
+    if (newest == points.rend()) {
+      return;
+    }
+    const auto upTo = static_cast<std::size_t>(points.rend() - newest);
+    for (; shownUpTo < upTo; ++shownUpTo) {
+      times[shownUpTo] = static_cast<double>(now - sent[shownUpTo]) / 1e6;
+    }
+    if (shownUpTo == static_cast<std::size_t>(count)) {
+      loop.quit();
+    }
+  });
+  QTimer pace;
+  pace.setTimerType(Qt::PreciseTimer);
+  pace.setInterval(interval);
+  QObject::connect(&pace, &QTimer::timeout, &loop, [&] {
+    const QPointF point = start + step * static_cast<double>(points.size() + 1);
+    points.push_back(point);
+    sent.push_back(clock.nsecsElapsed());
+    Move(form, QEvent::MouseMove, point, Qt::LeftButton);
+    if (points.size() == static_cast<std::size_t>(count)) {
+      pace.stop();
+    }
+  });
+  Move(form, QEvent::MouseButtonPress, start, Qt::LeftButton);
+  pace.start();
+  QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+  loop.exec();
+  QObject::disconnect(shown);
+  Move(form, QEvent::MouseButtonRelease, points.empty() ? start : points.back(), Qt::NoButton);
+  return times;
 }
 
 void Report(const char* series, std::vector<double> times) {
@@ -92,8 +145,11 @@ int main(int argc, char** argv) {
         TimeToRepaint(form, [&] { Move(form, QEvent::MouseMove, point, Qt::LeftButton); }));
   }
   Move(form, QEvent::MouseButtonRelease, {245.5, 130.5}, Qt::NoButton);
+  const std::vector<double> paced =
+      PacedDrag(form, {245.5, 130.5}, {-1.75, 2.5}, 100, std::chrono::milliseconds(8));
   Report("sweep end (one Run, 2-11 passes)", sweep);
   Report("colour multiplier (Q = 20)", quality);
   Report("drag of 100 moves (Q = 20)", drag);
+  Report("drag, a move every 8 ms (Q = 20)", paced);
   return 0;
 }

@@ -163,6 +163,25 @@ TEST(SessionMapsTest, TheFirstRunFitsTheWindowAndRecordsIt) {
   EXPECT_EQ(replayed->History(), session.History());
 }
 
+// A fork and a snapshot go on in the window given, as the session would,
+// and do not fit one again at their next Run.
+TEST(SessionMapsTest, ForkAndSnapshotKeepTheWindowGiven) {
+  SessionModel session;
+  session.SetThreads(1);
+  const PlaceMaps dragon = MapsOf(FindIfsPreset("dragon").value().maps);
+  session.PlaceMaps(dragon.Maps(), dragon.Weights());
+  session.SetMapWindow({-1, -1, 3});
+  SessionModel fork = session.Fork();
+  SessionModel snapshot = session.Snapshot();
+  session.Run();
+  for (SessionModel* copy : {&fork, &snapshot}) {
+    copy->Run();
+    EXPECT_EQ(copy->State().Affine.Window, (MapWindow{-1, -1, 3}));
+    EXPECT_EQ(copy->History(), session.History());
+    EXPECT_EQ(copy->State().Hits, session.State().Hits);
+  }
+}
+
 TEST(SessionMapsTest, AVertexTakesThePlaceOfTheMaps) {
   SessionModel session;
   const PlaceMaps dragon = MapsOf(FindIfsPreset("dragon").value().maps);

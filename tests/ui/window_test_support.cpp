@@ -5,6 +5,8 @@
 #include <QProgressBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QWidget>
+#include <QWindow>
 
 #include "ui/paint_box.h"
 
@@ -130,8 +132,10 @@ std::optional<ChoiceSettings> ScriptedDialogs::AskChoiceRule(QWidget& /*parent*/
 
 std::optional<LayoutSettings> ScriptedDialogs::AskLayout(QWidget& /*parent*/) { return layout; }
 
-void ScriptedDialogs::ShowError(QWidget& /*parent*/, const QString& title, const QString& message) {
+void ScriptedDialogs::ShowError(QWidget& parent, const QString& title, const QString& message) {
   errors.push_back(title + ": " + message);
+  const QWindow* window = parent.window()->windowHandle();
+  errorsOverExposedWindow.push_back(window != nullptr && window->isExposed());
 }
 
 bool ScriptedDialogs::AskReplace(QWidget& /*parent*/, const QString& path, const QString& /*why*/) {

@@ -42,8 +42,9 @@ class ScriptedDialogs final : public WindowDialogs {
   QString openPath;
   UnsavedWorkAnswer unsavedAnswer = UnsavedWorkAnswer::Discard;
   QStringList errors;
-  QStringList suggested;  // the paths the save dialogs started at
-  QStringList folders;    // the folders the open dialog started in
+  std::vector<bool> errorsOverExposedWindow;  // whether each box's window was on the screen
+  QStringList suggested;                      // the paths the save dialogs started at
+  QStringList folders;                        // the folders the open dialog started in
   int unsavedAsked = 0;
   std::optional<ExportRequest> exportRequest;
   std::optional<session::ExportSettings> exportStart;  // what the export dialog was given

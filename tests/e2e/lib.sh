@@ -40,3 +40,51 @@ start_xvfb() {
   # The programs keep their settings (the recent files) here, not in the home folder.
   export XDG_CONFIG_HOME=$workdir/config
 }
+
+# The set-up of a window script, called once at its top: a scratch directory
+# ($workdir, removed at exit after the program in $program_pid and the X server
+# are stopped), $here (the folder of these scripts), `fail` naming the script,
+# and a private X server. NAME starts the script's messages.
+xvfb_script() {
+  script_name=$1
+  here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+  workdir=$(mktemp -d)
+  xvfb_pid=
+  program_pid=
+  trap end_xvfb_script EXIT
+  start_xvfb "$workdir" || fail "Xvfb did not start"
+}
+
+# The exit trap of xvfb_script; a script with more to do at exit calls it last,
+# passing the exit status.
+end_xvfb_script() {
+  local status=${1:-$?}
+  set +e
+  stop_processes "$program_pid" "$xvfb_pid"
+  rm -rf "$workdir"
+  exit "$status"
+}
+
+# Says what went wrong, with the program's output, and fails the script.
+fail() {
+  echo "$script_name: $*" >&2
+  [[ -f $workdir/program.log ]] && sed 's/^/  program: /' "$workdir/program.log" >&2
+  exit 1
+}
+
+# Finds a visible window by a pattern of its title; its ids go to $workdir/found.
+find_window() { xdotool search --onlyvisible --name "$1" >"$workdir/found" 2>/dev/null; }
+gone() { ! find_window "$1"; }
+# The whole screen, as $workdir/shot.ppm.
+shot() {
+  /usr/bin/import -window root "$workdir/shot.png" &&
+    /usr/bin/convert "$workdir/shot.png" "$workdir/shot.ppm"
+}
+# Whether the plot's frame shows in the window at $X,$Y; its offset below the
+# window's top (the menu bar) goes to $workdir/offset.
+form_found() { shot && python3 "$here/form_offset.py" "$workdir/shot.ppm" "$X" "$Y" >"$workdir/offset"; }
+# Whether the plot on screen, at $plot_left,$plot_top, equals the picture in the PPM file.
+plot_equals() {
+  shot && python3 "$here/picture_compare.py" "$workdir/shot.ppm" "$plot_left" "$plot_top" \
+    "$1" 0 0 >"$workdir/compare.log"
+}

@@ -49,7 +49,9 @@ wait_for 30 pactl info >/dev/null 2>&1 || fail "the sound server did not start"
 parecord --device=probe.monitor --rate=48000 --channels=1 --format=s16le --file-format=wav \
   --latency-msec=20 "$workdir/heard.wav" &
 recorder_pid=$!
-recording() { pactl list short source-outputs | grep -q .; }
+# The whole list is read: a reader that stops at the first line could leave
+# pactl writing into a closed pipe.
+recording() { [[ -n $(pactl list short source-outputs) ]]; }
 wait_for 30 recording || fail "the recorder did not start"
 sleep 0.3
 timeout 30 "$probe" || fail "the tone probe failed"

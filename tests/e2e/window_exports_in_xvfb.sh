@@ -13,31 +13,10 @@ source "$(dirname "$0")/lib.sh"
 
 program=$1
 renderer=$2
-workdir=$(mktemp -d)
+xvfb_script window_exports_in_xvfb
 out=$workdir/out
 mkdir "$out"
-xvfb_pid=
-program_pid=
 
-cleanup() {
-  local status=$?
-  set +e
-  stop_processes "$program_pid" "$xvfb_pid"
-  rm -rf "$workdir"
-  exit "$status"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "window_exports_in_xvfb: $*" >&2
-  [[ -f $workdir/program.log ]] && sed 's/^/  program: /' "$workdir/program.log" >&2
-  exit 1
-}
-
-start_xvfb "$workdir" || fail "Xvfb did not start"
-
-find_window() { xdotool search --onlyvisible --name "$1" >"$workdir/found" 2>/dev/null; }
-gone() { ! find_window "$1"; }
 # Starts the program on a file and waits until its replay has ended.
 start_program() {
   "$program" "$@" >"$workdir/program.log" 2>&1 &

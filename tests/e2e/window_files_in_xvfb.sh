@@ -16,27 +16,7 @@ source "$(dirname "$0")/lib.sh"
 
 program=$1
 renderer=$2
-here=$(cd "$(dirname "$0")" && pwd)
-workdir=$(mktemp -d)
-xvfb_pid=
-program_pid=
-
-cleanup() {
-  local status=$?
-  set +e
-  stop_processes "$program_pid" "$xvfb_pid"
-  rm -rf "$workdir"
-  exit "$status"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "window_files_in_xvfb: $*" >&2
-  [[ -f $workdir/program.log ]] && sed 's/^/  program: /' "$workdir/program.log" >&2
-  exit 1
-}
-
-start_xvfb "$workdir" || fail "Xvfb did not start"
+xvfb_script window_files_in_xvfb
 
 # Starts the program with the given arguments and finds its window.
 start_program() {
@@ -51,22 +31,11 @@ start_program() {
   plot_left=$((X + 16))
   plot_top=$((Y + menu + 16))
 }
-form_found() { shot && python3 "$here/form_offset.py" "$workdir/shot.ppm" "$X" "$Y" >"$workdir/offset"; }
 stop_program() {
   stop_processes "$program_pid" || true
   program_pid=
 }
-find_window() { xdotool search --onlyvisible --name "$1" >"$workdir/found" 2>/dev/null; }
-shot() {
-  /usr/bin/import -window root "$workdir/shot.png" &&
-    /usr/bin/convert "$workdir/shot.png" "$workdir/shot.ppm"
-}
 as_ppm() { /usr/bin/convert "$1" "$2"; }
-# Whether the plot on screen equals the picture in the PPM file.
-plot_equals() {
-  shot && python3 "$here/picture_compare.py" "$workdir/shot.ppm" "$plot_left" "$plot_top" \
-    "$1" 0 0 >"$workdir/compare.log"
-}
 # Clicks at a point of the form.
 click_at() { xdotool mousemove --window "$window" "$1" $(($2 + menu)) click 1; }
 # Waits for a dialog by its title, gives it the keyboard, types and confirms.
@@ -80,7 +49,6 @@ answer_dialog() {
   xdotool type --delay 5 "$2"
   xdotool key Return
 }
-gone() { ! find_window "$1"; }
 
 # 1. A rendered PNG opened from the command line.
 "$renderer" --vertex 10,490 --vertex 490,490 --vertex 250,10 --vertex 250,300 \

@@ -10,46 +10,26 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
 program=$1
-here=$(cd "$(dirname "$0")" && pwd)
-workdir=$(mktemp -d)
-xvfb_pid=
-program_pid=
-
-cleanup() {
+# No sound server here: the Run must still end, without the tone.
+xvfb_script window_in_xvfb
+# The last screenshot is kept where CHAOSPLANE_KEEP_SHOT says.
+keep_shot() {
   local status=$?
-  set +e
-  stop_processes "$program_pid" "$xvfb_pid"
   if [[ -n ${CHAOSPLANE_KEEP_SHOT:-} && -f $workdir/shot.png ]]; then
     cp "$workdir/shot.png" "$CHAOSPLANE_KEEP_SHOT"
   fi
-  rm -rf "$workdir"
-  exit "$status"
+  end_xvfb_script "$status"
 }
-trap cleanup EXIT
-
-fail() {
-  echo "window_in_xvfb: $*" >&2
-  [[ -f $workdir/program.log ]] && sed 's/^/  program: /' "$workdir/program.log" >&2
-  exit 1
-}
-
-# No sound server here: the Run must still end, without the tone.
-start_xvfb "$workdir" || fail "Xvfb did not start"
+trap keep_shot EXIT
 
 "$program" >"$workdir/program.log" 2>&1 &
 program_pid=$!
 
-find_window() { xdotool search --onlyvisible --name "$1" >"$workdir/window" 2>/dev/null; }
 wait_for 30 find_window '(^|- )chaosplane[*]?$' || fail "the window did not appear"
-window=$(head -n1 "$workdir/window")
+window=$(head -n1 "$workdir/found")
 eval "$(xdotool getwindowgeometry --shell "$window")"
 
-shot() {
-  /usr/bin/import -window root "$workdir/shot.png" &&
-    /usr/bin/convert "$workdir/shot.png" "$workdir/shot.ppm"
-}
 # The form starts below the menu bar.
-form_found() { shot && python3 "$here/form_offset.py" "$workdir/shot.ppm" "$X" "$Y" >"$workdir/offset"; }
 wait_for 30 form_found || fail "the plot's frame did not show below the menu bar"
 menu=$(cat "$workdir/offset")
 plot_left=$((X + 16))
@@ -91,11 +71,10 @@ kill -0 "$program_pid" 2>/dev/null || fail "the program ended"
 cat "$workdir/check.log"
 
 # Ctrl+Q over unsaved work asks first: Cancel keeps the window, Discard quits.
-gone() { ! find_window "$1"; }
 xdotool windowfocus --sync "$window"
 xdotool key ctrl+q
 wait_for 30 find_window '^Unsaved work$' || fail "Quit did not ask about the unsaved work"
-xdotool windowfocus --sync "$(head -n1 "$workdir/window")"
+xdotool windowfocus --sync "$(head -n1 "$workdir/found")"
 sleep 0.3
 xdotool key Escape
 wait_for 10 gone '^Unsaved work$' || fail "the question stayed after Cancel"
@@ -106,7 +85,7 @@ echo "window_in_xvfb: Cancel keeps the window"
 xdotool windowfocus --sync "$window"
 xdotool key ctrl+q
 wait_for 30 find_window '^Unsaved work$' || fail "Quit did not ask again"
-xdotool windowfocus --sync "$(head -n1 "$workdir/window")"
+xdotool windowfocus --sync "$(head -n1 "$workdir/found")"
 sleep 0.3
 xdotool key alt+d
 program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }

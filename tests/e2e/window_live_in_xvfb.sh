@@ -14,41 +14,11 @@ source "$(dirname "$0")/lib.sh"
 
 program=$1
 renderer=$2
-here=$(cd "$(dirname "$0")" && pwd)
-workdir=$(mktemp -d)
-xvfb_pid=
-program_pid=
+xvfb_script window_live_in_xvfb
 
-cleanup() {
-  local status=$?
-  set +e
-  stop_processes "$program_pid" "$xvfb_pid"
-  rm -rf "$workdir"
-  exit "$status"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "window_live_in_xvfb: $*" >&2
-  [[ -f $workdir/program.log ]] && sed 's/^/  program: /' "$workdir/program.log" >&2
-  exit 1
-}
-
-start_xvfb "$workdir" || fail "Xvfb did not start"
 mkdir -p "$XDG_CONFIG_HOME/chaosplane"
 printf '[General]\nlive=true\n' >"$XDG_CONFIG_HOME/chaosplane/chaosplane.conf"
 
-find_window() { xdotool search --onlyvisible --name "$1" >"$workdir/found" 2>/dev/null; }
-shot() {
-  /usr/bin/import -window root "$workdir/shot.png" &&
-    /usr/bin/convert "$workdir/shot.png" "$workdir/shot.ppm"
-}
-form_found() { shot && python3 "$here/form_offset.py" "$workdir/shot.ppm" "$X" "$Y" >"$workdir/offset"; }
-plot_equals() {
-  shot && python3 "$here/picture_compare.py" "$workdir/shot.ppm" "$plot_left" "$plot_top" \
-    "$1" 0 0 >"$workdir/compare.log"
-}
-gone() { ! find_window "$1"; }
 # Moves the pointer to a point of the plot.
 point_at() { xdotool mousemove --window "$window" $((16 + $1)) $((menu + 16 + $2)); }
 click_at() { point_at "$1" "$2" && xdotool click 1; }

@@ -11,37 +11,8 @@ source "$(dirname "$0")/lib.sh"
 
 program=$1
 renderer=$2
-here=$(cd "$(dirname "$0")" && pwd)
-workdir=$(mktemp -d)
-xvfb_pid=
-program_pid=
+xvfb_script window_stop_in_xvfb
 
-cleanup() {
-  local status=$?
-  set +e
-  stop_processes "$program_pid" "$xvfb_pid"
-  rm -rf "$workdir"
-  exit "$status"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "window_stop_in_xvfb: $*" >&2
-  [[ -f $workdir/program.log ]] && sed 's/^/  program: /' "$workdir/program.log" >&2
-  exit 1
-}
-
-find_window() { xdotool search --onlyvisible --name "$1" >"$workdir/found" 2>/dev/null; }
-gone() { ! find_window "$1"; }
-shot() {
-  /usr/bin/import -window root "$workdir/shot.png" &&
-    /usr/bin/convert "$workdir/shot.png" "$workdir/shot.ppm"
-}
-form_found() { shot && python3 "$here/form_offset.py" "$workdir/shot.ppm" "$X" "$Y" >"$workdir/offset"; }
-plot_equals() {
-  shot && python3 "$here/picture_compare.py" "$workdir/shot.ppm" "$plot_left" "$plot_top" \
-    "$1" 0 0 >"$workdir/compare.log"
-}
 # Whether the PNG's recipe holds a stopped Run.
 records_a_stop() {
   python3 - "$1" <<'PY'
@@ -61,8 +32,6 @@ while position < len(data):
 sys.exit(0 if found else 1)
 PY
 }
-
-start_xvfb "$workdir" || fail "Xvfb did not start"
 
 # The longest sweep the sliders make, on a triangle, with no Run yet.
 cat >"$workdir/long.json" <<'JSON'

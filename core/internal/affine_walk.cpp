@@ -70,6 +70,18 @@ Chooser MoveMapsAt(const Cells& grid, RandomGenerator& generator, const MapTable
   // operations then come first in program order, and the processor, which
   // serves the oldest operations first, does not hold the walker's chain
   // back for the cell of the landing it has just made.
+  // Each landing's cell is fetched at once and counted kAhead steps later,
+  // so that the count finds it in the nearest cache.
+  std::array<std::int32_t*, kAhead> pending{};
+  pending.fill(&sink);
+  const auto land = [&](std::int32_t i, double landedX, double landedY)
+      __attribute__((always_inline)) {
+    const auto slot = static_cast<std::size_t>(i & (kAhead - 1));
+    std::int32_t* const target = TargetOfLanding(cells, landedX, landedY, &sink);
+    __builtin_prefetch(target);
+    CountAt<Cells>(pending[slot], largest);
+    pending[slot] = target;
+  };
   const auto stepAndCount = [&](std::int32_t i, bool refill) __attribute__((always_inline)) {
     double landedX = x;
     double landedY = y;
@@ -78,7 +90,7 @@ Chooser MoveMapsAt(const Cells& grid, RandomGenerator& generator, const MapTable
     // Ties the cell's arithmetic to the end of the move.
     asm("" : "+x"(landedX), "+x"(landedY) : "x"(x), "x"(y));
 #endif
-    CountAt<Cells>(TargetOfLanding(cells, landedX, landedY, &sink), largest);
+    land(i, landedX, landedY);
   };
   // Steps below refilled draw the choice of step i + kAhead.
   const std::int32_t refilled = steps - kAhead;
@@ -90,7 +102,10 @@ Chooser MoveMapsAt(const Cells& grid, RandomGenerator& generator, const MapTable
   for (; i < steps; ++i) {
     stepAndCount(i, false);
   }
-  CountAt<Cells>(TargetOfLanding(cells, x, y, &sink), largest);
+  land(i, x, y);
+  for (std::int32_t* const target : pending) {
+    CountAt<Cells>(target, largest);
+  }
   generator = local;
   walker.x = x;
   walker.y = y;

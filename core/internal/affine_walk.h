@@ -27,8 +27,8 @@
 namespace chaosplane::walk {
 
 // A map's numbers as the step reads them: (a, c), (b, d) and (e, f), so that
-// both new coordinates are made side by side.
-struct alignas(16) MapColumns {
+// both new coordinates are made side by side; one cache line a map.
+struct alignas(64) MapColumns {
   double ac[2];
   double bd[2];
   double ef[2];

@@ -59,7 +59,10 @@ for name, against in (("fern, 1 thread", "vertices, 1 thread"),
                       ("fern, 1 thread", "fern's floor")):
     fastest = min(walls[name]) / min(walls[against])
     median = statistics.median(walls[name]) / statistics.median(walls[against])
-    print(f"{name + ' / ' + against:40s} {fastest:5.2f}  {median:5.2f}  (fastest, median)")
+    # CPU time, all threads summed: on a crowded machine the steadier figure.
+    cpu = min(c for _, c in times[name]) / min(c for _, c in times[against])
+    print(f"{name + ' / ' + against:40s} {fastest:5.2f}  {median:5.2f}  {cpu:5.2f}"
+          "  (fastest, median, cpu)")
 PY
 fi
 if [[ ${1:-} == --color ]]; then

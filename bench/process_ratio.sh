@@ -11,7 +11,9 @@
 #   bench/process_ratio.sh [build-dir] --maps
 # times the fern's four maps, 1991 Runs at 1.00 on one and on two threads,
 # against the triangle's 1991 Runs at 0.50 on one (bench/walk_kinds.cpp),
-# the three taking turns, 7 runs each, in the same way.
+# beside the two walks' floors (bench/map_floor.cpp, the maps' chain alone,
+# and bench/walker_floor.cpp), the five taking turns, 7 runs each, in the
+# same way.
 #   bench/process_ratio.sh [build-dir] --color
 # times the walk with the colour coordinate (bench/color_walk.cpp) against
 # the same walk without it, one thread, beside the floor instead.
@@ -28,28 +30,39 @@ import os, statistics, sys
 sys.path.insert(0, "bench")
 from fresh_process import wall_and_cpu as timed
 
-walk = os.path.join(sys.argv[1], "bench", "walk_kinds")
+bench = os.path.join(sys.argv[1], "bench")
+walk = os.path.join(bench, "walk_kinds")
 programs = {
     "vertices, 1 thread": [walk, "vertices", "1"],
     "fern, 1 thread": [walk, "fern", "1"],
     "fern, 2 threads": [walk, "fern", "2"],
+    "vertices' floor": [os.path.join(bench, "walker_floor"), "runs"],
+    "fern's floor": [os.path.join(bench, "map_floor"), "chain"],
 }
 rounds = 7
 
 load_before = os.getloadavg()[0]
-walls = {name: [] for name in programs}
+times = {name: [] for name in programs}
 for _ in range(rounds):
     for name, command in programs.items():
-        walls[name].append(timed(command)[0])
+        times[name].append(timed(command))
+walls = {name: [wall for wall, _ in runs] for name, runs in times.items()}
 print(f"load average (1 min): {load_before:.2f} before, {os.getloadavg()[0]:.2f} after")
-print(f"{'1991 Runs of 100,000 steps':28s} {'fastest':>8s} {'median':>8s}")
+print(f"{'1991 Runs of 100,000 steps':28s} {'fastest':>8s} {'median':>8s} {'cpu':>7s}")
 for name, runs in walls.items():
-    print(f"{name:28s} {min(runs):7.3f}s {statistics.median(runs):7.3f}s")
+    cpu = min(cpu for _, cpu in times[name])
+    print(f"{name:28s} {min(runs):7.3f}s {statistics.median(runs):7.3f}s {cpu:6.3f}s")
 for name, against in (("fern, 1 thread", "vertices, 1 thread"),
-                      ("fern, 2 threads", "fern, 1 thread")):
+                      ("fern, 2 threads", "fern, 1 thread"),
+                      ("fern's floor", "vertices, 1 thread"),
+                      ("fern's floor", "vertices' floor"),
+                      ("fern, 1 thread", "fern's floor")):
     fastest = min(walls[name]) / min(walls[against])
     median = statistics.median(walls[name]) / statistics.median(walls[against])
-    print(f"{name + ' / ' + against:40s} {fastest:5.2f}  {median:5.2f}  (fastest, median)")
+    # CPU time, all threads summed: on a crowded machine the steadier figure.
+    cpu = min(c for _, c in times[name]) / min(c for _, c in times[against])
+    print(f"{name + ' / ' + against:40s} {fastest:5.2f}  {median:5.2f}  {cpu:5.2f}"
+          "  (fastest, median, cpu)")
 PY
 fi
 if [[ ${1:-} == --color ]]; then

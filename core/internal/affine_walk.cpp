@@ -17,12 +17,27 @@ bool ChoosesByRule(const PlaneState& state, std::int32_t n) {
                                                    [](std::int32_t weight) { return weight != 1; });
 }
 
+// Where a landing counts, through the vector form where there is one.
+template <typename Cells>
+std::int32_t* TargetOfLanding(const Cells& grid, double x, double y, std::int32_t* sink) {
+#if defined(__SSE2__) && defined(__x86_64__)
+  return PackedMapTargetOf(grid, x, y, sink);
+#else
+  return MapTargetOf(grid, x, y, sink);
+#endif
+}
+
 // The moving steps of one piece with one chooser, whose memory it moves on.
 // kWhole is the multiplier 1, by which (t - x) * m is t - x to the bit, so
 // that the walker's chain of dependent operations is one multiply shorter.
+// Returns the chooser moved on: a copy of its own, which no count can
+// alias, so that its memory stays in registers.
 template <bool kWhole, typename Cells, typename Chooser>
-void MoveMapsAt(const Cells& grid, RandomGenerator& generator, const MapTable& maps,
-                Chooser& chooser, double givenMultiplier, std::int32_t steps, Walker& walker) {
+Chooser MoveMapsAt(const Cells& grid, RandomGenerator& generator, const MapTable& maps,
+                   Chooser chooser, double givenMultiplier, std::int32_t steps, Walker& walker) {
+  if (steps <= 0) {
+    return chooser;
+  }
   const double multiplier = kWhole ? 1.0 : givenMultiplier;
   const Cells cells = grid;
   std::int32_t sink = kSinkStartFor<Cells>;
@@ -30,52 +45,91 @@ void MoveMapsAt(const Cells& grid, RandomGenerator& generator, const MapTable& m
   double y = walker.y;
   std::int32_t largest = walker.largest;
   RandomGenerator local = generator;
-  const auto move = [&] {
-    const auto chosen =
-        static_cast<std::size_t>(chooser.Choose(static_cast<std::uint32_t>(local.Next())));
-    MapStep(maps[chosen], multiplier, x, y);
+  // The choices do not depend on the walker, so each is drawn kAhead steps
+  // before its move, in the order of the steps: its map's numbers are then
+  // loaded long before the walker needs them.
+  constexpr std::int32_t kAhead = 32;
+  std::array<const MapColumns*, kAhead> ahead{};
+  const auto draw = [&]() __attribute__((always_inline)) {
+    return &maps[static_cast<std::size_t>(
+        chooser.Choose(static_cast<std::uint32_t>(local.Next())))];
+  };
+  const std::int32_t primed = std::min(steps, kAhead);
+  for (std::int32_t i = 0; i < primed; ++i) {
+    ahead[static_cast<std::size_t>(i)] = draw();
+  }
+  const auto move = [&](std::int32_t i, bool refill) __attribute__((always_inline)) {
+    const auto slot = static_cast<std::size_t>(i & (kAhead - 1));
+    const MapColumns& map = *ahead[slot];
+    if (refill) {
+      ahead[slot] = draw();
+    }
+    MapStep(map, multiplier, x, y);
   };
   // Each landing is counted one step late, after the next move: the move's
   // operations then come first in program order, and the processor, which
   // serves the oldest operations first, does not hold the walker's chain
   // back for the cell of the landing it has just made.
-  if (steps > 0) {
-    move();
-    for (std::int32_t i = 1; i < steps; ++i) {
-      double landedX = x;
-      double landedY = y;
-      move();
+  // Each landing's cell is fetched at once and counted kAhead steps later,
+  // so that the count finds it in the nearest cache.
+  std::array<std::int32_t*, kAhead> pending{};
+  pending.fill(&sink);
+  const auto land = [&](std::int32_t i, double landedX, double landedY)
+      __attribute__((always_inline)) {
+    const auto slot = static_cast<std::size_t>(i & (kAhead - 1));
+    std::int32_t* const target = TargetOfLanding(cells, landedX, landedY, &sink);
+    __builtin_prefetch(target);
+    CountAt<Cells>(pending[slot], largest);
+    pending[slot] = target;
+  };
+  const auto stepAndCount = [&](std::int32_t i, bool refill) __attribute__((always_inline)) {
+    double landedX = x;
+    double landedY = y;
+    move(i, refill);
 #if defined(__SSE2__)
-      // Ties the cell's arithmetic to the end of the move.
-      asm("" : "+x"(landedX), "+x"(landedY) : "x"(x), "x"(y));
+    // Ties the cell's arithmetic to the end of the move.
+    asm("" : "+x"(landedX), "+x"(landedY) : "x"(x), "x"(y));
 #endif
-      CountAt<Cells>(MapTargetOf(cells, landedX, landedY, &sink), largest);
-    }
-    CountAt<Cells>(MapTargetOf(cells, x, y, &sink), largest);
+    land(i, landedX, landedY);
+  };
+  // Steps below refilled draw the choice of step i + kAhead.
+  const std::int32_t refilled = steps - kAhead;
+  move(0, refilled > 0);
+  std::int32_t i = 1;
+  for (; i < refilled; ++i) {
+    stepAndCount(i, true);
+  }
+  for (; i < steps; ++i) {
+    stepAndCount(i, false);
+  }
+  land(i, x, y);
+  for (std::int32_t* const target : pending) {
+    CountAt<Cells>(target, largest);
   }
   generator = local;
   walker.x = x;
   walker.y = y;
   walker.largest = largest;
+  return chooser;
 }
 
 template <typename Cells, typename Chooser>
-void MoveMaps(const Cells& grid, RandomGenerator& generator, const MapTable& maps, Chooser& chooser,
-              double multiplier, std::int32_t steps, Walker& walker) {
+Chooser MoveMaps(const Cells& grid, RandomGenerator& generator, const MapTable& maps,
+                 const Chooser& chooser, double multiplier, std::int32_t steps, Walker& walker) {
   if (multiplier == 1.0) {
-    MoveMapsAt<true>(grid, generator, maps, chooser, multiplier, steps, walker);
-  } else {
-    MoveMapsAt<false>(grid, generator, maps, chooser, multiplier, steps, walker);
+    return MoveMapsAt<true>(grid, generator, maps, chooser, multiplier, steps, walker);
   }
+  return MoveMapsAt<false>(grid, generator, maps, chooser, multiplier, steps, walker);
 }
 
 template <typename Cells, typename Chooser>
 void MovePiece(const Cells& grid, RandomGenerator& generator, const MapTable& maps, Chooser chooser,
                const Piece& piece, Walker& walker, std::int32_t& lastChoice,
                std::int32_t& choiceBefore) {
-  MoveMaps(grid, generator, maps, chooser, piece.multiplier, piece.steps, walker);
-  lastChoice = LastChoiceOf(chooser);
-  choiceBefore = chooser.choiceBefore;
+  const Chooser moved =
+      MoveMaps(grid, generator, maps, chooser, piece.multiplier, piece.steps, walker);
+  lastChoice = LastChoiceOf(moved);
+  choiceBefore = moved.choiceBefore;
   walker.chosen = static_cast<std::uint32_t>(lastChoice);
 }
 
@@ -113,7 +167,7 @@ void WalkMapPieces(const Cells& grid, RandomGenerator& generator, const MapTable
     PlainMapChooser chooser{FastRemainder(static_cast<std::uint32_t>(choice.n)), walker.chosen};
     std::int64_t moving = 0;
     for (const Piece& piece : pieces) {
-      MoveMaps(grid, generator, maps, chooser, piece.multiplier, piece.steps, walker);
+      chooser = MoveMaps(grid, generator, maps, chooser, piece.multiplier, piece.steps, walker);
       moving += std::max(piece.steps, 0);
     }
     walker.chosen = chooser.chosen;

@@ -13,6 +13,10 @@
 #include <optional>
 #include <span>
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include "core/affine_maps.h"
 #include "core/internal/choice_walk.h"
 #include "core/internal/counting_walk.h"
@@ -23,8 +27,8 @@
 namespace chaosplane::walk {
 
 // A map's numbers as the step reads them: (a, c), (b, d) and (e, f), so that
-// both new coordinates are made side by side.
-struct alignas(16) MapColumns {
+// both new coordinates are made side by side; one cache line a map.
+struct alignas(64) MapColumns {
   double ac[2];
   double bd[2];
   double ef[2];
@@ -81,6 +85,38 @@ std::int32_t* MapTargetOf(const Cells& grid, double x, double y, std::int32_t* s
   std::int32_t* const cellAddress = grid.cells + index;
   return inside ? cellAddress : sink;
 }
+
+#if defined(__SSE2__) && defined(__x86_64__)
+// The same target with both cell coordinates made side by side, one vector
+// operation for the two subtractions, the two products and the two
+// divisions, each lane the scalar operation to the bit. The choice between
+// cell and sink is a conditional move: inside and outside may mix at random.
+template <typename Cells>
+std::int32_t* PackedMapTargetOf(const Cells& grid, double x, double y, std::int32_t* sink) {
+  const __m128d side = _mm_set1_pd(grid.n);
+  const __m128d from = _mm_set_pd(grid.top, x);
+  const __m128d taken = _mm_set_pd(y, grid.x0);
+  const __m128d cell =
+      _mm_div_pd(_mm_mul_pd(_mm_sub_pd(from, taken), side), _mm_set1_pd(grid.window));
+  const __m128d inRange =
+      _mm_and_pd(_mm_cmpge_pd(cell, _mm_setzero_pd()), _mm_cmplt_pd(cell, side));
+  // Truncated cells in two 32-bit lanes (every side fits), combined as
+  // u * side + v in a 64-bit lane.
+  const __m128i cells = _mm_cvttpd_epi32(cell);
+  const __m128i product = _mm_mul_epu32(cells, _mm_cvtsi32_si128(grid.side));
+  const auto index = static_cast<std::uint64_t>(
+      _mm_cvtsi128_si64(_mm_add_epi64(product, _mm_srli_epi64(cells, 32))));
+  // An address, not a pointer, until it is known to be a cell or the sink.
+  std::uintptr_t target = reinterpret_cast<std::uintptr_t>(grid.cells) + index * 4U;
+  const auto sinkAddress = reinterpret_cast<std::uintptr_t>(sink);
+  const int inside = _mm_movemask_pd(inRange);
+  asm("cmpl $3, %[inside]\n\tcmovne %[sink], %[target]"
+      : [target] "+r"(target)
+      : [inside] "r"(inside), [sink] "r"(sinkAddress)
+      : "cc");
+  return reinterpret_cast<std::int32_t*>(target);
+}
+#endif
 
 // The plain choice among n maps of weight 1: r mod n, as the vertex walk's.
 struct PlainMapChooser {

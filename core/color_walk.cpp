@@ -33,15 +33,7 @@ walk::ColorTable ColorTableFor(const PlaneState& state, const CountGrid& grid,
       !std::all_of(color.Positions.begin(), color.Positions.end(), InUnitRange)) {
     throw std::invalid_argument("a colour position, the speed or the coordinate is outside 0 .. 1");
   }
-  walk::ColorTable table;
-  table.positions = color.Positions;
-  table.speed = color.Speed;
-  for (std::size_t i = 0; i < table.entries.size(); ++i) {
-    for (std::size_t ch = 0; ch < 3; ++ch) {
-      table.entries[i][ch] = color.Palette[i][ch];
-    }
-  }
-  return table;
+  return walk::ColorTableOf(color);
 }
 
 // The sweep with the colour over any grid, as the sweep without it walks.
@@ -112,13 +104,15 @@ std::array<double, MaxVertices> EvenVertexPositions(std::int32_t vertexCount) {
 std::size_t PaletteIndexOf(double c) { return walk::EntryOf(std::clamp(c, 0.0, 1.0)); }
 
 ColorSums::ColorSums(std::int32_t side)
-    : side_(CheckedSumsSide(side)), sums_(new std::uint64_t[CellCount() * Channels]()) {}
+    : side_(CheckedSumsSide(side)), sums_(new std::uint64_t[CellCount() * Channels + Padding]()) {}
 
 std::size_t ColorSums::BytesFor(std::int32_t side) {
   return static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * ColorBytesPerCell;
 }
 
-void ColorSums::Clear() { std::fill_n(sums_.get(), CellCount() * Channels, std::uint64_t{0}); }
+void ColorSums::Clear() {
+  std::fill_n(sums_.get(), CellCount() * Channels + Padding, std::uint64_t{0});
+}
 
 std::int32_t RunSweep(PlaneState& state, CountGrid& grid, ColorSums& sums, const ColorWalk& color,
                       RandomGenerator& generator, const ProgressSink& progress,

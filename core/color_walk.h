@@ -48,6 +48,10 @@ inline constexpr std::size_t ColorBytesPerCell = 3 * sizeof(std::uint64_t);
 class ColorSums {
  public:
   static constexpr std::size_t Channels = 3;
+  // Past the last cell's sums: a sink cell for the walk's landings outside
+  // the plot, and the word after it, which the walk's 32-byte adds of a
+  // cell's three sums touch (adding zero).
+  static constexpr std::size_t Padding = 4;
 
   // Zeroed sums on the heap for a side of CountGrid::MinSide ..
   // CountGrid::MaxFineSide; throws std::invalid_argument outside that and

@@ -90,7 +90,7 @@ Mending MendSideBySide(const Cells& cells, std::uint64_t* sums, RandomGenerator 
                        ColorWalker& truth, ColorWalker& guess, std::int64_t& walked) {
   const FastRemainder remainder(static_cast<std::uint32_t>(job.vertexCount));
   std::int32_t sinkCount = 0;
-  std::array<std::uint64_t, 3> sinkSums{};
+  walk::WideEntry sinkSums{};
   const walk::ColorTarget sink{&sinkCount, sinkSums.data()};
   walked = 0;
   for (const walk::Piece& piece : pieces) {
@@ -291,13 +291,8 @@ bool SplitColorJob(PlaneState& state, CountGrid& grid, ColorSums& sums, const Co
   } catch (const std::bad_alloc&) {
     return false;
   }
-  ColorJob job{walk::LoadVertices(state), vertexCount, tables ? &*tables : nullptr,
-               walk::ColorTable{color.Positions, color.Speed, {}}};
-  for (std::size_t i = 0; i < job.color.entries.size(); ++i) {
-    for (std::size_t ch = 0; ch < 3; ++ch) {
-      job.color.entries[i][ch] = color.Palette[i][ch];
-    }
-  }
+  const ColorJob job{walk::LoadVertices(state), vertexCount, tables ? &*tables : nullptr,
+                     walk::ColorTableOf(color)};
   std::vector<Share> shares(static_cast<std::size_t>(count));
   for (std::int32_t k = 0; k < count; ++k) {
     const std::int64_t first = plan.movingSteps * k / count;

@@ -2,9 +2,11 @@
 #include "core/color_walk.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 
+#include "core/huge_pages.h"
 #include "core/internal/choice_walk.h"
 #include "core/internal/color_walk.h"
 #include "core/internal/counting_walk.h"
@@ -103,8 +105,20 @@ std::array<double, MaxVertices> EvenVertexPositions(std::int32_t vertexCount) {
 
 std::size_t PaletteIndexOf(double c) { return walk::EntryOf(std::clamp(c, 0.0, 1.0)); }
 
+// Zeroed sums on huge pages where the system offers them: written cell by
+// cell as the walk lands, a fresh grid of ordinary pages takes a page fault
+// every 4 kB, which costs a two-thread walk of the plane's sums about a tenth
+// of its time.
+std::uint64_t* ZeroedSums(std::size_t words) {
+  auto* sums = static_cast<std::uint64_t*>(AllocateOnHugePages(words * sizeof(std::uint64_t)));
+  std::fill_n(sums, words, std::uint64_t{0});
+  return sums;
+}
+
+void ColorSums::FreeSums::operator()(std::uint64_t* sums) const { std::free(sums); }
+
 ColorSums::ColorSums(std::int32_t side)
-    : side_(CheckedSumsSide(side)), sums_(new std::uint64_t[CellCount() * Channels + Padding]()) {}
+    : side_(CheckedSumsSide(side)), sums_(ZeroedSums(CellCount() * Channels + Padding)) {}
 
 std::size_t ColorSums::BytesFor(std::int32_t side) {
   return static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * ColorBytesPerCell;

@@ -80,8 +80,12 @@ class ColorSums {
            Channels;
   }
 
+  struct FreeSums {
+    void operator()(std::uint64_t* sums) const;
+  };
+
   std::int32_t side_;
-  std::unique_ptr<std::uint64_t[]> sums_;
+  std::unique_ptr<std::uint64_t[], FreeSums> sums_;
 };
 
 // RunSweep over grid with the colour coordinate: the same walker, counters,

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/huge_pages.h"
 #include "core/internal/choice_walk.h"
 #include "core/internal/color_walk.h"
 #include "core/internal/counting_walk.h"
@@ -223,6 +224,7 @@ std::int32_t WalkSplit(const ColorJob& job, std::vector<Share>& shares,
       firstLargest = share.end.walker.largest;
     } else {
       PrivateGrid& mine = grids[static_cast<std::size_t>(k - 1)];
+      ClaimPages(mine.counts->Cells(), mine.counts->CellCount());
       const Cells cells = makeCells(mine.counts->Cells());
       WalkColorPieces(walk::Private<Cells>{cells}, mine.sums->Sums(), share.generator, job,
                       share.pieces, share.end);
@@ -285,8 +287,8 @@ bool SplitColorJob(PlaneState& state, CountGrid& grid, ColorSums& sums, const Co
   std::vector<PrivateGrid> grids;
   try {
     for (std::int32_t k = 1; k < count; ++k) {
-      grids.push_back({std::make_unique<CountGrid>(CountGrid::FineSide{grid.Side()}),
-                       std::make_unique<ColorSums>(grid.Side())});
+      grids.push_back(
+          {MakeCountGridOnHugePages(grid.Side()), std::make_unique<ColorSums>(grid.Side())});
     }
   } catch (const std::bad_alloc&) {
     return false;

@@ -133,6 +133,35 @@ std::vector<walk::Piece> PiecesFrom(std::span<const walk::Piece> pieces, std::in
   return rest;
 }
 
+// What a colour step of a pass that may leave the plane costs against one of
+// a pass that cannot, measured on the triangle's full sweep cut at 1.00:
+// about 1.6, for the landing test and the landings' counts and sums
+// scattered over the whole grid.
+constexpr double kLeavingColorStepCost = 1.6;
+
+// The plan's costs with that cost a leaving step, so that the shares cut at
+// equal cost end together.
+PlanCosts ColorCostsOf(const SweepPlan& plan, bool verticesInPlane) {
+  PlanCosts costs = CostsOf(plan, verticesInPlane);
+  double sum = 0.0;
+  for (std::size_t pass = 0; pass < plan.passes.size(); ++pass) {
+    if (costs.perStep[pass] != 1.0) {
+      costs.perStep[pass] = kLeavingColorStepCost;
+    }
+    costs.before[pass] = sum;
+    sum += costs.perStep[pass] * static_cast<double>(plan.passes[pass].moving);
+  }
+  costs.before.back() = sum;
+  return costs;
+}
+
+bool VerticesInPlane(const walk::VertexPairs& vertices, std::int32_t vertexCount) {
+  return std::all_of(vertices.begin(), vertices.begin() + vertexCount,
+                     [](const walk::VertexPair& v) {
+                       return v.x >= 0.0 && v.x <= 499.0 && v.y >= 0.0 && v.y <= 499.0;
+                     });
+}
+
 // One share of the job.
 struct Share {
   std::vector<walk::Piece> pieces;
@@ -295,10 +324,13 @@ bool SplitColorJob(PlaneState& state, CountGrid& grid, ColorSums& sums, const Co
   }
   const ColorJob job{walk::LoadVertices(state), vertexCount, tables ? &*tables : nullptr,
                      walk::ColorTableOf(color)};
+  const std::vector<std::int64_t> cuts =
+      CutByCost(plan, ColorCostsOf(plan, VerticesInPlane(job.vertices, vertexCount)), 0,
+                plan.movingSteps, count, plan.movingSteps);
   std::vector<Share> shares(static_cast<std::size_t>(count));
   for (std::int32_t k = 0; k < count; ++k) {
-    const std::int64_t first = plan.movingSteps * k / count;
-    const std::int64_t last = plan.movingSteps * (k + 1) / count;
+    const std::int64_t first = cuts[static_cast<std::size_t>(k)];
+    const std::int64_t last = cuts[static_cast<std::size_t>(k) + 1];
     Share& share = shares[static_cast<std::size_t>(k)];
     share.pieces = PiecesOf(plan, first, last);
     share.generator = generator;

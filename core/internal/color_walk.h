@@ -12,6 +12,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "core/color_walk.h"
 #include "core/internal/avx2_build.h"
@@ -395,9 +396,6 @@ template <bool kInside, typename Cells, typename Choice>
   const auto sinkCell =
       static_cast<std::uint64_t>(grid.side) * static_cast<std::uint64_t>(grid.side);
   constexpr std::size_t kDelay = Cells::delay;
-  std::array<NarrowLanding, kDelay> ring{};
-  ring.fill({&sinkCount, sinkCell});
-  NarrowLanding* pending = ring.data();
   RandomGenerator local = generator;
   std::uint32_t chosen = walker.chosen;
   std::int32_t largest = walker.largest;
@@ -407,29 +405,46 @@ template <bool kInside, typename Cells, typename Choice>
   const auto last = static_cast<double>(grid.side - 1);
   const __m256d highest = _mm256_set_pd(0.0, 255.0, last, last);
   const __m128i weights = _mm_set_epi16(0, 0, 0, 0, 0, 32, 1, static_cast<std::int16_t>(grid.side));
-  const auto count = [&](const NarrowLanding& landing)
+  // Where a waiting landing counts: inside the plane for sure, its cell's
+  // index is all it needs; else its count too, the sink's outside.
+  using Waiting = std::conditional_t<kInside, std::uint64_t, NarrowLanding>;
+  std::array<Waiting, kDelay> ring{};
+  Waiting* pending = ring.data();
+  const auto count = [&](const Waiting& landing)
       __attribute__((always_inline, target("avx2,bmi2"))) {
-    const auto cell = static_cast<std::uint32_t>(landing.cellAndEntry);
-    const auto entry = static_cast<std::uint32_t>(landing.cellAndEntry >> 32U);
-    auto* at = reinterpret_cast<__m256i*>(sums + std::size_t{cell} * 3);
+    std::uint64_t cellAndEntry = 0;
+    std::int32_t* at = nullptr;
+    if constexpr (kInside) {
+      cellAndEntry = landing;
+      at = counts + static_cast<std::uint32_t>(cellAndEntry);
+    } else {
+      cellAndEntry = landing.cellAndEntry;
+      at = landing.count;
+    }
+    const auto cell = static_cast<std::uint32_t>(cellAndEntry);
+    const auto entry = static_cast<std::uint32_t>(cellAndEntry >> 32U);
+    auto* cellSums = reinterpret_cast<__m256i*>(sums + std::size_t{cell} * 3);
     const __m256i add = _mm256_load_si256(reinterpret_cast<const __m256i*>(entries + entry));
-    std::int32_t held = *landing.count;
+    std::int32_t held = *at;
     if constexpr (!kPrivate<Cells>) {
       if (static_cast<std::uint32_t>(held) < static_cast<std::uint32_t>(CounterLimit)) [[likely]] {
         ++held;
-        *landing.count = held;
-        _mm256_storeu_si256(at, _mm256_add_epi64(_mm256_loadu_si256(at), add));
+        *at = held;
+        _mm256_storeu_si256(cellSums, _mm256_add_epi64(_mm256_loadu_si256(cellSums), add));
       }
       largest = std::max(largest, held);
     } else if constexpr (Cells::privateCount == PrivateCount::TakeBack) {
-      *landing.count = held - 1;
-      _mm256_storeu_si256(at, _mm256_sub_epi64(_mm256_loadu_si256(at), add));
+      *at = held - 1;
+      _mm256_storeu_si256(cellSums, _mm256_sub_epi64(_mm256_loadu_si256(cellSums), add));
     } else {
-      *landing.count = held + 1;
-      _mm256_storeu_si256(at, _mm256_add_epi64(_mm256_loadu_si256(at), add));
+      *at = held + 1;
+      _mm256_storeu_si256(cellSums, _mm256_add_epi64(_mm256_loadu_si256(cellSums), add));
     }
   };
-  const auto step = [&](std::size_t slot) __attribute__((always_inline, target("avx2,bmi2"))) {
+  // A step's landing waits in the slot, after the landing that waited there
+  // is counted (none in the ring's first round).
+  const auto step = [&](std::size_t slot, bool counting)
+      __attribute__((always_inline, target("avx2,bmi2"))) {
     chosen = choice.Choose(local, chosen);
     const __m256d vertex = _mm256_load_pd(&table[chosen].x);
     point = _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(vertex, point), factor), point);
@@ -453,25 +468,38 @@ template <bool kInside, typename Cells, typename Choice>
     __builtin_prefetch(target);
     __builtin_prefetch(landingSums);
     __builtin_prefetch(landingSums + 3);
-    count(pending[slot]);
-    pending[slot] = {target, cellAndEntry};
+    if (counting) {
+      count(pending[slot]);
+    }
+    if constexpr (kInside) {
+      pending[slot] = cellAndEntry;
+    } else {
+      pending[slot] = {target, cellAndEntry};
+    }
   };
-  std::int32_t done = 0;
+  const auto first =
+      static_cast<std::int32_t>(std::min<std::int64_t>(steps, static_cast<std::int64_t>(kDelay)));
+  for (std::int32_t slot = 0; slot < first; ++slot) {
+    step(static_cast<std::size_t>(slot), false);
+  }
+  std::int32_t done = first;
   for (; done + static_cast<std::int32_t>(kDelay) <= steps;
        done += static_cast<std::int32_t>(kDelay)) {
     // Hides where the ring lives, so that its slots stay in memory.
     asm volatile("" : "+r"(pending));
 #pragma GCC unroll 16
     for (std::size_t slot = 0; slot < kDelay; ++slot) {
-      step(slot);
+      step(slot, true);
     }
   }
   std::size_t next = 0;
   for (; done < steps; ++done, ++next) {
-    step(next);
+    step(next, true);
   }
-  for (std::size_t i = 0; i < kDelay; ++i) {
-    count(pending[(next + i) % kDelay]);
+  // The landings still waiting, oldest first.
+  const auto waiting = static_cast<std::size_t>(first);
+  for (std::size_t i = 0; i < waiting; ++i) {
+    count(pending[(next + i) % waiting]);
   }
   generator = local;
   const __m128d xy = _mm256_castpd256_pd128(point);

@@ -133,28 +133,9 @@ std::vector<walk::Piece> PiecesFrom(std::span<const walk::Piece> pieces, std::in
   return rest;
 }
 
-// What a colour step of a pass that may leave the plane costs against one of
-// a pass that cannot, measured on the triangle's full sweep cut at 1.00:
-// about 1.6, for the landing test and the landings' counts and sums
-// scattered over the whole grid.
-constexpr double kLeavingColorStepCost = 1.6;
-
-// The plan's costs with that cost a leaving step, so that the shares cut at
-// equal cost end together.
-PlanCosts ColorCostsOf(const SweepPlan& plan, bool verticesInPlane) {
-  PlanCosts costs = CostsOf(plan, verticesInPlane);
-  double sum = 0.0;
-  for (std::size_t pass = 0; pass < plan.passes.size(); ++pass) {
-    if (costs.perStep[pass] != 1.0) {
-      costs.perStep[pass] = kLeavingColorStepCost;
-    }
-    costs.before[pass] = sum;
-    sum += costs.perStep[pass] * static_cast<double>(plan.passes[pass].moving);
-  }
-  costs.before.back() = sum;
-  return costs;
-}
-
+// Whether every vertex lies in the plane, so that a pass at a multiplier in
+// [0, 1] cannot leave it: such a pass's steps cost less (see CostsOf), and
+// the shares are cut at equal cost so that the threads end together.
 bool VerticesInPlane(const walk::VertexPairs& vertices, std::int32_t vertexCount) {
   return std::all_of(vertices.begin(), vertices.begin() + vertexCount,
                      [](const walk::VertexPair& v) {
@@ -325,7 +306,7 @@ bool SplitColorJob(PlaneState& state, CountGrid& grid, ColorSums& sums, const Co
   const ColorJob job{walk::LoadVertices(state), vertexCount, tables ? &*tables : nullptr,
                      walk::ColorTableOf(color)};
   const std::vector<std::int64_t> cuts =
-      CutByCost(plan, ColorCostsOf(plan, VerticesInPlane(job.vertices, vertexCount)), 0,
+      CutByCost(plan, CostsOf(plan, VerticesInPlane(job.vertices, vertexCount)), 0,
                 plan.movingSteps, count, plan.movingSteps);
   std::vector<Share> shares(static_cast<std::size_t>(count));
   for (std::int32_t k = 0; k < count; ++k) {

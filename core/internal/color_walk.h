@@ -112,18 +112,24 @@ template <typename Cells>
   return {pick(grid.cells + cell.index, sink.count), pick(sums + cell.index * 3, sink.sums)};
 }
 
+// Whether a landing on a count of the target grid is counted: not once the
+// count is held at CounterLimit. Signed, so that the sink, which starts at
+// the lowest count and takes fewer than 2^31 landings, is counted like any
+// cell (its sums are the sink's, which nobody reads) and stays far below
+// every true count: a branch that the sink does not take would be missed
+// wherever landings inside and outside mix at random, as they do in a view
+// or above a multiplier of 1; a count is almost never held.
+[[gnu::always_inline]] inline bool Counted(std::int32_t count) { return count < CounterLimit; }
+
 // Counts a landing with its colour. In the target grid a count held at
 // CounterLimit stays, and so do its sums: a landing adds its colour only
-// where it is counted (the sink, below zero, is never counted). In a private
-// grid it adds one and its colour with no limit, or takes both back.
+// where it is counted. In a private grid it adds one and its colour with no
+// limit, or takes both back.
 template <typename Cells>
 [[gnu::always_inline]] inline void CountColored(const ColorTarget& target, const WideEntry& entry,
                                                 std::int32_t& largest) {
   if constexpr (!kPrivate<Cells>) {
-    // Unsigned, so that the sink, below zero, compares as held. A branch:
-    // a count is almost never held, so that it is always foreseen.
-    if (static_cast<std::uint32_t>(*target.count) < static_cast<std::uint32_t>(CounterLimit))
-        [[likely]] {
+    if (Counted(*target.count)) [[likely]] {
       ++*target.count;
       for (std::size_t ch = 0; ch < 3; ++ch) {
         target.sums[ch] += entry[ch];
@@ -302,8 +308,7 @@ template <typename Cells>
   auto* at = reinterpret_cast<__m256i*>(target.sums);
   const __m256i add = _mm256_load_si256(reinterpret_cast<const __m256i*>(entry.data()));
   if constexpr (!kPrivate<Cells>) {
-    if (static_cast<std::uint32_t>(*target.count) < static_cast<std::uint32_t>(CounterLimit))
-        [[likely]] {
+    if (Counted(*target.count)) [[likely]] {
       ++*target.count;
       _mm256_storeu_si256(at, _mm256_add_epi64(_mm256_loadu_si256(at), add));
     }
@@ -427,7 +432,7 @@ template <bool kInside, typename Cells, typename Choice>
     const __m256i add = _mm256_load_si256(reinterpret_cast<const __m256i*>(entries + entry));
     std::int32_t held = *at;
     if constexpr (!kPrivate<Cells>) {
-      if (static_cast<std::uint32_t>(held) < static_cast<std::uint32_t>(CounterLimit)) [[likely]] {
+      if (Counted(held)) [[likely]] {
         ++held;
         *at = held;
         _mm256_storeu_si256(cellSums, _mm256_add_epi64(_mm256_loadu_si256(cellSums), add));

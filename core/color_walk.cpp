@@ -43,7 +43,7 @@ template <typename Cells>
 std::int32_t ColorSweep(PlaneState& state, const Cells& grid, std::uint64_t* sums,
                         const walk::ColorTable& color, RandomGenerator& generator,
                         const ProgressSink& progress, const PassSink& passDone,
-                        std::int32_t& largestCount) {
+                        std::int32_t& largestCount, bool avx2) {
   const walk::VertexPairs vertices = walk::LoadVertices(state);
   const std::int32_t vertexCount = std::clamp(state.VertexCount, 0, MaxVertices);
   std::optional<walk::ChoiceTables> tables;
@@ -68,7 +68,7 @@ std::int32_t ColorSweep(PlaneState& state, const Cells& grid, std::uint64_t* sum
         if (moving > 0) {
           walk::MoveColorPass(grid, sums, generator, vertices, vertexCount,
                               tables ? &*tables : nullptr, color, multiplier, moving, walker, c,
-                              lastChoice, choiceBefore);
+                              lastChoice, choiceBefore, avx2);
           moved = true;
         }
         ++passes;
@@ -128,25 +128,43 @@ void ColorSums::Clear() {
   std::fill_n(sums_.get(), CellCount() * Channels + Padding, std::uint64_t{0});
 }
 
-std::int32_t RunSweep(PlaneState& state, CountGrid& grid, ColorSums& sums, const ColorWalk& color,
-                      RandomGenerator& generator, const ProgressSink& progress,
-                      const PassSink& passDone) {
+namespace {
+
+std::int32_t GridColorSweep(PlaneState& state, CountGrid& grid, ColorSums& sums,
+                            const ColorWalk& color, RandomGenerator& generator,
+                            const ProgressSink& progress, const PassSink& passDone, bool avx2) {
   const walk::ColorTable table = ColorTableFor(state, grid, sums, color);
   std::int32_t largest = 0;
   std::int32_t passes = 0;
   const double scale = static_cast<double>(grid.Side()) / static_cast<double>(PlaneSize);
   if (grid.View.IsWholePlot() && grid.Side() > walk::FarSide) {
     const walk::FarCells cells{grid.Side(), grid.Cells(), scale};
-    passes = ColorSweep(state, cells, sums.Sums(), table, generator, progress, passDone, largest);
+    passes =
+        ColorSweep(state, cells, sums.Sums(), table, generator, progress, passDone, largest, avx2);
   } else if (grid.View.IsWholePlot()) {
     const walk::ScaledCells cells{grid.Side(), grid.Cells(), scale};
-    passes = ColorSweep(state, cells, sums.Sums(), table, generator, progress, passDone, largest);
+    passes =
+        ColorSweep(state, cells, sums.Sums(), table, generator, progress, passDone, largest, avx2);
   } else {
     const walk::ViewCells cells = walk::ViewCellsOf(grid.Side(), grid.Cells(), grid.View);
-    passes = ColorSweep(state, cells, sums.Sums(), table, generator, progress, passDone, largest);
+    passes =
+        ColorSweep(state, cells, sums.Sums(), table, generator, progress, passDone, largest, avx2);
   }
   grid.MaxHits = std::max(grid.MaxHits, static_cast<double>(largest));
   return passes;
+}
+
+}  // namespace
+
+std::int32_t RunSweep(PlaneState& state, CountGrid& grid, ColorSums& sums, const ColorWalk& color,
+                      RandomGenerator& generator, const ProgressSink& progress,
+                      const PassSink& passDone) {
+  return GridColorSweep(state, grid, sums, color, generator, progress, passDone, true);
+}
+
+std::int32_t RunBaselineSweep(PlaneState& state, CountGrid& grid, ColorSums& sums,
+                              const ColorWalk& color, RandomGenerator& generator) {
+  return GridColorSweep(state, grid, sums, color, generator, {}, {}, false);
 }
 
 }  // namespace chaosplane

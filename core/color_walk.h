@@ -97,4 +97,10 @@ std::int32_t RunSweep(PlaneState& state, CountGrid& grid, ColorSums& sums, const
                       RandomGenerator& generator, const ProgressSink& progress = {},
                       const PassSink& passDone = {});
 
+// The same sweep through the baseline build of the walk on any processor,
+// where RunSweep takes the AVX2 build wherever the processor has it: for
+// tests that hold both to the same result.
+std::int32_t RunBaselineSweep(PlaneState& state, CountGrid& grid, ColorSums& sums,
+                              const ColorWalk& color, RandomGenerator& generator);
+
 }  // namespace chaosplane

@@ -532,12 +532,12 @@ template <bool kInside, typename Cells, typename Choice>
 // The pass through the walk with or without the landing test, in the AVX2
 // build where the processor has it.
 template <typename Cells, typename Choice>
-void MoveColorWalkerIn(bool inside, const Cells& grid, std::uint64_t* sums,
+void MoveColorWalkerIn(bool inside, bool avx2, const Cells& grid, std::uint64_t* sums,
                        RandomGenerator& generator, const VertexPairs& vertices,
                        const ColorTable& color, Choice& choice, double multiplier,
                        std::int32_t steps, Walker& walker, double& c) {
 #if defined(CHAOSPLANE_AVX2_BUILD)
-  if (ProcessorTakesAvx2Build()) {
+  if (avx2 && ProcessorTakesAvx2Build()) {
     if (inside) {
       MoveColorWalkerAvx2<true>(grid, sums, generator, vertices, color, choice, multiplier, steps,
                                 walker, c);
@@ -547,6 +547,8 @@ void MoveColorWalkerIn(bool inside, const Cells& grid, std::uint64_t* sums,
     }
     return;
   }
+#else
+  static_cast<void>(avx2);
 #endif
   if (inside) {
     MoveColorWalker<true>(grid, sums, generator, vertices, color, choice, multiplier, steps, walker,
@@ -559,13 +561,14 @@ void MoveColorWalkerIn(bool inside, const Cells& grid, std::uint64_t* sums,
 
 // A pass's moving steps with the colour, the rule's memory moved on as the
 // walk without colour moves it: under a rule or weights (tables not null)
-// by the choosing walk, else by the plain walk's last choices.
+// by the choosing walk, else by the plain walk's last choices. avx2 false
+// takes the baseline build on any processor.
 template <typename Cells>
 void MoveColorPass(const Cells& grid, std::uint64_t* sums, RandomGenerator& generator,
                    const VertexPairs& vertices, std::int32_t vertexCount,
                    const ChoiceTables* tables, const ColorTable& color, double multiplier,
                    std::int32_t steps, Walker& walker, double& c, std::int32_t& lastChoice,
-                   std::int32_t& choiceBefore) {
+                   std::int32_t& choiceBefore, bool avx2 = true) {
   if (steps <= 0) {
     return;
   }
@@ -576,8 +579,8 @@ void MoveColorPass(const Cells& grid, std::uint64_t* sums, RandomGenerator& gene
     const auto n = static_cast<std::int32_t>(tables->n);
     RuledColorChoice choice{WeightedChooser{*tables, lastChoice >= 0 ? lastChoice % n : lastChoice,
                                             choiceBefore >= 0 ? choiceBefore % n : choiceBefore}};
-    MoveColorWalkerIn(inside, grid, sums, generator, vertices, color, choice, multiplier, steps,
-                      walker, c);
+    MoveColorWalkerIn(inside, avx2, grid, sums, generator, vertices, color, choice, multiplier,
+                      steps, walker, c);
     lastChoice = choice.chooser.lastChoice;
     choiceBefore = choice.chooser.choiceBefore;
     return;
@@ -585,12 +588,12 @@ void MoveColorPass(const Cells& grid, std::uint64_t* sums, RandomGenerator& gene
   if (vertexCount == 0) {
     walker.chosen = 0;
     PlainColorChoice<false> choice{FastRemainder(1)};
-    MoveColorWalkerIn(inside, grid, sums, generator, vertices, color, choice, multiplier, steps,
-                      walker, c);
+    MoveColorWalkerIn(inside, avx2, grid, sums, generator, vertices, color, choice, multiplier,
+                      steps, walker, c);
     return;
   }
   PlainColorChoice<true> choice{FastRemainder(static_cast<std::uint32_t>(vertexCount))};
-  MoveColorWalkerIn(inside, grid, sums, generator, vertices, color, choice, multiplier, steps,
+  MoveColorWalkerIn(inside, avx2, grid, sums, generator, vertices, color, choice, multiplier, steps,
                     walker, c);
   RememberPlainChoices(generator, vertexCount, steps, walker.chosen, lastChoice, choiceBefore);
 }

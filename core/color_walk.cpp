@@ -2,9 +2,11 @@
 #include "core/color_walk.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 
+#include "core/huge_pages.h"
 #include "core/internal/choice_walk.h"
 #include "core/internal/color_walk.h"
 #include "core/internal/counting_walk.h"
@@ -33,15 +35,7 @@ walk::ColorTable ColorTableFor(const PlaneState& state, const CountGrid& grid,
       !std::all_of(color.Positions.begin(), color.Positions.end(), InUnitRange)) {
     throw std::invalid_argument("a colour position, the speed or the coordinate is outside 0 .. 1");
   }
-  walk::ColorTable table;
-  table.positions = color.Positions;
-  table.speed = color.Speed;
-  for (std::size_t i = 0; i < table.entries.size(); ++i) {
-    for (std::size_t ch = 0; ch < 3; ++ch) {
-      table.entries[i][ch] = color.Palette[i][ch];
-    }
-  }
-  return table;
+  return walk::ColorTableOf(color);
 }
 
 // The sweep with the colour over any grid, as the sweep without it walks.
@@ -49,7 +43,7 @@ template <typename Cells>
 std::int32_t ColorSweep(PlaneState& state, const Cells& grid, std::uint64_t* sums,
                         const walk::ColorTable& color, RandomGenerator& generator,
                         const ProgressSink& progress, const PassSink& passDone,
-                        std::int32_t& largestCount) {
+                        std::int32_t& largestCount, bool avx2) {
   const walk::VertexPairs vertices = walk::LoadVertices(state);
   const std::int32_t vertexCount = std::clamp(state.VertexCount, 0, MaxVertices);
   std::optional<walk::ChoiceTables> tables;
@@ -74,7 +68,7 @@ std::int32_t ColorSweep(PlaneState& state, const Cells& grid, std::uint64_t* sum
         if (moving > 0) {
           walk::MoveColorPass(grid, sums, generator, vertices, vertexCount,
                               tables ? &*tables : nullptr, color, multiplier, moving, walker, c,
-                              lastChoice, choiceBefore);
+                              lastChoice, choiceBefore, avx2);
           moved = true;
         }
         ++passes;
@@ -111,34 +105,66 @@ std::array<double, MaxVertices> EvenVertexPositions(std::int32_t vertexCount) {
 
 std::size_t PaletteIndexOf(double c) { return walk::EntryOf(std::clamp(c, 0.0, 1.0)); }
 
+// Zeroed sums on huge pages where the system offers them: written cell by
+// cell as the walk lands, a fresh grid of ordinary pages takes a page fault
+// every 4 kB, which costs a two-thread walk of the plane's sums about a tenth
+// of its time.
+std::uint64_t* ZeroedSums(std::size_t words) {
+  auto* sums = static_cast<std::uint64_t*>(AllocateOnHugePages(words * sizeof(std::uint64_t)));
+  std::fill_n(sums, words, std::uint64_t{0});
+  return sums;
+}
+
+void ColorSums::FreeSums::operator()(std::uint64_t* sums) const { std::free(sums); }
+
 ColorSums::ColorSums(std::int32_t side)
-    : side_(CheckedSumsSide(side)), sums_(new std::uint64_t[CellCount() * Channels]()) {}
+    : side_(CheckedSumsSide(side)), sums_(ZeroedSums(CellCount() * Channels + Padding)) {}
 
 std::size_t ColorSums::BytesFor(std::int32_t side) {
   return static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * ColorBytesPerCell;
 }
 
-void ColorSums::Clear() { std::fill_n(sums_.get(), CellCount() * Channels, std::uint64_t{0}); }
+void ColorSums::Clear() {
+  std::fill_n(sums_.get(), CellCount() * Channels + Padding, std::uint64_t{0});
+}
 
-std::int32_t RunSweep(PlaneState& state, CountGrid& grid, ColorSums& sums, const ColorWalk& color,
-                      RandomGenerator& generator, const ProgressSink& progress,
-                      const PassSink& passDone) {
+namespace {
+
+std::int32_t GridColorSweep(PlaneState& state, CountGrid& grid, ColorSums& sums,
+                            const ColorWalk& color, RandomGenerator& generator,
+                            const ProgressSink& progress, const PassSink& passDone, bool avx2) {
   const walk::ColorTable table = ColorTableFor(state, grid, sums, color);
   std::int32_t largest = 0;
   std::int32_t passes = 0;
   const double scale = static_cast<double>(grid.Side()) / static_cast<double>(PlaneSize);
   if (grid.View.IsWholePlot() && grid.Side() > walk::FarSide) {
     const walk::FarCells cells{grid.Side(), grid.Cells(), scale};
-    passes = ColorSweep(state, cells, sums.Sums(), table, generator, progress, passDone, largest);
+    passes =
+        ColorSweep(state, cells, sums.Sums(), table, generator, progress, passDone, largest, avx2);
   } else if (grid.View.IsWholePlot()) {
     const walk::ScaledCells cells{grid.Side(), grid.Cells(), scale};
-    passes = ColorSweep(state, cells, sums.Sums(), table, generator, progress, passDone, largest);
+    passes =
+        ColorSweep(state, cells, sums.Sums(), table, generator, progress, passDone, largest, avx2);
   } else {
     const walk::ViewCells cells = walk::ViewCellsOf(grid.Side(), grid.Cells(), grid.View);
-    passes = ColorSweep(state, cells, sums.Sums(), table, generator, progress, passDone, largest);
+    passes =
+        ColorSweep(state, cells, sums.Sums(), table, generator, progress, passDone, largest, avx2);
   }
   grid.MaxHits = std::max(grid.MaxHits, static_cast<double>(largest));
   return passes;
+}
+
+}  // namespace
+
+std::int32_t RunSweep(PlaneState& state, CountGrid& grid, ColorSums& sums, const ColorWalk& color,
+                      RandomGenerator& generator, const ProgressSink& progress,
+                      const PassSink& passDone) {
+  return GridColorSweep(state, grid, sums, color, generator, progress, passDone, true);
+}
+
+std::int32_t RunBaselineSweep(PlaneState& state, CountGrid& grid, ColorSums& sums,
+                              const ColorWalk& color, RandomGenerator& generator) {
+  return GridColorSweep(state, grid, sums, color, generator, {}, {}, false);
 }
 
 }  // namespace chaosplane

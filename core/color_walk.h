@@ -48,6 +48,10 @@ inline constexpr std::size_t ColorBytesPerCell = 3 * sizeof(std::uint64_t);
 class ColorSums {
  public:
   static constexpr std::size_t Channels = 3;
+  // Past the last cell's sums: a sink cell for the walk's landings outside
+  // the plot, and the word after it, which the walk's 32-byte adds of a
+  // cell's three sums touch (adding zero).
+  static constexpr std::size_t Padding = 4;
 
   // Zeroed sums on the heap for a side of CountGrid::MinSide ..
   // CountGrid::MaxFineSide; throws std::invalid_argument outside that and
@@ -76,8 +80,12 @@ class ColorSums {
            Channels;
   }
 
+  struct FreeSums {
+    void operator()(std::uint64_t* sums) const;
+  };
+
   std::int32_t side_;
-  std::unique_ptr<std::uint64_t[]> sums_;
+  std::unique_ptr<std::uint64_t[], FreeSums> sums_;
 };
 
 // RunSweep over grid with the colour coordinate: the same walker, counters,
@@ -88,5 +96,11 @@ class ColorSums {
 std::int32_t RunSweep(PlaneState& state, CountGrid& grid, ColorSums& sums, const ColorWalk& color,
                       RandomGenerator& generator, const ProgressSink& progress = {},
                       const PassSink& passDone = {});
+
+// The same sweep through the baseline build of the walk on any processor,
+// where RunSweep takes the AVX2 build wherever the processor has it: for
+// tests that hold both to the same result.
+std::int32_t RunBaselineSweep(PlaneState& state, CountGrid& grid, ColorSums& sums,
+                              const ColorWalk& color, RandomGenerator& generator);
 
 }  // namespace chaosplane

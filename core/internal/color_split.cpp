@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/huge_pages.h"
 #include "core/internal/choice_walk.h"
 #include "core/internal/color_walk.h"
 #include "core/internal/counting_walk.h"
@@ -90,7 +91,7 @@ Mending MendSideBySide(const Cells& cells, std::uint64_t* sums, RandomGenerator 
                        ColorWalker& truth, ColorWalker& guess, std::int64_t& walked) {
   const FastRemainder remainder(static_cast<std::uint32_t>(job.vertexCount));
   std::int32_t sinkCount = 0;
-  std::array<std::uint64_t, 3> sinkSums{};
+  walk::WideEntry sinkSums{};
   const walk::ColorTarget sink{&sinkCount, sinkSums.data()};
   walked = 0;
   for (const walk::Piece& piece : pieces) {
@@ -130,6 +131,16 @@ std::vector<walk::Piece> PiecesFrom(std::span<const walk::Piece> pieces, std::in
     }
   }
   return rest;
+}
+
+// Whether every vertex lies in the plane, so that a pass at a multiplier in
+// [0, 1] cannot leave it: such a pass's steps cost less (see CostsOf), and
+// the shares are cut at equal cost so that the threads end together.
+bool VerticesInPlane(const walk::VertexPairs& vertices, std::int32_t vertexCount) {
+  return std::all_of(vertices.begin(), vertices.begin() + vertexCount,
+                     [](const walk::VertexPair& v) {
+                       return v.x >= 0.0 && v.x <= 499.0 && v.y >= 0.0 && v.y <= 499.0;
+                     });
 }
 
 // One share of the job.
@@ -223,6 +234,7 @@ std::int32_t WalkSplit(const ColorJob& job, std::vector<Share>& shares,
       firstLargest = share.end.walker.largest;
     } else {
       PrivateGrid& mine = grids[static_cast<std::size_t>(k - 1)];
+      ClaimPages(mine.counts->Cells(), mine.counts->CellCount());
       const Cells cells = makeCells(mine.counts->Cells());
       WalkColorPieces(walk::Private<Cells>{cells}, mine.sums->Sums(), share.generator, job,
                       share.pieces, share.end);
@@ -285,23 +297,21 @@ bool SplitColorJob(PlaneState& state, CountGrid& grid, ColorSums& sums, const Co
   std::vector<PrivateGrid> grids;
   try {
     for (std::int32_t k = 1; k < count; ++k) {
-      grids.push_back({std::make_unique<CountGrid>(CountGrid::FineSide{grid.Side()}),
-                       std::make_unique<ColorSums>(grid.Side())});
+      grids.push_back(
+          {MakeCountGridOnHugePages(grid.Side()), std::make_unique<ColorSums>(grid.Side())});
     }
   } catch (const std::bad_alloc&) {
     return false;
   }
-  ColorJob job{walk::LoadVertices(state), vertexCount, tables ? &*tables : nullptr,
-               walk::ColorTable{color.Positions, color.Speed, {}}};
-  for (std::size_t i = 0; i < job.color.entries.size(); ++i) {
-    for (std::size_t ch = 0; ch < 3; ++ch) {
-      job.color.entries[i][ch] = color.Palette[i][ch];
-    }
-  }
+  const ColorJob job{walk::LoadVertices(state), vertexCount, tables ? &*tables : nullptr,
+                     walk::ColorTableOf(color)};
+  const std::vector<std::int64_t> cuts =
+      CutByCost(plan, CostsOf(plan, VerticesInPlane(job.vertices, vertexCount)), 0,
+                plan.movingSteps, count, plan.movingSteps);
   std::vector<Share> shares(static_cast<std::size_t>(count));
   for (std::int32_t k = 0; k < count; ++k) {
-    const std::int64_t first = plan.movingSteps * k / count;
-    const std::int64_t last = plan.movingSteps * (k + 1) / count;
+    const std::int64_t first = cuts[static_cast<std::size_t>(k)];
+    const std::int64_t last = cuts[static_cast<std::size_t>(k) + 1];
     Share& share = shares[static_cast<std::size_t>(k)];
     share.pieces = PiecesOf(plan, first, last);
     share.generator = generator;

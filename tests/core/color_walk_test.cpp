@@ -152,24 +152,38 @@ TEST_P(ColorWalkTest, MatchesTheReferenceAndLeavesTheWalkAlone) {
   ColorRun walked = Prepared(c);
   ColorRun model = Prepared(c);
   ColorRun plain = Prepared(c);
+  ColorRun baseline = Prepared(c);
   CountGrid grid(CountGrid::FineSide{c.side});
   grid.View = c.view;
   CountGrid plainGrid(CountGrid::FineSide{c.side});
   plainGrid.View = c.view;
   ColorSums sums(c.side);
+  CountGrid baselineGrid(CountGrid::FineSide{c.side});
+  baselineGrid.View = c.view;
+  ColorSums baselineSums(c.side);
   testing::ReferenceColorGrid reference = testing::EmptyReferenceGrid(c.side, c.view);
   for (std::int32_t run = 0; run < c.runs; ++run) {
     if (run > 0 && c.resetBetweenRuns) {
       ResetKeepingVertices(*walked.state);
       ResetKeepingVertices(*model.state);
       ResetKeepingVertices(*plain.state);
+      ResetKeepingVertices(*baseline.state);
       EXPECT_EQ(walked.state->ColorCoordinate, 0.5);
     }
     const std::int32_t passes = RunSweep(*walked.state, grid, sums, walked.color, walked.generator);
     EXPECT_EQ(passes,
               testing::ReferenceColorSweep(*model.state, reference, model.color, model.generator));
     EXPECT_EQ(passes, RunSweep(*plain.state, plainGrid, plain.generator));
+    EXPECT_EQ(passes, RunBaselineSweep(*baseline.state, baselineGrid, baselineSums, baseline.color,
+                                       baseline.generator));
   }
+  // The baseline build of the walk, which processors without AVX2 take.
+  ExpectSameWalk(*baseline.state, *model.state);
+  EXPECT_EQ(Bits(baseline.state->ColorCoordinate), Bits(model.state->ColorCoordinate));
+  EXPECT_TRUE(baseline.generator == model.generator);
+  EXPECT_TRUE(SameCounts(baselineGrid, reference.counts));
+  EXPECT_TRUE(SameSums(baselineSums, reference.sums));
+  EXPECT_EQ(baselineGrid.MaxHits, grid.MaxHits);
   ExpectSameWalk(*walked.state, *model.state);
   ExpectSameWalk(*walked.state, *plain.state);
   EXPECT_EQ(Bits(walked.state->ColorCoordinate), Bits(model.state->ColorCoordinate));
@@ -200,6 +214,12 @@ INSTANTIATE_TEST_SUITE_P(
                   .to = 1.6,
                   .step = 0.65,
                   .side = 1234},
+        ColorCase{.name = "far_grid_leaving_the_plane",
+                  .vertices = kTriangle,
+                  .from = 0.5,
+                  .to = 1.3,
+                  .step = 0.8,
+                  .side = 2100},
         ColorCase{.name = "rule_with_weights",
                   .vertices = kSquare,
                   .side = 1000,
@@ -312,6 +332,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ColorCase{
             .name = "triangle_sweep", .vertices = kTriangle, .from = 0.4, .to = 0.6, .step = 0.05},
+        ColorCase{.name = "sweep_leaving_the_plane",
+                  .vertices = kTriangle,
+                  .from = 0.9,
+                  .to = 1.3,
+                  .step = 0.1,
+                  .side = 1100},
         ColorCase{.name = "rule_with_weights",
                   .vertices = kSquare,
                   .to = 0.52,

@@ -195,8 +195,7 @@ class VertexCells {
 
  private:
   // Per cell: d, the two divisors 255 a and d, V alpha and 1 - alpha.
-  void TakeCounts(const std::int32_t* counts, std::size_t cells,
-                  const CountMap<CellTone>& toneOf) {
+  void TakeCounts(const std::int32_t* counts, std::size_t cells, const CountMap<CellTone>& toneOf) {
     const double vibrancy = mix_.vibrancy;
     for (std::size_t j = 0; j < cells; ++j) {
       const std::int32_t a = counts[j];
@@ -288,16 +287,16 @@ void PaintCells(const std::int32_t* counts, VertexCells& cellsOf, std::int32_t s
 #if defined(__x86_64__) && defined(__GNUC__)
 template <bool kFlat>
 [[gnu::target("avx2"), gnu::flatten]] void PaintCellsWithAvx2(const std::int32_t* counts,
-                                                               VertexCells& cellsOf,
-                                                               std::int32_t side,
-                                                               const CountMap<CellTone>& toneOf) {
+                                                              VertexCells& cellsOf,
+                                                              std::int32_t side,
+                                                              const CountMap<CellTone>& toneOf) {
   PaintCells<kFlat>(counts, cellsOf, side, toneOf);
 }
 #endif
 
 template <bool kFlat>
-void PaintCellsForThisProcessor(const std::int32_t* counts, VertexCells& cellsOf,
-                                std::int32_t side, const CountMap<CellTone>& toneOf) {
+void PaintCellsForThisProcessor(const std::int32_t* counts, VertexCells& cellsOf, std::int32_t side,
+                                const CountMap<CellTone>& toneOf) {
 #if defined(__x86_64__) && defined(__GNUC__)
   if (__builtin_cpu_supports("avx2")) {
     PaintCellsWithAvx2<kFlat>(counts, cellsOf, side, toneOf);
@@ -323,8 +322,9 @@ void PaintVertex(const std::int32_t* counts, const std::uint64_t* sums, Canvas& 
   const std::int32_t k = canvas.k;
   if (k == 1) {
     // The mean is the cell's own d, so alpha depends on the count alone.
-    const CountMap<CellTone> toneOf = tone.Derive<CellTone>(
-        [&](double d) { return CellTone{d, Alpha(d, threshold, root)}; });
+    const CountMap<CellTone> toneOf = tone.Derive<CellTone>([&](double d) {
+      return CellTone{d, Alpha(d, threshold, root)};
+    });
     auto cellsOf = std::make_unique<VertexCells>(sums, canvas, mix);
     if (settings.vibrancy == 1.0) {
       PaintCellsForThisProcessor<false>(counts, *cellsOf, canvas.picture.side, toneOf);

@@ -88,8 +88,8 @@ void PaintDensity(const std::int32_t* counts, Canvas& canvas, const Palette& pal
   const std::size_t cells = canvas.CellCount();
   const ToneValues tone(counts, cells, settings.tone, settings.brightness);
   const Root root{1.0 / settings.gamma};
-  const CountMap<std::uint8_t> index =
-      tone.Derive<std::uint8_t>([&](double d) { return PaletteIndex(d, root); });
+  const CountMap<std::uint8_t> index = tone.Derive<std::uint8_t>(
+      [&](std::int32_t /*count*/, double d) { return PaletteIndex(d, root); });
   const double divisor = 255.0 * canvas.k * canvas.k;
   ForEachPixel(canvas.picture.side, [&](std::int32_t x, std::int32_t y) {
     std::int64_t sum[3] = {0, 0, 0};
@@ -148,11 +148,16 @@ inline double ExactDouble(std::uint64_t sum) {
   return std::bit_cast<double>(sum | TwoTo52Bits) - 4503599627370496.0;
 }
 
-// The tone value d of a count and the alpha it gives, for the vertex look with
-// K = 1, where a pixel's mean tone value is its cell's.
+// What a count gives each of its cells in the vertex look with K = 1, where
+// a pixel's mean tone value is its cell's: d, the two divisors 255 a and d,
+// V alpha and 1 - alpha. An empty cell, or one whose d is 0, keeps the values
+// below: d = alpha = 0 and divisors of 1.
 struct CellTone {
-  double d;
-  double alpha;
+  double d = 0.0;
+  double hits = 1.0;
+  double divisor = 1.0;
+  double vividAlpha = 0.0;
+  double clearShare = 1.0;
 };
 
 // With K = 1 each pixel is one cell, and its mean is the cell itself: a tile's
@@ -194,19 +199,15 @@ class VertexCells {
   }
 
  private:
-  // Per cell: d, the two divisors 255 a and d, V alpha and 1 - alpha.
+  // Each cell's values from its count; counts below 1 are empty, as entry 0 is.
   void TakeCounts(const std::int32_t* counts, std::size_t cells, const CountMap<CellTone>& toneOf) {
-    const double vibrancy = mix_.vibrancy;
     for (std::size_t j = 0; j < cells; ++j) {
-      const std::int32_t a = counts[j];
-      const CellTone tone = a > 0 ? toneOf(a) : CellTone{0.0, 0.0};
-      const bool lit = tone.d > 0.0;
-      const double alpha = lit ? tone.alpha : 0.0;
-      d_[j] = lit ? tone.d : 0.0;
-      hits_[j] = lit ? 255.0 * a : 1.0;
-      divisor_[j] = lit ? tone.d : 1.0;
-      vividAlpha_[j] = vibrancy * alpha;
-      clearShare_[j] = 1.0 - alpha;
+      const CellTone& tone = toneOf(std::max(counts[j], 0));
+      d_[j] = tone.d;
+      hits_[j] = tone.hits;
+      divisor_[j] = tone.divisor;
+      vividAlpha_[j] = tone.vividAlpha;
+      clearShare_[j] = tone.clearShare;
     }
   }
 
@@ -322,8 +323,12 @@ void PaintVertex(const std::int32_t* counts, const std::uint64_t* sums, Canvas& 
   const std::int32_t k = canvas.k;
   if (k == 1) {
     // The mean is the cell's own d, so alpha depends on the count alone.
-    const CountMap<CellTone> toneOf = tone.Derive<CellTone>([&](double d) {
-      return CellTone{d, Alpha(d, threshold, root)};
+    const CountMap<CellTone> toneOf = tone.Derive<CellTone>([&](std::int32_t count, double d) {
+      if (!(d > 0.0)) {
+        return CellTone{};
+      }
+      const double alpha = Alpha(d, threshold, root);
+      return CellTone{d, 255.0 * count, d, settings.vibrancy * alpha, 1.0 - alpha};
     });
     auto cellsOf = std::make_unique<VertexCells>(sums, canvas, mix);
     if (settings.vibrancy == 1.0) {

@@ -179,6 +179,9 @@ class VertexCells {
     for (std::int32_t x = x0; x < x0 + columns; ++x) {
       const std::size_t first = canvas_.Cell(x, y0);
       const auto cells = static_cast<std::size_t>(rows);
+      if (x + FetchAhead < canvas_.fine) {
+        Fetch(counts, canvas_.Cell(x + FetchAhead, y0), cells);
+      }
       TakeCounts(counts + first, cells, toneOf);
       MixCells<kFlat>(sums_ + first * 3, cells);
       std::uint16_t* out = &tile_[0][static_cast<std::size_t>(x - x0)][0];
@@ -199,6 +202,22 @@ class VertexCells {
   }
 
  private:
+  // The run of a column FetchAhead columns on: its counts and sums are asked
+  // for now, since each of a tile's columns is a stream of its own, more
+  // streams than the processor follows by itself.
+  static constexpr std::int32_t FetchAhead = 2;
+  void Fetch(const std::int32_t* counts, std::size_t first, std::size_t cells) const {
+    constexpr std::size_t Line = 64;
+    const auto* count = reinterpret_cast<const char*>(counts + first);
+    for (std::size_t at = 0; at < cells * sizeof(std::int32_t); at += Line) {
+      __builtin_prefetch(count + at);
+    }
+    const auto* sum = reinterpret_cast<const char*>(sums_ + first * 3);
+    for (std::size_t at = 0; at < cells * 3 * sizeof(std::uint64_t); at += Line) {
+      __builtin_prefetch(sum + at);
+    }
+  }
+
   // Each cell's values from its count; counts below 1 are empty, as entry 0 is.
   void TakeCounts(const std::int32_t* counts, std::size_t cells, const CountMap<CellTone>& toneOf) {
     for (std::size_t j = 0; j < cells; ++j) {
@@ -216,36 +235,40 @@ class VertexCells {
   // kFlat (V = 1) the middle term is 0 times a finite value and is left out.
   template <bool kFlat>
   void MixCells(const std::uint64_t* sum, std::size_t cells) {
-    const double flatShare = 1.0 - mix_.vibrancy;
     const double background[3] = {mix_.background[0], mix_.background[1], mix_.background[2]};
     for (std::size_t j = 0; j < cells; ++j) {
       for (std::size_t ch = 0; ch < 3; ++ch) {
         const double q = d_[j] * ExactDouble(sum[j * 3 + ch]) / hits_[j];
-        mixed_[j * 3 + ch] = vividAlpha_[j] * (q / divisor_[j]);
+        const double vivid = vividAlpha_[j] * (q / divisor_[j]);
         if constexpr (kFlat) {
+          mixed_[j * 3 + ch] = vivid;
           q_[j * 3 + ch] = q;
+        } else {
+          mixed_[j * 3 + ch] = vivid + clearShare_[j] * background[ch];
         }
       }
     }
     if constexpr (kFlat) {
+      const double flatShare = 1.0 - mix_.vibrancy;
       for (std::size_t i = 0; i < cells * 3; ++i) {
         mixed_[i] += flatShare * mix_.root(q_[i]);
       }
-    }
-    for (std::size_t j = 0; j < cells; ++j) {
-      for (std::size_t ch = 0; ch < 3; ++ch) {
-        mixed_[j * 3 + ch] += clearShare_[j] * background[ch];
+      for (std::size_t j = 0; j < cells; ++j) {
+        for (std::size_t ch = 0; ch < 3; ++ch) {
+          mixed_[j * 3 + ch] += clearShare_[j] * background[ch];
+        }
       }
     }
-    // Clamp01 as two selects, NaN as 0 there too. The compiler vectorises
-    // selects only where no arithmetic follows them in the same loop.
-    for (std::size_t i = 0; i < cells * 3; ++i) {
-      const double above = 0.0 < mixed_[i] ? mixed_[i] : 0.0;
-      mixed_[i] = above < 1.0 ? above : 1.0;
-    }
+    // floor(Clamp01(v) scale + 0.5) as v scale + 0.5 clamped to [0.5, scale + 0.5],
+    // NaN to 0.5: the same, since rounding keeps the order, and selects after
+    // the arithmetic are what the compiler vectorises.
     const double scale = canvas_.quantize.scale;
+    const double top = scale + 0.5;
     for (std::size_t i = 0; i < cells * 3; ++i) {
-      value_[i] = static_cast<std::uint16_t>(static_cast<std::int32_t>(mixed_[i] * scale + 0.5));
+      double w = mixed_[i] * scale + 0.5;
+      w = 0.5 < w ? w : 0.5;
+      w = w < top ? w : top;
+      value_[i] = static_cast<std::uint16_t>(static_cast<std::int32_t>(w));
     }
   }
 

@@ -74,6 +74,27 @@ void BM_LookFinish(benchmark::State& bench) {
 }
 BENCHMARK(BM_LookFinish)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The floor under the finish: the same memory traffic with no arithmetic. It
+// reads every count and colour sum once and writes a picture of the same
+// size in the grid's order, a fresh one each time, as the finish does.
+void BM_FinishFloor(benchmark::State& bench) {
+  const Grid& grid = TheGrid();
+  const std::size_t cells = static_cast<std::size_t>(Side) * Side;
+  for (auto _ : bench) {
+    LookSamples rgb;
+    rgb.resize(cells * 3);
+    for (std::size_t i = 0; i < cells; ++i) {
+      const auto count = static_cast<std::uint64_t>(grid.counts[i]);
+      for (std::size_t ch = 0; ch < 3; ++ch) {
+        rgb[i * 3 + ch] = static_cast<std::uint16_t>(grid.sums[i * 3 + ch] + count);
+      }
+    }
+    benchmark::DoNotOptimize(rgb.data());
+  }
+  bench.SetItemsProcessed(bench.iterations() * Side * Side);
+}
+BENCHMARK(BM_FinishFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 }  // namespace chaosplane
 

@@ -88,8 +88,8 @@ void PaintDensity(const std::int32_t* counts, Canvas& canvas, const Palette& pal
   const std::size_t cells = canvas.CellCount();
   const ToneValues tone(counts, cells, settings.tone, settings.brightness);
   const Root root{1.0 / settings.gamma};
-  const CountMap<std::uint8_t> index =
-      tone.Derive<std::uint8_t>([&](double d) { return PaletteIndex(d, root); });
+  const CountMap<std::uint8_t> index = tone.Derive<std::uint8_t>(
+      [&](std::int32_t /*count*/, double d) { return PaletteIndex(d, root); });
   const double divisor = 255.0 * canvas.k * canvas.k;
   ForEachPixel(canvas.picture.side, [&](std::int32_t x, std::int32_t y) {
     std::int64_t sum[3] = {0, 0, 0};
@@ -108,14 +108,21 @@ void PaintDensity(const std::int32_t* counts, Canvas& canvas, const Palette& pal
   });
 }
 
+// The gamma threshold T and its root T^(1/G), taken once for all pixels.
+struct Threshold {
+  double value;
+  double root;
+};
+
 // alpha of a mean tone value dBar > 0: dBar^(1/G) at or above the threshold T
 // (or with T = 0), below it the blend that keeps alpha linear near zero.
-double Alpha(double dBar, double threshold, const Root& root) {
-  if (threshold == 0.0 || dBar >= threshold) {
+double Alpha(double dBar, const Threshold& threshold, const Root& root) {
+  const double t = threshold.value;
+  if (t == 0.0 || dBar >= t) {
     return root(dBar);
   }
-  const double share = dBar / threshold;
-  return (1.0 - share) * dBar * root(threshold) / threshold + share * root(dBar);
+  const double share = dBar / t;
+  return (1.0 - share) * dBar * threshold.root / t + share * root(dBar);
 }
 
 // The vertex look of one pixel from its mean tone value dBar > 0 and its
@@ -141,52 +148,48 @@ inline double ExactDouble(std::uint64_t sum) {
   return std::bit_cast<double>(sum | TwoTo52Bits) - 4503599627370496.0;
 }
 
+// What a count gives each of its cells in the vertex look with K = 1, where
+// a pixel's mean tone value is its cell's: d, the two divisors 255 a and d,
+// V alpha and 1 - alpha. An empty cell, or one whose d is 0, keeps the values
+// below: d = alpha = 0 and divisors of 1.
+struct CellTone {
+  double d = 0.0;
+  double hits = 1.0;
+  double divisor = 1.0;
+  double vividAlpha = 0.0;
+  double clearShare = 1.0;
+};
+
 // With K = 1 each pixel is one cell, and its mean is the cell itself: a tile's
-// column goes through in runs, first the tone and alpha of each cell, then
-// channel by channel the arithmetic in plain loops that the compiler
-// vectorises. The values are those of the general path, operation for operation.
+// column goes through in runs, first what each cell's count gives, then the
+// three channels of every cell in plain loops that the compiler vectorises.
+// The values are those of the general path, operation for operation. An empty
+// cell goes through the same arithmetic with d = alpha = 0 and divisors of 1,
+// which gives exactly the background: 0 V C + (1 - V) 0 + 1 bg.
 class VertexCells {
  public:
   VertexCells(const std::uint64_t* sums, Canvas& canvas, const VertexMix& mix)
-      : sums_(sums), canvas_(canvas), mix_(mix) {
-    for (std::size_t ch = 0; ch < 3; ++ch) {
-      background_[ch] = canvas.quantize(mix.background[ch]);
-    }
-  }
-
-  // Cells y0 .. y0 + n - 1 of column x, n <= RunCells; tone and alpha give d and
-  // alpha of a count.
-  template <typename ToneOf, typename AlphaOf>
-  void PaintRun(const std::int32_t* counts, std::int32_t x, std::int32_t y0, std::int32_t n,
-                const ToneOf& toneOf, const AlphaOf& alphaOf) {
-    const std::size_t first = canvas_.Cell(x, y0);
-    const auto cells = static_cast<std::size_t>(n);
-    for (std::size_t j = 0; j < cells; ++j) {
-      const std::int32_t a = counts[first + j];
-      const double d = a > 0 ? toneOf(a) : 0.0;
-      const bool lit = d > 0.0;
-      d_[j] = lit ? d : 0.0;
-      alpha_[j] = lit ? alphaOf(a) : 0.0;
-      hits_[j] = lit ? 255.0 * a : 1.0;
-      divisor_[j] = lit ? d : 1.0;
-    }
-    std::uint16_t* out = &tile_[0][static_cast<std::size_t>(x - tileX_)][0];
-    for (std::size_t ch = 0; ch < 3; ++ch) {
-      MixChannel(first, cells, ch);
-      for (std::size_t j = 0; j < cells; ++j) {
-        out[j * RunColumns * 3 + ch] = d_[j] > 0.0 ? value_[j] : background_[ch];
-      }
-    }
-  }
+      : sums_(sums), canvas_(canvas), mix_(mix) {}
 
   // A tile of columns x0 .. x0 + columns - 1 and rows y0 .. y0 + rows - 1
   // is painted column by column into a buffer, then written row by row.
-  template <typename ToneOf, typename AlphaOf>
+  template <bool kFlat>
   void PaintTile(const std::int32_t* counts, std::int32_t x0, std::int32_t columns, std::int32_t y0,
-                 std::int32_t rows, const ToneOf& toneOf, const AlphaOf& alphaOf) {
-    tileX_ = x0;
+                 std::int32_t rows, const CountMap<CellTone>& toneOf) {
     for (std::int32_t x = x0; x < x0 + columns; ++x) {
-      PaintRun(counts, x, y0, rows, toneOf, alphaOf);
+      const std::size_t first = canvas_.Cell(x, y0);
+      const auto cells = static_cast<std::size_t>(rows);
+      if (x + FetchAhead < canvas_.fine) {
+        Fetch(counts, canvas_.Cell(x + FetchAhead, y0), cells);
+      }
+      TakeCounts(counts + first, cells, toneOf);
+      MixCells<kFlat>(sums_ + first * 3, cells);
+      std::uint16_t* out = &tile_[0][static_cast<std::size_t>(x - x0)][0];
+      for (std::size_t j = 0; j < cells; ++j) {
+        for (std::size_t ch = 0; ch < 3; ++ch) {
+          out[j * RunColumns * 3 + ch] = value_[j * 3 + ch];
+        }
+      }
     }
     const auto side = static_cast<std::size_t>(canvas_.picture.side);
     const auto width = static_cast<std::size_t>(columns) * 3;
@@ -199,50 +202,87 @@ class VertexCells {
   }
 
  private:
-  void MixChannel(std::size_t first, std::size_t cells, std::size_t ch) {
-    const std::uint64_t* sum = sums_ + first * 3 + ch;
-    for (std::size_t j = 0; j < cells; ++j) {
-      sum_[j] = ExactDouble(sum[j * 3]);
+  // The run of a column FetchAhead columns on: its counts and sums are asked
+  // for now, since each of a tile's columns is a stream of its own, more
+  // streams than the processor follows by itself.
+  static constexpr std::int32_t FetchAhead = 2;
+  void Fetch(const std::int32_t* counts, std::size_t first, std::size_t cells) const {
+    constexpr std::size_t Line = 64;
+    const auto* count = reinterpret_cast<const char*>(counts + first);
+    for (std::size_t at = 0; at < cells * sizeof(std::int32_t); at += Line) {
+      __builtin_prefetch(count + at);
     }
-    for (std::size_t j = 0; j < cells; ++j) {
-      q_[j] = d_[j] * sum_[j] / hits_[j];
+    const auto* sum = reinterpret_cast<const char*>(sums_ + first * 3);
+    for (std::size_t at = 0; at < cells * 3 * sizeof(std::uint64_t); at += Line) {
+      __builtin_prefetch(sum + at);
     }
-    const double vibrancy = mix_.vibrancy;
-    const double background = mix_.background[ch];
+  }
+
+  // Each cell's values from its count; counts below 1 are empty, as entry 0 is.
+  void TakeCounts(const std::int32_t* counts, std::size_t cells, const CountMap<CellTone>& toneOf) {
     for (std::size_t j = 0; j < cells; ++j) {
-      flat_[j] = 0.0;
+      const CellTone& tone = toneOf(std::max(counts[j], 0));
+      d_[j] = tone.d;
+      hits_[j] = tone.hits;
+      divisor_[j] = tone.divisor;
+      vividAlpha_[j] = tone.vividAlpha;
+      clearShare_[j] = tone.clearShare;
     }
-    if (vibrancy != 1.0) {
-      for (std::size_t j = 0; j < cells; ++j) {
-        flat_[j] = (1.0 - vibrancy) * mix_.root(q_[j]);
+  }
+
+  // Q = d sum / (255 a), C = Q / d and V alpha C [+ (1 - V) Q^(1/G)] + (1 - alpha) bg,
+  // clamped and quantised, for the three channels of each cell. Without
+  // kFlat (V = 1) the middle term is 0 times a finite value and is left out.
+  template <bool kFlat>
+  void MixCells(const std::uint64_t* sum, std::size_t cells) {
+    const double background[3] = {mix_.background[0], mix_.background[1], mix_.background[2]};
+    for (std::size_t j = 0; j < cells; ++j) {
+      for (std::size_t ch = 0; ch < 3; ++ch) {
+        const double q = d_[j] * ExactDouble(sum[j * 3 + ch]) / hits_[j];
+        const double vivid = vividAlpha_[j] * (q / divisor_[j]);
+        if constexpr (kFlat) {
+          mixed_[j * 3 + ch] = vivid;
+          q_[j * 3 + ch] = q;
+        } else {
+          mixed_[j * 3 + ch] = vivid + clearShare_[j] * background[ch];
+        }
       }
     }
-    const double scale = canvas_.quantize.scale;
-    for (std::size_t j = 0; j < cells; ++j) {
-      const double color = q_[j] / divisor_[j];
-      q_[j] = vibrancy * alpha_[j] * color + flat_[j] + (1.0 - alpha_[j]) * background;
+    if constexpr (kFlat) {
+      const double flatShare = 1.0 - mix_.vibrancy;
+      for (std::size_t i = 0; i < cells * 3; ++i) {
+        mixed_[i] += flatShare * mix_.root(q_[i]);
+      }
+      for (std::size_t j = 0; j < cells; ++j) {
+        for (std::size_t ch = 0; ch < 3; ++ch) {
+          mixed_[j * 3 + ch] += clearShare_[j] * background[ch];
+        }
+      }
     }
-    for (std::size_t j = 0; j < cells; ++j) {
-      // Clamp01 as two selects the compiler can vectorise; NaN is 0 as there.
-      const double above = 0.0 < q_[j] ? q_[j] : 0.0;
-      const double clamped = above < 1.0 ? above : 1.0;
-      value_[j] = static_cast<std::uint16_t>(static_cast<std::int32_t>(clamped * scale + 0.5));
+    // floor(Clamp01(v) scale + 0.5) as v scale + 0.5 clamped to [0.5, scale + 0.5],
+    // NaN to 0.5: the same, since rounding keeps the order, and selects after
+    // the arithmetic are what the compiler vectorises.
+    const double scale = canvas_.quantize.scale;
+    const double top = scale + 0.5;
+    for (std::size_t i = 0; i < cells * 3; ++i) {
+      double w = mixed_[i] * scale + 0.5;
+      w = 0.5 < w ? w : 0.5;
+      w = w < top ? w : top;
+      value_[i] = static_cast<std::uint16_t>(static_cast<std::int32_t>(w));
     }
   }
 
   const std::uint64_t* sums_;
   Canvas& canvas_;
   const VertexMix& mix_;
-  std::uint16_t background_[3];
   alignas(64) double d_[RunCells];
-  alignas(64) double alpha_[RunCells];
   alignas(64) double hits_[RunCells];
   alignas(64) double divisor_[RunCells];
-  alignas(64) double q_[RunCells];
-  alignas(64) double sum_[RunCells];
-  alignas(64) double flat_[RunCells];
-  alignas(64) std::uint16_t value_[RunCells];
-  std::int32_t tileX_ = 0;
+  alignas(64) double vividAlpha_[RunCells];
+  alignas(64) double clearShare_[RunCells];
+  alignas(64) double mixed_[RunCells * 3];
+  alignas(64) double q_[RunCells * 3];
+  alignas(64) std::uint16_t value_[RunCells * 3];
   alignas(64) std::uint16_t tile_[RunCells][RunColumns][3];
 };
 
@@ -256,6 +296,40 @@ void ForEachTile(std::int32_t side, PaintTile paintTile) {
   }
 }
 
+// The vertex look with K = 1 over the whole picture. It is built twice: for
+// any x86-64, and for processors with AVX2, whose instructions take four
+// doubles at once. AVX2 alone brings no fused multiply-add, so every operation
+// rounds as written and both builds give the same bits.
+template <bool kFlat>
+void PaintCells(const std::int32_t* counts, VertexCells& cellsOf, std::int32_t side,
+                const CountMap<CellTone>& toneOf) {
+  ForEachTile(side, [&](std::int32_t x0, std::int32_t columns, std::int32_t y0, std::int32_t rows) {
+    cellsOf.PaintTile<kFlat>(counts, x0, columns, y0, rows, toneOf);
+  });
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+template <bool kFlat>
+[[gnu::target("avx2"), gnu::flatten]] void PaintCellsWithAvx2(const std::int32_t* counts,
+                                                              VertexCells& cellsOf,
+                                                              std::int32_t side,
+                                                              const CountMap<CellTone>& toneOf) {
+  PaintCells<kFlat>(counts, cellsOf, side, toneOf);
+}
+#endif
+
+template <bool kFlat>
+void PaintCellsForThisProcessor(const std::int32_t* counts, VertexCells& cellsOf, std::int32_t side,
+                                const CountMap<CellTone>& toneOf) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (__builtin_cpu_supports("avx2")) {
+    PaintCellsWithAvx2<kFlat>(counts, cellsOf, side, toneOf);
+    return;
+  }
+#endif
+  PaintCells<kFlat>(counts, cellsOf, side, toneOf);
+}
+
 // Per fine cell, d and Q = d sum / (255 a); per pixel their means over the
 // K x K cells (summed fine column by fine column, then divided by K^2), then
 // alpha, C = Q/d and the mix with the background.
@@ -264,29 +338,33 @@ void PaintVertex(const std::int32_t* counts, const std::uint64_t* sums, Canvas& 
   const std::size_t cells = canvas.CellCount();
   const ToneValues tone(counts, cells, settings.tone, settings.brightness);
   const Root root{1.0 / settings.gamma};
-  const double threshold = settings.gammaThreshold;
+  const Threshold threshold{settings.gammaThreshold, root(settings.gammaThreshold)};
   VertexMix mix{settings.vibrancy, {}, root};
   for (std::size_t ch = 0; ch < 3; ++ch) {
     mix.background[ch] = settings.background[ch] / 255.0;
   }
-  // With K = 1 the mean is the cell's own d, so alpha depends on the count alone.
   const std::int32_t k = canvas.k;
-  const CountMap<double> alphaOfCount =
-      k == 1 ? tone.Derive<double>([&](double d) { return Alpha(d, threshold, root); })
-             : CountMap<double>{};
   if (k == 1) {
+    // The mean is the cell's own d, so alpha depends on the count alone.
+    const CountMap<CellTone> toneOf = tone.Derive<CellTone>([&](std::int32_t count, double d) {
+      if (!(d > 0.0)) {
+        return CellTone{};
+      }
+      const double alpha = Alpha(d, threshold, root);
+      return CellTone{d, 255.0 * count, d, settings.vibrancy * alpha, 1.0 - alpha};
+    });
     auto cellsOf = std::make_unique<VertexCells>(sums, canvas, mix);
-    ForEachTile(canvas.picture.side,
-                [&](std::int32_t x0, std::int32_t columns, std::int32_t y0, std::int32_t rows) {
-                  cellsOf->PaintTile(counts, x0, columns, y0, rows, tone, alphaOfCount);
-                });
+    if (settings.vibrancy == 1.0) {
+      PaintCellsForThisProcessor<false>(counts, *cellsOf, canvas.picture.side, toneOf);
+    } else {
+      PaintCellsForThisProcessor<true>(counts, *cellsOf, canvas.picture.side, toneOf);
+    }
     return;
   }
   const double blockCells = static_cast<double>(k) * k;
   ForEachPixel(canvas.picture.side, [&](std::int32_t x, std::int32_t y) {
     double dSum = 0.0;
     double qSum[3] = {0.0, 0.0, 0.0};
-    std::int32_t lastCount = 0;
     for (std::int32_t i = 0; i < k; ++i) {
       for (std::int32_t j = 0; j < k; ++j) {
         const std::size_t cell = canvas.Cell(x * k + i, y * k + j);
@@ -300,21 +378,18 @@ void PaintVertex(const std::int32_t* counts, const std::uint64_t* sums, Canvas& 
         for (std::size_t ch = 0; ch < 3; ++ch) {
           qSum[ch] += d * static_cast<double>(sums[cell * 3 + ch]) / cellHits;
         }
-        lastCount = a;
       }
     }
-    // x / 1 is x: with K = 1 the sums are the means.
-    const double dBar = k == 1 ? dSum : dSum / blockCells;
+    const double dBar = dSum / blockCells;
     if (!(dBar > 0.0)) {
       for (std::size_t ch = 0; ch < 3; ++ch) {
         canvas.Put(x, y, ch, mix.background[ch]);
       }
       return;
     }
-    const double alpha = k == 1 ? alphaOfCount(lastCount) : Alpha(dBar, threshold, root);
+    const double alpha = Alpha(dBar, threshold, root);
     for (std::size_t ch = 0; ch < 3; ++ch) {
-      const double qBar = k == 1 ? qSum[ch] : qSum[ch] / blockCells;
-      canvas.Put(x, y, ch, mix(dBar, alpha, qBar, ch));
+      canvas.Put(x, y, ch, mix(dBar, alpha, qSum[ch] / blockCells, ch));
     }
   });
 }

@@ -12,21 +12,39 @@ ToneValues::ToneValues(const std::int32_t* counts, std::size_t cellCount, ToneMa
 }
 
 // The largest count first, so that the histogram is no longer than it must be,
-// then the histogram of the small counts and the list of the large ones.
+// then the histogram of the small counts and the list of the large ones. The
+// cells take turns between Lanes histograms, so that runs of one count do not
+// wait on each other's increments; the lanes are summed at the end.
 void ToneValues::CountCells(const std::int32_t* counts, std::size_t cellCount) {
-  for (std::size_t i = 0; i < cellCount; ++i) {
-    maxCount_ = std::max(maxCount_, counts[i]);
+  for (std::size_t cell = 0; cell < cellCount; ++cell) {
+    maxCount_ = std::max(maxCount_, counts[cell]);
   }
   const std::int32_t bound = std::min(maxCount_, DenseBound - 1) + 1;
-  histogram_.assign(static_cast<std::size_t>(bound), 0);
+  const auto length = static_cast<std::size_t>(bound);
+  constexpr std::size_t Lanes = 4;
+  std::vector<std::uint32_t> lanes(Lanes * length, 0);
   std::vector<std::int32_t> large;
-  for (std::size_t i = 0; i < cellCount; ++i) {
-    const std::int32_t count = counts[i];
+  const auto take = [&](std::size_t lane, std::int32_t count) {
     if (count < bound) {
       // Negative counts do not occur in a counted grid; they are read as empty.
-      ++histogram_[static_cast<std::size_t>(std::max(count, 0))];
+      ++lanes[lane * length + static_cast<std::size_t>(std::max(count, 0))];
     } else {
       large.push_back(count);
+    }
+  };
+  std::size_t cell = 0;
+  for (; cell + Lanes <= cellCount; cell += Lanes) {
+    for (std::size_t lane = 0; lane < Lanes; ++lane) {
+      take(lane, counts[cell + lane]);
+    }
+  }
+  for (; cell < cellCount; ++cell) {
+    take(0, counts[cell]);
+  }
+  histogram_.assign(length, 0);
+  for (std::size_t lane = 0; lane < Lanes; ++lane) {
+    for (std::size_t a = 0; a < length; ++a) {
+      histogram_[a] += lanes[lane * length + a];
     }
   }
   nonzero_ = static_cast<std::int64_t>(cellCount - histogram_[0]);

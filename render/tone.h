@@ -16,7 +16,7 @@ namespace chaosplane {
 template <typename Value>
 class CountMap {
  public:
-  Value operator()(std::int32_t count) const {
+  const Value& operator()(std::int32_t count) const {
     if (count < static_cast<std::int32_t>(dense_.size())) {
       return dense_[static_cast<std::size_t>(count)];
     }
@@ -53,7 +53,8 @@ class ToneValues {
   // d of a count a > 0 that occurs in the grid.
   double operator()(std::int32_t count) const { return values_(count); }
 
-  // f(d) for every count that occurs in the grid, looked up by count; valid
+  // f(a, d) for every count a that occurs in the grid, looked up by count;
+  // entry 0 (and any count that does not occur) holds a default Value. Valid
   // while this object lives.
   template <typename Value, typename F>
   CountMap<Value> Derive(F f) const {
@@ -61,13 +62,13 @@ class ToneValues {
     map.dense_.resize(values_.dense_.size());
     for (std::size_t a = 1; a < map.dense_.size(); ++a) {
       if (histogram_[a] != 0) {
-        map.dense_[a] = f(values_.dense_[a]);
+        map.dense_[a] = f(static_cast<std::int32_t>(a), values_.dense_[a]);
       }
     }
     map.largeCounts_ = &largeCounts_;
     map.large_.reserve(values_.large_.size());
-    for (const double d : values_.large_) {
-      map.large_.push_back(f(d));
+    for (std::size_t i = 0; i < values_.large_.size(); ++i) {
+      map.large_.push_back(f(largeCounts_[i], values_.large_[i]));
     }
     return map;
   }

@@ -145,6 +145,30 @@ TEST_P(PaletteLookTest, PaintsAsTheModel) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PaletteLookTest, ::testing::ValuesIn(Cases), testing::CaseName());
 
+// Colour by vertex with K = 1 is painted in tiles of 64 x 64 pixels: a side
+// of 70 has full and partial tiles both ways, and the counts beyond the dense
+// table's bound reach the sorted list.
+TEST(PaletteLookEdges, VertexLookAcrossTilesPaintsAsTheModel) {
+  const LookGrid grid = MakeGrid(70, 977, true);
+  const LookSettings cases[] = {
+      Settings(V, ToneMap::EqHist, 1, 8, 1, 0.01, 1),
+      Settings(V, ToneMap::EqHist, 1, 16, 2.2, 0.01, 0.5, 1, {30, 140, 255}),
+      Settings(V, ToneMap::Linear, 1, 16, 3, 0, 1, 1, {0, 0, 90}),
+      Settings(V, ToneMap::Log, 1, 8, 0.45, 0.3, 0, 3, {255, 128, 0}),
+  };
+  for (const LookSettings& settings : cases) {
+    const LookPicture picture =
+        PaintLook(grid.counts.data(), grid.sums.data(), grid.fine, Ramp(), settings);
+    const std::vector<std::uint16_t> expected = ModelLook(grid, Ramp(), settings);
+    ASSERT_EQ(picture.rgb.size(), expected.size());
+    std::size_t mismatches = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      mismatches += picture.rgb[i] != expected[i] ? 1U : 0U;
+    }
+    EXPECT_EQ(mismatches, 0U) << "gamma " << settings.gamma << ", vibrancy " << settings.vibrancy;
+  }
+}
+
 // An empty grid has no largest count and no nonzero cell: every pixel is the
 // background, in both ways of colouring and every tone.
 TEST(PaletteLookEdges, EmptyGridIsTheBackground) {

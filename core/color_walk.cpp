@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "core/internal/affine_color_walk.h"
 #include "core/internal/choice_walk.h"
 #include "core/internal/color_walk.h"
 #include "core/internal/counting_walk.h"
@@ -124,6 +125,9 @@ std::int32_t RunSweep(PlaneState& state, CountGrid& grid, ColorSums& sums, const
                       RandomGenerator& generator, const ProgressSink& progress,
                       const PassSink& passDone) {
   const walk::ColorTable table = ColorTableFor(state, grid, sums, color);
+  if (HasMaps(state)) {
+    return SweepColorMaps(state, grid, sums.Sums(), table, generator, progress, passDone);
+  }
   std::int32_t largest = 0;
   std::int32_t passes = 0;
   const double scale = static_cast<double>(grid.Side()) / static_cast<double>(PlaneSize);

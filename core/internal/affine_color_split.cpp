@@ -47,10 +47,8 @@ bool SameWalker(const ColorMapWalker& a, const ColorMapWalker& b, bool remembers
 
 template <typename Cells>
 void Walk(const Cells& cells, std::uint64_t* sums, const ColorMapJob& job,
-          RandomGenerator& generator, std::span<const walk::Piece> pieces,
-          ColorMapWalker& walker) {
-  walk::WalkColorMapPieces(cells, sums, generator, job.maps, job.choice, job.color, pieces,
-                           walker);
+          RandomGenerator& generator, std::span<const walk::Piece> pieces, ColorMapWalker& walker) {
+  walk::WalkColorMapPieces(cells, sums, generator, job.maps, job.choice, job.color, pieces, walker);
 }
 
 // Walks truth and guess side by side with the same draws from generator over
@@ -94,10 +92,8 @@ bool MeetsAt(const ColorMapJob& job, const ColorMapWalker& start, const RandomGe
   ColorMapWalker truth = start;
   // Without speed the colour never moves, and every walker keeps the start's.
   const double otherColor = job.color.speed > 0.0 ? (start.c < 0.5 ? 1.0 : 0.0) : start.c;
-  ColorMapWalker guess{{start.at.x + job.window.Side, start.at.y - job.window.Side, 0, 0},
-                       otherColor,
-                       0,
-                       0};
+  ColorMapWalker guess{
+      {start.at.x + job.window.Side, start.at.y - job.window.Side, 0, 0}, otherColor, 0, 0};
   RandomGenerator draws = generator;
   const walk::Piece piece{multiplier, steps};
   std::int64_t walked = 0;

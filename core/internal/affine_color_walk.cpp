@@ -81,30 +81,39 @@ void WalkColorMapPieces(const Cells& grid, std::uint64_t* sums, RandomGenerator&
                          walker.choiceBefore);
     return;
   }
-  // A memory from a walk among more choices names its choice mod n. Every
-  // chooser of the maps walk chooses as the weighted one does.
+  // A memory from a walk among more choices names its choice mod n. The
+  // choosers all choose as the weighted one does; weights without a rule
+  // need not look at the memory to choose.
   if (walker.lastChoice >= 0) {
     walker.lastChoice %= choice.n;
   }
   if (walker.choiceBefore >= 0) {
     walker.choiceBefore %= choice.n;
   }
-  for (const Piece& piece : pieces) {
-    if (piece.steps <= 0) {
-      continue;
-    }
-    WeightedChooser chooser{*choice.tables, walker.lastChoice, walker.choiceBefore};
+  const auto walkPiece = [&](auto chooser, const Piece& piece) {
     MoveColorMaps(grid, sums, generator, maps, color, chooser, piece.multiplier, piece.steps,
                   walker);
     walker.lastChoice = chooser.lastChoice;
     walker.choiceBefore = chooser.choiceBefore;
     walker.at.chosen = static_cast<std::uint32_t>(chooser.lastChoice);
+  };
+  const ChoiceTables& tables = *choice.tables;
+  for (const Piece& piece : pieces) {
+    if (piece.steps <= 0) {
+      continue;
+    }
+    if (tables.ruled) {
+      walkPiece(WeightedChooser{tables, walker.lastChoice, walker.choiceBefore}, piece);
+    } else {
+      walkPiece(FixedWeightedChooser{tables.sets.back(), walker.lastChoice, walker.choiceBefore},
+                piece);
+    }
   }
 }
 
-template void WalkColorMapPieces(const MapCells&, std::uint64_t*, RandomGenerator&,
-                                 const MapTable&, const MapChoice&, const ColorTable&,
-                                 std::span<const Piece>, ColorMapWalker&);
+template void WalkColorMapPieces(const MapCells&, std::uint64_t*, RandomGenerator&, const MapTable&,
+                                 const MapChoice&, const ColorTable&, std::span<const Piece>,
+                                 ColorMapWalker&);
 template void WalkColorMapPieces(const Private<MapCells>&, std::uint64_t*, RandomGenerator&,
                                  const MapTable&, const MapChoice&, const ColorTable&,
                                  std::span<const Piece>, ColorMapWalker&);

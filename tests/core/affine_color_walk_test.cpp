@@ -48,8 +48,8 @@ PaletteEntries TellingPalette() {
 struct MapColorCase {
   std::string name;
   Maps maps;
-  std::vector<std::int32_t> weights{};    // empty: each weighs 1
-  std::vector<double> positions{};        // the first maps' palette positions, the rest k / n
+  std::vector<std::int32_t> weights{};  // empty: each weighs 1
+  std::vector<double> positions{};      // the first maps' palette positions, the rest k / n
   MapWindow window{};
   double from = 1.0;
   double to = 1.0;
@@ -133,8 +133,9 @@ void StepDirectly(const PlaneState& state, const ColorWalk& color, double m, std
   if (!(u >= 0.0 && u < side && v >= 0.0 && v < side)) {
     return;
   }
-  const std::size_t cell = static_cast<std::size_t>(std::floor(u)) * static_cast<std::size_t>(side) +
-                           static_cast<std::size_t>(std::floor(v));
+  const std::size_t cell =
+      static_cast<std::size_t>(std::floor(u)) * static_cast<std::size_t>(side) +
+      static_cast<std::size_t>(std::floor(v));
   if (walk.counts[cell] < CounterLimit) {
     ++walk.counts[cell];
     const auto entry = static_cast<std::size_t>(std::min(255.0, std::floor(walk.c * 256.0)));
@@ -272,56 +273,55 @@ const MapWindow kFernWindow{-3.0, -0.25, 11.0};
 
 INSTANTIATE_TEST_SUITE_P(
     Maps, MapColorWalkTest,
-    ::testing::Values(
-        MapColorCase{.name = "fern_even_positions",
-                     .maps = kFern,
-                     .weights = kFernWeights,
-                     .window = kFernWindow},
-        MapColorCase{.name = "fern_given_positions_fine_grid",
-                     .maps = kFern,
-                     .weights = kFernWeights,
-                     .positions = {1.0, 0.0, 0.999, 0.3},
-                     .window = kFernWindow,
-                     .side = 1000,
-                     .speed = 0.2},
-        MapColorCase{.name = "dragon_two_maps_runs_in_a_row",
-                     .maps = kDragon,
-                     .positions = {0.1},
-                     .window = {-0.5, -0.5, 2.0},
-                     .runs = 3},
-        MapColorCase{.name = "dragon_speed_zero",
-                     .maps = kDragon,
-                     .window = {-0.5, -0.5, 2.0},
-                     .speed = 0.0},
-        MapColorCase{.name = "dragon_speed_one",
-                     .maps = kDragon,
-                     .positions = {0.25, 0.75},
-                     .window = {-0.5, -0.5, 2.0},
-                     .speed = 1.0},
-        MapColorCase{.name = "sierpinski_swept_under_a_rule",
-                     .maps = kSierpinski,
-                     .window = {-0.05, -0.05, 1.1},
-                     .from = 0.5,
-                     .to = 1.0,
-                     .step = 0.05,
-                     .forbid = {0}},
-        MapColorCase{.name = "fern_weighted_after_repeat",
-                     .maps = kFern,
-                     .weights = {2, 50, 5, 5},
-                     .window = kFernWindow,
-                     .forbid = {1},
-                     .afterRepeat = true},
-        // Walkers meet too late for the limit: the shares are walked again.
-        MapColorCase{.name = "shares_walked_again",
-                     .maps = kDragon,
-                     .window = {-0.5, -0.5, 2.0},
-                     .runs = 2,
-                     .lockstepLimit = 2},
-        // Quarter turns keep every distance, so walkers apart never meet.
-        MapColorCase{.name = "quarter_turns_run_on_one_thread",
-                     .maps = {{0, -1, 1, 0, 0, 0}, {0, -1, 1, 0, 1, 0}},
-                     .window = {-300, -300, 600},
-                     .splits = false}),
+    ::testing::Values(MapColorCase{.name = "fern_even_positions",
+                                   .maps = kFern,
+                                   .weights = kFernWeights,
+                                   .window = kFernWindow},
+                      MapColorCase{.name = "fern_given_positions_fine_grid",
+                                   .maps = kFern,
+                                   .weights = kFernWeights,
+                                   .positions = {1.0, 0.0, 0.999, 0.3},
+                                   .window = kFernWindow,
+                                   .side = 1000,
+                                   .speed = 0.2},
+                      MapColorCase{.name = "dragon_two_maps_runs_in_a_row",
+                                   .maps = kDragon,
+                                   .positions = {0.1},
+                                   .window = {-0.5, -0.5, 2.0},
+                                   .runs = 3},
+                      MapColorCase{.name = "dragon_speed_zero",
+                                   .maps = kDragon,
+                                   .window = {-0.5, -0.5, 2.0},
+                                   .speed = 0.0},
+                      MapColorCase{.name = "dragon_speed_one",
+                                   .maps = kDragon,
+                                   .positions = {0.25, 0.75},
+                                   .window = {-0.5, -0.5, 2.0},
+                                   .speed = 1.0},
+                      MapColorCase{.name = "sierpinski_swept_under_a_rule",
+                                   .maps = kSierpinski,
+                                   .window = {-0.05, -0.05, 1.1},
+                                   .from = 0.5,
+                                   .to = 1.0,
+                                   .step = 0.05,
+                                   .forbid = {0}},
+                      MapColorCase{.name = "fern_weighted_after_repeat",
+                                   .maps = kFern,
+                                   .weights = {2, 50, 5, 5},
+                                   .window = kFernWindow,
+                                   .forbid = {1},
+                                   .afterRepeat = true},
+                      // Walkers meet too late for the limit: the shares are walked again.
+                      MapColorCase{.name = "shares_walked_again",
+                                   .maps = kDragon,
+                                   .window = {-0.5, -0.5, 2.0},
+                                   .runs = 2,
+                                   .lockstepLimit = 2},
+                      // Quarter turns keep every distance, so walkers apart never meet.
+                      MapColorCase{.name = "quarter_turns_run_on_one_thread",
+                                   .maps = {{0, -1, 1, 0, 0, 0}, {0, -1, 1, 0, 1, 0}},
+                                   .window = {-300, -300, 600},
+                                   .splits = false}),
     chaosplane::testing::CaseName());
 
 // A rule that forbids every map is refused on any thread count before

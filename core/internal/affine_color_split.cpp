@@ -14,7 +14,6 @@
 
 #include "core/internal/affine_color_walk.h"
 #include "core/internal/round_walk.h"
-#include "core/trunc_to_int.h"
 
 namespace chaosplane::split {
 namespace {
@@ -200,11 +199,7 @@ bool SplitColorMaps(PlaneState& state, CountGrid& grid, ColorSums& sums, const C
   const walk::ColorTable table = ColorTableOf(color);
   const walk::MapTable maps = walk::LoadMaps(state.Affine);
   const ColorMapJob job{maps, *choice, table, grid.Side(), state.Affine.Window};
-  const ColorMapWalker start{
-      {state.WalkerX, state.WalkerY, static_cast<std::uint32_t>(state.ChosenVertex), 0},
-      state.ColorCoordinate,
-      state.LastChoice,
-      state.ChoiceBefore};
+  const ColorMapWalker start = walk::ColorMapWalkerOf(state);
   const auto [lowest, highest] = std::minmax_element(
       plan.passes.begin(), plan.passes.end(),
       [](const PlannedPass& a, const PlannedPass& b) { return a.multiplier < b.multiplier; });
@@ -287,20 +282,13 @@ bool SplitColorMaps(PlaneState& state, CountGrid& grid, ColorSums& sums, const C
   const ColorMapWalker& end = ends.back();
   state.Iterations = plan.iterations;
   state.TravelMultiplier = plan.multiplierAfter;
-  state.WalkerX = end.at.x;
-  state.WalkerY = end.at.y;
-  state.ChosenVertex = static_cast<std::int32_t>(end.at.chosen);
-  const walk::MapCellPosition cell = walk::MapCellOf(
-      walk::MapCellsOf(PlaneSize, nullptr, state.Affine.Window), end.at.x, end.at.y);
-  state.CellX = TruncToInt(cell.u);
-  state.CellY = TruncToInt(cell.v);
-  state.ColorCoordinate = end.c;
+  walk::LeaveColorMapWalker(end, state);
   generator.Discard(static_cast<std::uint64_t>(plan.movingSteps));
-  if (choice->tables) {
-    state.LastChoice = end.lastChoice;
-    state.ChoiceBefore = end.choiceBefore;
-  } else {
-    // The plain choice's memory read from the whole job's last draws.
+  if (!choice->tables) {
+    // The plain choice's memory read from the whole job's last draws, as
+    // the serial sweep leaves it.
+    state.LastChoice = start.lastChoice;
+    state.ChoiceBefore = start.choiceBefore;
     walk::RememberPlainChoices(generator, choice->n, plan.movingSteps, end.at.chosen,
                                state.LastChoice, state.ChoiceBefore);
   }

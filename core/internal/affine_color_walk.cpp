@@ -61,6 +61,26 @@ void MoveColorMaps(const Cells& grid, std::uint64_t* sums, RandomGenerator& gene
 
 }  // namespace
 
+ColorMapWalker ColorMapWalkerOf(const PlaneState& state) {
+  return {{state.WalkerX, state.WalkerY, static_cast<std::uint32_t>(state.ChosenVertex), 0},
+          state.ColorCoordinate,
+          state.LastChoice,
+          state.ChoiceBefore};
+}
+
+void LeaveColorMapWalker(const ColorMapWalker& walker, PlaneState& state) {
+  state.WalkerX = walker.at.x;
+  state.WalkerY = walker.at.y;
+  state.ChosenVertex = static_cast<std::int32_t>(walker.at.chosen);
+  const MapCellPosition cell =
+      MapCellOf(MapCellsOf(PlaneSize, nullptr, state.Affine.Window), walker.at.x, walker.at.y);
+  state.CellX = TruncToInt(cell.u);
+  state.CellY = TruncToInt(cell.v);
+  state.LastChoice = walker.lastChoice;
+  state.ChoiceBefore = walker.choiceBefore;
+  state.ColorCoordinate = walker.c;
+}
+
 template <typename Cells>
 void WalkColorMapPieces(const Cells& grid, std::uint64_t* sums, RandomGenerator& generator,
                         const MapTable& maps, const MapChoice& choice, const ColorTable& color,
@@ -136,11 +156,7 @@ std::int32_t SweepColorMaps(PlaneState& state, CountGrid& grid, std::uint64_t* s
   const walk::MapChoice choice(state);
   const walk::MapTable maps = walk::LoadMaps(state.Affine);
   const walk::MapCells cells = walk::MapCellsOf(grid.Side(), grid.Cells(), window);
-  walk::ColorMapWalker walker{
-      {state.WalkerX, state.WalkerY, static_cast<std::uint32_t>(state.ChosenVertex), 0},
-      state.ColorCoordinate,
-      state.LastChoice,
-      state.ChoiceBefore};
+  walk::ColorMapWalker walker = walk::ColorMapWalkerOf(state);
   bool moved = false;
   std::int32_t passes = 0;
   state.TravelMultiplier =
@@ -162,16 +178,7 @@ std::int32_t SweepColorMaps(PlaneState& state, CountGrid& grid, std::uint64_t* s
         return true;
       });
   if (moved) {
-    state.WalkerX = walker.at.x;
-    state.WalkerY = walker.at.y;
-    state.ChosenVertex = static_cast<std::int32_t>(walker.at.chosen);
-    const walk::MapCellPosition cell =
-        walk::MapCellOf(walk::MapCellsOf(PlaneSize, nullptr, window), walker.at.x, walker.at.y);
-    state.CellX = TruncToInt(cell.u);
-    state.CellY = TruncToInt(cell.v);
-    state.LastChoice = walker.lastChoice;
-    state.ChoiceBefore = walker.choiceBefore;
-    state.ColorCoordinate = walker.c;
+    walk::LeaveColorMapWalker(walker, state);
   }
   grid.MaxHits = std::max(grid.MaxHits, static_cast<double>(walker.at.largest));
   return passes;

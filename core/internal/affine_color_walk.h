@@ -28,6 +28,14 @@ struct ColorMapWalker {
   std::int32_t choiceBefore;
 };
 
+// The state's walker, its colour and memory, as a sweep starts from it.
+ColorMapWalker ColorMapWalkerOf(const PlaneState& state);
+
+// The walker written back into the state after a sweep that moved it: its
+// position, last choice, cell in the plane's own grid through the window,
+// the rule's memory and its colour.
+void LeaveColorMapWalker(const ColorMapWalker& walker, PlaneState& state);
+
 // Walks the pieces in order, each moving step one draw, and counts the
 // landings with their colours in grid (MapCells, or its Private and TakeBack
 // forms) and sums, three a cell; the rule's memory is moved on as the maps

@@ -169,9 +169,9 @@ std::vector<LookOption> LookOptions(const LookTexts& texts, LookChoice& choice) 
   };
 }
 
-std::string PositionsBeyondVertices(std::size_t positions, std::size_t vertices) {
+std::string PositionsBeyond(std::size_t positions, std::size_t heads, std::string_view noun) {
   return "--vertex-colors: gives " + std::to_string(positions) + " positions, more than the " +
-         std::to_string(vertices) + " vertices placed (see --help)";
+         std::to_string(heads) + " " + std::string(noun) + " placed (see --help)";
 }
 
 }  // namespace
@@ -213,11 +213,11 @@ void AddLookOptions(CLI::App& app, LookTexts& texts) {
       "NAME|FILE");
   add("--color-by", texts.colorBy,
       "density: the palette by each pixel's tone (default); vertex: each point takes the colour "
-      "of the vertices that brought it there",
+      "of the vertices that brought it there, or of the maps with --ifs, --map or --ifs-preset",
       "density|vertex");
   add("--vertex-colors", texts.vertexColors,
-      "Palette positions from 0 to 1 of vertices 0, 1, ... for --color-by vertex (at most one "
-      "per vertex; vertex j of n without one takes j/n)",
+      "Palette positions from 0 to 1 of vertices 0, 1, ... (or of the maps) for --color-by "
+      "vertex (at most one per vertex or map; number j of n without one takes j/n)",
       "P0,P1,...");
   add("--color-speed", texts.colorSpeed,
       "How far each step moves the colour toward its vertex's, 0 to 1 (default 0.5)", "S");
@@ -243,7 +243,8 @@ void AddLookOptions(CLI::App& app, LookTexts& texts) {
 }
 
 std::optional<std::string> ReadLookOptions(const CLI::App& app, const LookTexts& texts,
-                                           std::size_t vertexCount, LookChoice& choice) {
+                                           std::size_t headCount, std::string_view headNoun,
+                                           LookChoice& choice) {
   for (const LookOption& option : LookOptions(texts, choice)) {
     if (app.count(option.name) > 0) {
       if (auto refusal = option.read()) {
@@ -269,8 +270,8 @@ std::optional<std::string> ReadLookOptions(const CLI::App& app, const LookTexts&
       }
     }
   }
-  if (!replay && choice.vertexPositions && choice.vertexPositions->size() > vertexCount) {
-    return PositionsBeyondVertices(choice.vertexPositions->size(), vertexCount);
+  if (!replay && choice.vertexPositions && choice.vertexPositions->size() > headCount) {
+    return PositionsBeyond(choice.vertexPositions->size(), headCount, headNoun);
   }
   return std::nullopt;
 }
@@ -288,6 +289,7 @@ std::optional<std::string> OverrideLook(session::Recipe& recipe, const LookChoic
   actions.reserve(recipe.actions.size() + 1);
   std::int32_t vertices = 0;
   std::int32_t most = 0;
+  std::size_t mostMaps = 0;  // maps take the vertices' place, each with a position
   const bool hasLook = std::any_of(recipe.actions.begin(), recipe.actions.end(), [](const auto& a) {
     return std::holds_alternative<session::SetLook>(a);
   });
@@ -306,11 +308,16 @@ std::optional<std::string> OverrideLook(session::Recipe& recipe, const LookChoic
       --vertices;
     } else if (std::holds_alternative<session::Reset>(action)) {
       vertices = 0;
+    } else if (const auto* placed = std::get_if<session::PlaceMaps>(&action)) {
+      mostMaps = std::max(mostMaps, placed->maps.size());
+      vertices = 0;
     }
     actions.push_back(std::move(action));
   }
-  if (choice.vertexPositions && choice.vertexPositions->size() > static_cast<std::size_t>(most)) {
-    return PositionsBeyondVertices(choice.vertexPositions->size(), static_cast<std::size_t>(most));
+  const auto heads = std::max(static_cast<std::size_t>(most), mostMaps);
+  if (choice.vertexPositions && choice.vertexPositions->size() > heads) {
+    return PositionsBeyond(choice.vertexPositions->size(), heads,
+                           mostMaps > static_cast<std::size_t>(most) ? "maps" : "vertices");
   }
   recipe.actions = std::move(actions);
   return std::nullopt;

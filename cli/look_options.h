@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "render/palette.h"
@@ -51,16 +52,18 @@ void AddLookOptions(CLI::App& app, LookTexts& texts);
 // one-line refusal of the first one out of its range, a palette file that
 // cannot be read, --palette beside --scheme or --color-multiplier, a look
 // option without --palette (unless replaying, where the recipe's look is
-// checked later) or more vertex positions than vertices.
+// checked later) or more palette positions than what the walk heads for:
+// headCount vertices, or maps, as headNoun names them.
 std::optional<std::string> ReadLookOptions(const CLI::App& app, const LookTexts& texts,
-                                           std::size_t vertexCount, LookChoice& choice);
+                                           std::size_t headCount, std::string_view headNoun,
+                                           LookChoice& choice);
 
 // A replayed recipe with the look's options given in place of its look's
 // values: each of its looks takes them; with --palette, a recipe without a
 // look takes one before its first action, and its scheme choices go, so that
 // the palette look paints throughout. Gives the refusal of look options
-// beside a recipe in the scheme look, or of more vertex positions than the
-// recipe places.
+// beside a recipe in the scheme look, or of more palette positions than the
+// vertices or maps the recipe places.
 std::optional<std::string> OverrideLook(session::Recipe& recipe, const LookChoice& choice);
 
 }  // namespace chaosplane::cli

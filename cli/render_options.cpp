@@ -631,13 +631,11 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
   if (const auto problem = ChoiceProblem(options)) {
     return Refuse(*problem);
   }
-  if (auto problem = ReadLookOptions(app, lookTexts, options.vertices.size(), options.look)) {
+  // Colour by vertex under maps colours by map: each map has a palette position.
+  const std::size_t heads = options.maps ? options.maps->maps.size() : options.vertices.size();
+  if (auto problem = ReadLookOptions(app, lookTexts, heads, options.maps ? "maps" : "vertices",
+                                     options.look)) {
     return Refuse(*problem);
-  }
-  if (options.maps && options.look.colorBy == session::LookColorBy::Vertex) {
-    return Refuse(
-        "--color-by vertex: colours by the vertices the walk heads for, and takes no "
-        "maps (--ifs, --map, --ifs-preset)");
   }
   if (const auto problem = ChooseRunsForQuality(options)) {
     return Refuse(*problem);

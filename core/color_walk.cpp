@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/huge_pages.h"
+#include "core/internal/affine_color_walk.h"
 #include "core/internal/choice_walk.h"
 #include "core/internal/color_walk.h"
 #include "core/internal/counting_walk.h"
@@ -134,6 +135,9 @@ std::int32_t GridColorSweep(PlaneState& state, CountGrid& grid, ColorSums& sums,
                             const ColorWalk& color, RandomGenerator& generator,
                             const ProgressSink& progress, const PassSink& passDone, bool avx2) {
   const walk::ColorTable table = ColorTableFor(state, grid, sums, color);
+  if (HasMaps(state)) {
+    return SweepColorMaps(state, grid, sums.Sums(), table, generator, progress, passDone);
+  }
   std::int32_t largest = 0;
   std::int32_t passes = 0;
   const double scale = static_cast<double>(grid.Side()) / static_cast<double>(PlaneSize);

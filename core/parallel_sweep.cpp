@@ -11,6 +11,7 @@
 
 #include "core/color_walk.h"
 #include "core/huge_pages.h"
+#include "core/internal/affine_color_split.h"
 #include "core/internal/choice_walk.h"
 #include "core/internal/color_split.h"
 #include "core/internal/counting_walk.h"
@@ -401,8 +402,8 @@ std::int32_t ParallelSweep::Run(PlaneState& state, CountGrid& grid, ColorSums& s
   }
   if (threads_ > 1 && !passDone) {
     const SweepPlan plan = split::PlanSweep(state);
-    if (split::SplitColorJob(state, grid, sums, color, generator, plan, threads_, limits_,
-                             stats_)) {
+    if ((HasMaps(state) ? split::SplitColorMaps : split::SplitColorJob)(
+            state, grid, sums, color, generator, plan, threads_, limits_, stats_)) {
       std::int32_t pass = 0;
       for (const split::PlannedPass& planned : plan.passes) {
         ++pass;
@@ -443,8 +444,8 @@ std::vector<std::int32_t> ParallelSweep::RunSeveral(PlaneState& state, CountGrid
   bool stopped = false;
   if (threads_ > 1 && runs > 0) {
     const SweepPlan plan = split::PlanRuns(state, runs);
-    if (split::SplitColorJob(state, grid, sums, color, generator, plan, threads_, limits_,
-                             stats_)) {
+    if ((HasMaps(state) ? split::SplitColorMaps : split::SplitColorJob)(
+            state, grid, sums, color, generator, plan, threads_, limits_, stats_)) {
       std::size_t next = 0;
       for (const std::int32_t runPasses : plan.runPasses) {
         for (std::int32_t pass = 1; pass <= runPasses; ++pass, ++next) {

@@ -623,14 +623,12 @@ std::optional<double> ReadQuality(const json& document) {
 
 // The order of the actions must make sense: at most MaxVertices vertices
 // between resets, and an undo only when a vertex placed since the last Run
-// or Reset is left to remove, no Run whose choice rule forbids every vertex,
-// and no Run of maps in a look that colours by vertex.
+// or Reset is left to remove, and no Run whose choice rule forbids every vertex.
 void CheckSequence(const std::vector<Action>& actions) {
   std::int32_t vertices = 0;
   std::int32_t undoable = 0;
   ChoiceRule rule;
   MapPlacement maps;
-  bool colorByVertex = false;  // the look in force colours by vertex
   for (std::size_t i = 0; i < actions.size(); ++i) {
     const std::string where = "recipe action " + std::to_string(i + 1);
     if (const auto* set = std::get_if<SetChoiceRule>(&actions[i])) {
@@ -641,14 +639,6 @@ void CheckSequence(const std::vector<Action>& actions) {
     maps.See(actions[i]);
     if (std::string problem = maps.RunProblem(rule); !problem.empty() && run) {
       throw RecipeError(where + " (run): " + problem);
-    }
-    if (const auto* set = std::get_if<SetLook>(&actions[i])) {
-      colorByVertex = set->look.Values().colorBy == LookColorBy::Vertex;
-    } else if (std::holds_alternative<ChooseScheme>(actions[i])) {
-      colorByVertex = false;
-    }
-    if (run && colorByVertex && maps.Placed()) {
-      throw RecipeError(where + " (run): colour by vertex takes vertices, not maps");
     }
     if (std::holds_alternative<PlaceMaps>(actions[i])) {
       vertices = 0;

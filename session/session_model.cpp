@@ -498,7 +498,9 @@ ColorWalk SessionModel::WalkOfLook() const {
     return walk;
   }
   walk.Palette = PaletteOf(*look_);
-  walk.Positions = EvenVertexPositions(state_->VertexCount);
+  // Under maps each map has a palette position, as a vertex has.
+  walk.Positions =
+      EvenVertexPositions(HasMaps(*state_) ? state_->Affine.Count : state_->VertexCount);
   std::copy(look_->vertexPositions.begin(), look_->vertexPositions.end(), walk.Positions.begin());
   walk.Speed = look_->speed;
   return walk;

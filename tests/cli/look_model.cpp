@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
+#include <tuple>
 
 #include "core/iteration_sweep.h"
 #include "core/random_generator.h"
@@ -27,8 +29,13 @@ struct Walker {
 
 std::int32_t Residue(std::int32_t value, std::int32_t n) { return ((value % n) + n) % n; }
 
+// What the walk heads for: its maps, or else its vertices.
+std::int32_t HeadCount(const LookModelRun& run) {
+  return static_cast<std::int32_t>(run.maps.empty() ? run.vertices.size() : run.maps.size());
+}
+
 bool Forbidden(const LookModelRun& run, const Walker& walker, std::int32_t j) {
-  const auto n = static_cast<std::int32_t>(run.vertices.size());
+  const std::int32_t n = HeadCount(run);
   if (walker.last == kNoChoice || (run.afterRepeat && walker.last != walker.before)) {
     return false;
   }
@@ -44,7 +51,7 @@ std::int64_t WeightOf(const LookModelRun& run, std::int32_t j) {
 
 // The first allowed vertex whose running sum of weights exceeds r mod W.
 std::int32_t Choose(const LookModelRun& run, const Walker& walker, std::uint32_t r) {
-  const auto n = static_cast<std::int32_t>(run.vertices.size());
+  const std::int32_t n = HeadCount(run);
   std::int64_t total = 0;
   for (std::int32_t j = 0; j < n; ++j) {
     total += Forbidden(run, walker, j) ? 0 : WeightOf(run, j);
@@ -64,21 +71,57 @@ double PositionOf(const LookModelRun& run, std::int32_t j) {
   if (static_cast<std::size_t>(j) < run.positions.size()) {
     return run.positions[static_cast<std::size_t>(j)];
   }
-  return static_cast<double>(j) / static_cast<double>(run.vertices.size());
+  return static_cast<double>(j) / static_cast<double>(HeadCount(run));
+}
+
+// The fine cell of a landing, or none: through the view for vertices, through
+// the window (y upward) for maps.
+std::optional<std::size_t> CellOf(const LookModelRun& run, const Walker& walker,
+                                  std::int32_t side) {
+  const double x = walker.x;
+  const double y = walker.y;
+  if (!run.maps.empty()) {
+    const double n = side;
+    const double u = ((x - run.windowX0) * n) / run.windowSide;
+    const double v = ((run.windowY0 + run.windowSide - y) * n) / run.windowSide;
+    if (!(u >= 0.0 && u < n && v >= 0.0 && v < n)) {
+      return std::nullopt;
+    }
+    return static_cast<std::size_t>(std::floor(u)) * static_cast<std::size_t>(side) +
+           static_cast<std::size_t>(std::floor(v));
+  }
+  if (!(x >= run.viewX && x < run.viewX + run.viewSide && y >= run.viewY &&
+        y < run.viewY + run.viewSide)) {
+    return std::nullopt;
+  }
+  const double s = static_cast<double>(side) / run.viewSide;
+  const double last = side - 1.0;
+  const auto cx = static_cast<std::size_t>(std::min(std::floor((x - run.viewX) * s), last));
+  const auto cy = static_cast<std::size_t>(std::min(std::floor((y - run.viewY) * s), last));
+  return cx * static_cast<std::size_t>(side) + cy;
+}
+
+// A step toward vertex j, or toward the image of the walker under map j.
+void Move(const LookModelRun& run, std::int32_t j, double m, Walker& walker) {
+  double tx = 0.0;
+  double ty = 0.0;
+  if (run.maps.empty()) {
+    std::tie(tx, ty) = run.vertices[static_cast<std::size_t>(j)];
+  } else {
+    const auto& [a, b, c, d, e, f] = run.maps[static_cast<std::size_t>(j)];
+    tx = a * walker.x + b * walker.y + e;
+    ty = c * walker.x + d * walker.y + f;
+  }
+  walker.x = (tx - walker.x) * m + walker.x;
+  walker.y = (ty - walker.y) * m + walker.y;
 }
 
 void Land(const LookModelRun& run, const Walker& walker, ModelGrid& grid) {
-  const double x = walker.x;
-  const double y = walker.y;
-  if (!(x >= run.viewX && x < run.viewX + run.viewSide && y >= run.viewY &&
-        y < run.viewY + run.viewSide)) {
+  const std::optional<std::size_t> landed = CellOf(run, walker, grid.side);
+  if (!landed) {
     return;
   }
-  const double s = static_cast<double>(grid.side) / run.viewSide;
-  const double last = grid.side - 1.0;
-  const auto cx = static_cast<std::size_t>(std::min(std::floor((x - run.viewX) * s), last));
-  const auto cy = static_cast<std::size_t>(std::min(std::floor((y - run.viewY) * s), last));
-  const std::size_t cell = cx * static_cast<std::size_t>(grid.side) + cy;
+  const std::size_t cell = *landed;
   if (grid.counts[cell] >= CounterLimit) {
     return;
   }
@@ -123,6 +166,10 @@ ModelGrid ModelWalk(const LookModelRun& run) {
   grid.sums.assign(cells * 3, 0);
   RandomGenerator generator;
   Walker walker;
+  if (!run.maps.empty()) {
+    walker.x = 0.0;
+    walker.y = 0.0;
+  }
   for (std::int32_t r = 0; r < run.runs; ++r) {
     for (double m = run.from; m <= run.to; m = run.step + m) {
       for (std::int32_t step = 0; step < StepsPerPass; ++step) {
@@ -133,9 +180,7 @@ ModelGrid ModelWalk(const LookModelRun& run) {
         const std::int32_t j = Choose(run, walker, static_cast<std::uint32_t>(generator.Next()));
         walker.before = walker.last;
         walker.last = j;
-        const auto& [vx, vy] = run.vertices[static_cast<std::size_t>(j)];
-        walker.x = (vx - walker.x) * m + walker.x;
-        walker.y = (vy - walker.y) * m + walker.y;
+        Move(run, j, m, walker);
         walker.c = (PositionOf(run, j) - walker.c) * run.speed + walker.c;
         Land(run, walker, grid);
       }

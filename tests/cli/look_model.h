@@ -16,6 +16,12 @@ using ModelPalette = std::array<ModelColor, 256>;
 // A run of the renderer in the palette look, as the model takes it.
 struct LookModelRun {
   std::vector<std::pair<double, double>> vertices;
+  // Affine maps (a b c d e f) in place of the vertices, each step toward the
+  // image under the chosen one, the landings counted through the window.
+  std::vector<std::array<double, 6>> maps{};
+  double windowX0 = 0.0;
+  double windowY0 = 0.0;
+  double windowSide = 1.0;
   double from = 0.5;
   double to = 0.5;
   double step = 0.001;

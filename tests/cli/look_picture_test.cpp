@@ -4,8 +4,10 @@
 // counts; a replay of such a picture or its recipe writes the same bytes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "case_name.h"
 #include "look_model.h"
@@ -181,17 +183,18 @@ std::vector<std::uint16_t> Samples(const DecodedPng& png) {
   return samples;
 }
 
-TEST_P(LookPictureTest, PictureAndGridAreTheModels) {
-  const LookCase& look = GetParam();
+// The renderer's picture and grid of the walk the arguments give, beside the
+// look's, against the model of that walk (start) in the look.
+void ExpectPictureAndGridOfTheModel(const std::vector<std::string>& walk, const LookCase& look,
+                                    LookModelRun run) {
   const ScratchDirectory directory;
   WriteFile(directory.File(kMapFile), kMapText);
-  std::vector<std::string> arguments = kTriangle;
+  std::vector<std::string> arguments = walk;
   arguments.insert(arguments.end(), look.arguments.begin(), look.arguments.end());
   arguments.insert(arguments.end(), {"--output", "look.png", "--grid", "look.npy"});
   const ProgramResult result = RunProgram(arguments, directory.Path());
   ASSERT_EQ(result.exitCode, 0) << result.err;
 
-  LookModelRun run = Triangle();
   look.model(run);
   const ModelGrid grid = ModelWalk(run);
   const DecodedPng png = DecodePng(ReadFile(directory.File("look.png")));
@@ -225,7 +228,123 @@ TEST_P(LookPictureTest, PictureAndGridAreTheModels) {
   EXPECT_EQ(png.texts.at("tone"), run.tone);
 }
 
+TEST_P(LookPictureTest, PictureAndGridAreTheModels) {
+  ExpectPictureAndGridOfTheModel(kTriangle, GetParam(), Triangle());
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, LookPictureTest, ::testing::ValuesIn(kCases), CaseName{});
+
+// Colour by vertex under maps colours by map: each map's palette position
+// takes a vertex's. Maps through a window, 1.00 unless a case says otherwise,
+// Runs enough that several threads split them.
+LookModelRun MapsRun(std::vector<std::array<double, 6>> maps, const std::array<double, 3>& window,
+                     std::int32_t runs) {
+  LookModelRun run;
+  run.maps = std::move(maps);
+  run.windowX0 = window[0];
+  run.windowY0 = window[1];
+  run.windowSide = window[2];
+  run.from = 1.0;
+  run.to = 1.0;
+  run.runs = runs;
+  return run;
+}
+
+LookModelRun Fern() {
+  LookModelRun run = MapsRun({{0, 0, 0, .16, 0, 0},
+                              {.85, .04, -.04, .85, 0, 1.6},
+                              {.2, -.26, .23, .22, 0, 1.6},
+                              {-.15, .28, .26, .24, 0, .44}},
+                             {-3.0, -0.25, 11.0}, 24);
+  run.weights = {10000, 850000, 70000, 70000};
+  return run;
+}
+const std::vector<std::string> kFern{"--ifs-preset", "fern",   "--window",
+                                     "-3,-0.25,11",  "--runs", "24"};
+
+// Heighway's dragon as two maps of weight 1, swept from 0.90.
+LookModelRun Dragon() {
+  LookModelRun run =
+      MapsRun({{.5, -.5, .5, .5, 0, 0}, {-.5, -.5, .5, -.5, 1, 0}}, {-0.5, -0.5, 2.0}, 8);
+  run.from = 0.9;
+  run.step = 0.05;
+  return run;
+}
+const std::vector<std::string> kDragon{"--map",    "0.5,-0.5,0.5,0.5,0,0",
+                                       "--map",    "-0.5,-0.5,0.5,-0.5,1,0",
+                                       "--window", "-0.5,-0.5,2",
+                                       "--from",   "0.9",
+                                       "--step",   "0.05",
+                                       "--runs",   "8"};
+
+struct MapLookCase {
+  LookCase look;
+  bool fern;  // else the dragon
+};
+
+void PrintTo(const MapLookCase& c, std::ostream* out) { *out << c.look.name; }
+
+const std::vector<MapLookCase> kMapCases{
+    {{"FernByMap",
+      {"--palette", "viridis", "--color-by", "vertex"},
+      [](LookModelRun& run) {
+        run.palette = BuiltIn("viridis");
+        run.byVertex = true;
+      }},
+     true},
+    {{"FernByMapPositionsSupersample2",
+      {"--palette", "magma", "--color-by", "vertex", "--vertex-colors", "0.9,0.1,0.5",
+       "--color-speed", "0.3", "--supersample", "2", "--tone", "log"},
+      [](LookModelRun& run) {
+        run.palette = BuiltIn("magma");
+        run.byVertex = true;
+        run.positions = {0.9, 0.1, 0.5};
+        run.speed = 0.3;
+        run.supersample = 2;
+        run.tone = "log";
+      }},
+     true},
+    {{"DragonByMap",
+      {"--palette", "turbo", "--color-by", "vertex", "--forbid", "0", "--after-repeat", "--tone",
+       "linear"},
+      [](LookModelRun& run) {
+        run.palette = BuiltIn("turbo");
+        run.byVertex = true;
+        run.forbid = {0};
+        run.afterRepeat = true;
+        run.tone = "linear";
+      }},
+     false},
+    {{"DragonByMapSupersample2",
+      {"--palette", "plasma", "--color-by", "vertex", "--vertex-colors", "1,0", "--supersample",
+       "2", "--weights", "1,3"},
+      [](LookModelRun& run) {
+        run.palette = BuiltIn("plasma");
+        run.byVertex = true;
+        run.positions = {1.0, 0.0};
+        run.supersample = 2;
+        run.weights = {1, 3};
+      }},
+     false},
+};
+
+class MapLookPictureTest : public ::testing::TestWithParam<MapLookCase> {};
+
+TEST_P(MapLookPictureTest, PictureAndGridAreTheModelsOnEveryThreadCount) {
+  const MapLookCase& c = GetParam();
+  for (const char* threads : {"1", "3"}) {
+    SCOPED_TRACE(std::string("--threads ") + threads);
+    std::vector<std::string> walk = c.fern ? kFern : kDragon;
+    walk.insert(walk.end(), {"--threads", threads});
+    ExpectPictureAndGridOfTheModel(walk, c.look, c.fern ? Fern() : Dragon());
+  }
+}
+
+std::string MapCaseName(const ::testing::TestParamInfo<MapLookCase>& tested) {
+  return tested.param.look.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MapLookPictureTest, ::testing::ValuesIn(kMapCases), MapCaseName);
 
 }  // namespace
 }  // namespace chaosplane::cli::testing

@@ -70,9 +70,11 @@ std::vector<RefusalCase> Refusals() {
        "--palette: cannot be combined with --color-multiplier"},
       {"ColorByUnknown", Triangle({"--palette", "viridis", "--color-by", "hue"}),
        "--color-by: accepts density or vertex, got 'hue'"},
-      {"ColorByVertexWithMaps",
-       {"--ifs-preset", "fern", "--palette", "viridis", "--color-by", "vertex"},
-       "--color-by vertex: colours by the vertices the walk heads for, and takes no maps"},
+      // Under maps, each map takes a position as a vertex does.
+      {"PositionsBeyondMaps",
+       {"--ifs-preset", "fern", "--palette", "viridis", "--color-by", "vertex", "--vertex-colors",
+        "0.1,0.2,0.3,0.4,0.5"},
+       "--vertex-colors: gives 5 positions, more than the 4 maps placed"},
       {"PositionsEmpty", Triangle({"--palette", "viridis", "--vertex-colors", ""}),
        "--vertex-colors: accepts a comma-separated list of 1 to 100 numbers from 0 to 1"},
       {"PositionAboveOne", Triangle({"--palette", "viridis", "--vertex-colors", "0.5,1.5"}),
@@ -123,6 +125,10 @@ std::vector<RefusalCase> Refusals() {
       {"ReplayWithTooManyPositions",
        {"--replay", "scheme.json", "--palette", "viridis", "--vertex-colors", "0.1,0.2"},
        "--vertex-colors: gives 2 positions, more than the 1 vertices placed"},
+      {"ReplayOfMapsWithTooManyPositions",
+       {"--replay", "maps.json", "--palette", "viridis", "--color-by", "vertex", "--vertex-colors",
+        "0.1,0.2,0.3"},
+       "--vertex-colors: gives 3 positions, more than the 2 maps placed"},
   };
   for (RefusalCase& refusal : WithoutPalette()) {
     cases.push_back(std::move(refusal));
@@ -144,6 +150,11 @@ void WriteInputs(const std::string& directory) {
   WriteFile(directory + "/scheme.json",
             R"({"format": "chaosplane-recipe", "version": 1, "actions": [)"
             R"({"action": "vertex", "x": 10, "y": 10}, {"action": "run"}]})");
+  WriteFile(
+      directory + "/maps.json",
+      R"({"format": "chaosplane-recipe", "version": 1, "actions": [)"
+      R"({"action": "maps", "maps": [[0.5, -0.5, 0.5, 0.5, 0, 0], [-0.5, -0.5, 0.5, -0.5, 1, 0]],)"
+      R"( "weights": [1, 1]}, {"action": "run"}]})");
 }
 
 class LookRefusalTest : public ::testing::TestWithParam<RefusalCase> {};

@@ -106,6 +106,33 @@ TEST(LookReplayTest, LastTotalFrameIsThePicture) {
   EXPECT_EQ(last.texts.at("tone"), "log");
 }
 
+// Colour by map, the fern coloured by its maps, as colour by vertex: the
+// split walk's picture replays to the same bytes, and equals the last total
+// frame of the walk that paints a frame a pass.
+TEST(LookReplayTest, ColourByMapReplaysAndPaintsFrames) {
+  const ScratchDirectory directory;
+  const std::vector<std::string> fern{"--ifs-preset",    "fern",    "--runs",        "24",
+                                      "--palette",       "viridis", "--color-by",    "vertex",
+                                      "--vertex-colors", "0.1,0.9", "--supersample", "2"};
+  const ProgramResult split =
+      RunProgram(With(fern, {"--threads", "3", "--output", "split.png", "--recipe", "split.json"}),
+                 directory.Path());
+  ASSERT_EQ(split.exitCode, 0) << split.err;
+  const ProgramResult again =
+      RunProgram({"--replay", "split.json", "--output", "again.png"}, directory.Path());
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(ReadFile(directory.File("again.png")), ReadFile(directory.File("split.png")));
+  const ProgramResult framed =
+      RunProgram(With(fern, {"--threads", "1", "--frames", "frames", "--frame-mode", "total"}),
+                 directory.Path());
+  ASSERT_EQ(framed.exitCode, 0) << framed.err;
+  // 24 Runs of one pass each.
+  const DecodedPng last = DecodePng(ReadFile(directory.File("frames/frame-00024.png")));
+  const DecodedPng picture = DecodePng(ReadFile(directory.File("split.png")));
+  ASSERT_TRUE(last.ok && picture.ok);
+  EXPECT_EQ(last.pixels, picture.pixels);
+}
+
 // A pass frame shows its pass alone: with one pass a Run, the second Run's
 // frame differs from the first and from the picture of both.
 TEST(LookReplayTest, PassFramesShowTheirPassAlone) {

@@ -3,9 +3,14 @@
 // or out of order, and performed by the session as the walk needs them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
+#include <variant>
 
 #include "case_name.h"
+#include "core/color_walk.h"
+#include "core/count_grid.h"
 #include "core/map_window_fit.h"
 #include "session/ifs_presets.h"
 #include "session/map_placement.h"
@@ -116,20 +121,55 @@ INSTANTIATE_TEST_SUITE_P(
                 R"(, {"action": "rule", "forbid": [0, 1], "after-repeat": true}, {"action": "run"})",
             "recipe action 3 (run): the weights and the choice rule leave some step of the 2 maps "
             "no map of weight above 0 to choose"},
-        // Colour by vertex has no vertices to colour by under maps; a scheme ends that look.
-        RefusedCase{"maps_coloured_by_vertex",
-                    std::string(kDragon) +
-                        R"(, {"action":"look","background":"000000","brightness":1.0,)"
-                        R"("color-by":"vertex","color-speed":0.5,"depth":8,"gamma":1.0,)"
-                        R"("gamma-threshold":0.01,"palette":"viridis","supersample":1,)"
-                        R"("tone":"eq-hist","vertex-colors":[],"vibrancy":1.0}, {"action": "run"})",
-                    "recipe action 3 (run): colour by vertex takes vertices, not maps"},
         // Maps take the place of the vertices, which cannot be undone past them.
         RefusedCase{"undo_past_the_maps",
                     R"({"action": "vertex", "x": 1, "y": 2}, )" + std::string(kDragon) +
                         R"(, {"action": "undo"})",
                     "recipe action 3 (undo) has no vertex placed since the last run or reset"}),
     CaseName());
+
+// Colour by vertex under maps colours by map: such a recipe is taken, and its
+// Run carries each map's palette position into the sums, counting as the
+// plain maps walk counts.
+TEST(SessionMapsTest, ColoursByMapInThePaletteLook) {
+  const std::string look = R"({"action":"look","background":"000000","brightness":1.0,)"
+                           R"("color-by":"vertex","color-speed":0.5,"depth":8,"gamma":1.0,)"
+                           R"("gamma-threshold":0.01,"palette":"viridis","supersample":1,)"
+                           R"("tone":"eq-hist","vertex-colors":[],"vibrancy":1.0})";
+  const ParsedRecipe parsed = ParseRecipe(WithActions(
+      std::string(kDragon) + R"(, {"action": "window", "x0": -0.5, "y0": -0.5, "side": 2}, )" +
+      look + R"(, {"action": "run"})"));
+  ASSERT_TRUE(parsed.recipe) << parsed.error;
+  SessionModel colored;
+  SessionModel plain;
+  CountGrid coloredGrid(PlaneSize);
+  CountGrid plainGrid(PlaneSize);
+  ColorSums sums(PlaneSize);
+  colored.CountInto(&coloredGrid);
+  colored.ColorInto(&sums);
+  plain.CountInto(&plainGrid);
+  for (const Action& action : parsed.recipe->actions) {
+    colored.Apply(action);
+    if (!std::holds_alternative<SetLook>(action)) {
+      plain.Apply(action);
+    }
+  }
+  // The two maps take positions 0 and 1/2, as two vertices would.
+  EXPECT_EQ(colored.WalkOfLook().Positions[0], 0.0);
+  EXPECT_EQ(colored.WalkOfLook().Positions[1], 0.5);
+  EXPECT_TRUE(std::equal(plainGrid.Cells(), plainGrid.Cells() + plainGrid.CellCount(),
+                         coloredGrid.Cells()));
+  std::set<std::uint64_t> reds;  // the cells' mean red, times 255 and the count's inverse
+  for (std::size_t cell = 0; cell < coloredGrid.CellCount(); ++cell) {
+    const std::uint64_t red = sums.Sums()[cell * ColorSums::Channels];
+    const std::int32_t count = coloredGrid.Cells()[cell];
+    ASSERT_EQ(count > 0, red > 0) << cell;  // viridis has no entry without red
+    if (count > 0) {
+      reds.insert(red / static_cast<std::uint64_t>(count));
+    }
+  }
+  EXPECT_GT(reds.size(), 10U) << "the maps' colours mix";
+}
 
 TEST(SessionMapsTest, TheFirstRunFitsTheWindowAndRecordsIt) {
   SessionModel session;

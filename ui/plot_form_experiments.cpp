@@ -36,9 +36,10 @@ void PlotForm::ActionPlaceVerticesExecute() {
   }
   // Each vertex is undone on its own, the sweep ends after them as one change.
   // In Live, whose walk leaves no vertex for the session's own undo, the
-  // layout is one change.
+  // layout is one change; so are vertices that replace maps, which come back
+  // with an Undo past the first.
   const bool live = Live();
-  if (live) {
+  if (live || HasMaps(model_.State())) {
     BeginChange(session::LayoutChange);
   }
   std::size_t placed = 0;

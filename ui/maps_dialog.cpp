@@ -211,6 +211,8 @@ void MapsDialog::ShowPreset(int index) {
   }
   const session::IfsPreset& preset = presets[static_cast<std::size_t>(index - 1)];
   ShowMaps({preset.maps.begin(), preset.maps.end()});
+  shownEntry_ = -1;
+  entries_->setCurrentIndex(-1);
   SetProblem({});
 }
 
@@ -238,8 +240,9 @@ void MapsDialog::AskIfsFile() {
   }
 }
 
+// A message from the file code as a sentence.
 void MapsDialog::SetProblem(const QString& problem) {
-  problem_->setText(problem);
+  problem_->setText(problem.left(1).toUpper() + problem.mid(1));
   problem_->setVisible(!problem.isEmpty());
 }
 
@@ -263,6 +266,7 @@ bool MapsDialog::OpenIfsFile(const QString& path) {
     entries_->addItem(EntryCaption(entry));
   }
   entries_->setEnabled(true);
+  shownEntry_ = -1;
   entries_->setCurrentIndex(0);
   return ShowEntry(0);
 }
@@ -273,12 +277,15 @@ bool MapsDialog::ShowEntry(int index) {
   }
   const files::IfsEntry& entry = ifsEntries_[static_cast<std::size_t>(index)];
   if (!entry.fault.empty()) {
+    entries_->setCurrentIndex(shownEntry_);  // the list names what the table shows
     SetProblem(Local("cannot read " + files::QuotedText(LocalPath(ifsPath_)) + ": entry " +
                      files::QuotedText(entry.name) + " at line " + std::to_string(entry.line) +
                      ": " + entry.fault));
     return false;
   }
   ShowMaps(entry.maps);
+  shownEntry_ = index;
+  entries_->setCurrentIndex(index);
   SetProblem({});
   return true;
 }

@@ -92,6 +92,7 @@ class MapsDialog final : public QDialog {
   // The file whose entries are listed, and its entries.
   QString ifsPath_;
   std::vector<files::IfsEntry> ifsEntries_;
+  int shownEntry_ = -1;  // the entry the table shows, or -1
 };
 
 }  // namespace chaosplane

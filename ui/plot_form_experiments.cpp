@@ -21,7 +21,10 @@ void PlotForm::ActionChoiceRuleExecute() {
   }
   BeginChange(session::RuleChange);
   model_.SetChoiceRule(settings->forbid, settings->afterRepeat);
-  model_.SetWeights(settings->weights);
+  // The dialog weighs vertices only; the maps keep the weights they were placed with.
+  if (!HasMaps(model_.State())) {
+    model_.SetWeights(settings->weights);
+  }
   emit StatusMessage(settings->forbid.empty() && settings->weights.empty()
                          ? QStringLiteral("Any vertex may be chosen")
                          : QStringLiteral("The vertex choice is set for the next Run"));

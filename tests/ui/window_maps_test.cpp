@@ -105,6 +105,7 @@ class WindowMapsTest final : public QObject {
   void AClickAsksBeforeReplacingTheMaps();
   void UndoTakesBackPlacedMapsWithTheirWindow();
   void ALayoutReplacesTheMapsUndoably();
+  void TheVertexChoiceKeepsTheMapsWeights();
   void ThePointerReadsTheMapsCoordinates();
 
  private:
@@ -492,6 +493,31 @@ void WindowMapsTest::ALayoutReplacesTheMapsUndoably() {
   QVERIFY(!HasMaps(Form().State()));
   Form().Actions().ActionUndo->trigger();
   QVERIFY(Form().State().Affine == fern);
+}
+
+// The rule applies to the maps; a rule that leaves a step only a map of
+// weight 0 refuses the Run with nothing changed.
+void WindowMapsTest::TheVertexChoiceKeepsTheMapsWeights() {
+  dialogs_.maps = MapsSettings{kLevyMaps, {7, 0}, std::nullopt, true};
+  Form().Actions().ActionPlaceMaps->trigger();
+  dialogs_.choice = ChoiceSettings{{0}, false, {}};  // not the same map twice
+  Form().Actions().ActionChoiceRule->trigger();
+  QCOMPARE(Form().State().Weights[0], 7);
+  QCOMPARE(Form().State().Weights[1], 0);
+  const session::Recipe before = Form().Session().History();
+  Run();
+  QCOMPARE(dialogs_.errors.size(), 1);
+  QVERIFY2(
+      dialogs_.errors.front().contains(QStringLiteral("of the 2 maps no map of weight above 0")),
+      qPrintable(dialogs_.errors.front()));
+  QCOMPARE(Form().State().Iterations, 0);
+  QVERIFY(Form().Session().History() == before);
+  // Any map may follow any other once both weigh more than 0.
+  dialogs_.maps = MapsSettings{kLevyMaps, {7, 1}, std::nullopt, true};
+  Form().Actions().ActionPlaceMaps->trigger();
+  Run();
+  QCOMPARE(Form().State().Iterations, 100000);
+  CheckReplayEqualsPicture();
 }
 
 // The centre of the pixel in the maps' coordinates, y upward, once the

@@ -412,7 +412,7 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   QPointF gestureTo_;
   PlotView gestureView_;
   MapWindow gestureWindow_;
-  bool panBegun_ = false;  // the pan under way has begun its undo step
+  bool panBegun_ = false;                  // the pan under way has begun its undo step
   std::optional<MapWindow> jobMapWindow_;  // the maps' window as the job under way found it
 };
 

@@ -92,6 +92,9 @@ class SessionModel {
   void PlaceMaps(const std::vector<AffineMap>& maps, const std::vector<std::int32_t>& weights);
   // The square of the maps' plane the grids show (finite, side above 0). Only stored.
   void SetMapWindow(const MapWindow& window);
+  // Whether State().Affine.Window is the maps' window: one was set, or fitted
+  // at a Run, since the maps were placed. Until then the next Run fits one.
+  bool MapWindowSet() const { return HasMaps(*state_) && windowGiven_; }
   // Whether a Run would be refused because the choice rule forbids every
   // vertex placed, or the rule and the weights leave a step no map to choose.
   bool RunRefused() const;

@@ -39,6 +39,7 @@ inline constexpr ChangeKind LookChange{"Colour"};
 inline constexpr ChangeKind ViewChange{"View"};
 inline constexpr ChangeKind DragChange{"Drag Vertex"};
 inline constexpr ChangeKind DeleteChange{"Delete Vertex"};
+inline constexpr ChangeKind MapsChange{"Place Maps"};
 
 // A copy of the grid: its counts, largest count and view.
 std::unique_ptr<CountGrid> CopyOfGrid(const CountGrid& grid);

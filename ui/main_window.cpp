@@ -88,6 +88,14 @@ MainWindow::MainWindow(Tone& tone, QWidget* parent)
   verticesReadout_ = new QLabel(this);
   statusBar()->addPermanentWidget(verticesReadout_);
   connect(form_, &PlotForm::VerticesShown, this, &MainWindow::ShowVertexCount);
+  mapsReadout_ = new QLabel(this);
+  statusBar()->addPermanentWidget(mapsReadout_);
+  mapsReadout_->hide();
+  connect(form_, &PlotForm::PointerMoved, this, [this](std::int32_t x, std::int32_t y) {
+    mapsReadout_->setText(form_->MapPointText(x, y));
+    mapsReadout_->setVisible(!mapsReadout_->text().isEmpty());
+  });
+  connect(form_, &PlotForm::ProbeCleared, mapsReadout_, &QLabel::hide);
   RememberChecked(form_->Actions().ActionLive, QStringLiteral("live"));
   RememberChecked(form_->Actions().ActionShowVertices, QStringLiteral("showVertices"));
   ShowVertexCount(form_->ShowsVertices(), form_->State().VertexCount);
@@ -124,6 +132,12 @@ void MainWindow::CreateMenus() {
   view->addAction(actions.ActionShowVertices);
   view->addAction(actions.ActionWholePlane);
   view->addAction(actions.ActionColour);
+  QMenu* place = menuBar()->addMenu(QStringLiteral("&Place"));
+  place->addAction(actions.ActionPlaceMaps);
+  place->addSeparator();
+  for (QAction* preset : actions.ActionIfsPresets) {
+    place->addAction(preset);
+  }
   QMenu* run = menuBar()->addMenu(QStringLiteral("&Run"));
   run->addAction(actions.ActionRun);
   run->addAction(actions.ActionStop);

@@ -30,6 +30,8 @@ class MainWindow final : public QMainWindow {
   QLabel& PointerReadout() { return *pointerReadout_; }
   // The vertex count, shown with the vertex overlay.
   QLabel& VerticesReadout() { return *verticesReadout_; }
+  // The maps' coordinates under the pointer, while maps with a window are placed.
+  QLabel& MapsReadout() { return *mapsReadout_; }
   QMenu& RecentMenu() { return *recentMenu_; }
   // The pictures and recipes last opened or saved, newest first.
   const QStringList& RecentFiles() const { return recent_; }
@@ -62,6 +64,7 @@ class MainWindow final : public QMainWindow {
   PlotForm* form_;
   QLabel* pointerReadout_;
   QLabel* verticesReadout_ = nullptr;
+  QLabel* mapsReadout_ = nullptr;  // the maps' coordinates under the pointer
   QMenu* recentMenu_ = nullptr;
   QStringList recent_;
   int noteMs_ = DefaultNoteMs;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -152,6 +153,13 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   bool WatchTheWalk(std::int32_t steps, std::int32_t rate);
   const WatchWalk& Watch() const { return *watchWalk_; }
 
+  // The maps' window in force: typed, or fitted at a Run, since the maps
+  // were placed (during a job, as the job found it); nothing otherwise.
+  std::optional<MapWindow> ShownMapWindow() const;
+  // The maps' coordinates of the centre of plot pixel (x, y), y upward, as
+  // "maps x 1.234, y 5.678"; empty without a maps' window or off the plot.
+  QString MapPointText(std::int32_t x, std::int32_t y) const;
+
   // The commands, for the window's menus.
   const PlotFormActions& Actions() const { return *this; }
 
@@ -208,6 +216,7 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   void ActionStopExecute();
   void ActionSweepValuesExecute();
   void ActionColourExecute();
+  void ActionPlaceMapsExecute();
 
  signals:
   // After every render of the plane into the plot.
@@ -334,6 +343,12 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   void EndGesture(QPointF point);
   void WheelZoom(QPointF point, std::int32_t angle);
   void PaintGesture(QPainter& painter) const;
+  // Affine maps (ui/plot_form_maps.cpp).
+  void CreateMaps();
+  void PlaceMapsOf(const MapsSettings& settings, const QString& note);
+  void PlaceIfsPreset(std::string_view name);
+  // Before a click replaces the maps placed: asks, and keeps them for Undo.
+  bool MayReplaceMaps();
 
   session::SessionModel model_;
   Tone& tone_;
@@ -397,7 +412,8 @@ class PlotForm final : public QWidget, private PlotFormControls, private PlotFor
   QPointF gestureTo_;
   PlotView gestureView_;
   MapWindow gestureWindow_;
-  bool panBegun_ = false;  // the pan under way has begun its undo step
+  bool panBegun_ = false;                  // the pan under way has begun its undo step
+  std::optional<MapWindow> jobMapWindow_;  // the maps' window as the job under way found it
 };
 
 }  // namespace chaosplane

@@ -98,6 +98,7 @@ void PlotForm::CreateActions() {
   plot->setToolTip(tip.remove(QLatin1Char('&')).remove(QStringLiteral("…")));
   CreateLive();
   CreateLook();
+  CreateMaps();
   for (QLineEdit* readout : findChildren<QLineEdit*>()) {
     readout->installEventFilter(this);
   }

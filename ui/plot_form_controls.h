@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <vector>
+
 class QAction;
 class QButtonGroup;
 class QGroupBox;
@@ -70,6 +72,9 @@ struct PlotFormActions {
   QAction* ActionStop = nullptr;  // ends the job under way (Escape)
   QAction* ActionSweepValues = nullptr;
   QAction* ActionColour = nullptr;  // the Colour dialog (ui/plot_form_look.cpp)
+  // Place -> Maps… and the presets, each placing its maps (ui/plot_form_maps.cpp).
+  QAction* ActionPlaceMaps = nullptr;
+  std::vector<QAction*> ActionIfsPresets;
 };
 
 }  // namespace chaosplane

@@ -21,7 +21,10 @@ void PlotForm::ActionChoiceRuleExecute() {
   }
   BeginChange(session::RuleChange);
   model_.SetChoiceRule(settings->forbid, settings->afterRepeat);
-  model_.SetWeights(settings->weights);
+  // The dialog weighs vertices only; the maps keep the weights they were placed with.
+  if (!HasMaps(model_.State())) {
+    model_.SetWeights(settings->weights);
+  }
   emit StatusMessage(settings->forbid.empty() && settings->weights.empty()
                          ? QStringLiteral("Any vertex may be chosen")
                          : QStringLiteral("The vertex choice is set for the next Run"));
@@ -36,9 +39,10 @@ void PlotForm::ActionPlaceVerticesExecute() {
   }
   // Each vertex is undone on its own, the sweep ends after them as one change.
   // In Live, whose walk leaves no vertex for the session's own undo, the
-  // layout is one change.
+  // layout is one change; so are vertices that replace maps, which come back
+  // with an Undo past the first.
   const bool live = Live();
-  if (live) {
+  if (live || HasMaps(model_.State())) {
     BeginChange(session::LayoutChange);
   }
   std::size_t placed = 0;

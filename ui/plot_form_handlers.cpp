@@ -74,17 +74,23 @@ void PlotForm::PlotMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modif
   if (StartGesture(button, modifiers, x, y) || PressVertex(button, modifiers, x, y)) {
     return;
   }
+  // Maps are replaced only when the user agrees; their snapshot then takes
+  // the vertex back with them.
+  const bool replacesMaps = HasMaps(model_.State());
+  if (!MayReplaceMaps()) {
+    return;
+  }
   // A live walk leaves no vertex for the session's own undo, and a right
   // press may turn out to be a pan: for these the session from before the
   // press is kept.
   const bool whole = Live() || button == Qt::RightButton;
-  if (whole) {
+  if (whole && !replacesMaps) {
     BeginChange(session::VertexChange);
   }
   if (view_ ? PlaceVertexInView(x, y) : model_.PlaceVertex(x, y)) {
     if (whole) {
       PressedRight(button, x, y);
-    } else {
+    } else if (!replacesMaps) {
       undo_.Placed(model_.History().actions.back());
     }
     plot->update();
@@ -112,9 +118,13 @@ void PlotForm::ButtonRunClick() {
   }
   // A rule that leaves a step no vertex is refused before anything changes.
   if (model_.RunRefused()) {
-    ShowError(QStringLiteral("Run"), "the choice rule forbids every one of the " +
-                                         std::to_string(model_.State().VertexCount) +
-                                         " vertices placed, so no step could choose one");
+    ShowError(QStringLiteral("Run"),
+              HasMaps(model_.State()) ? "the weights and the choice rule leave some step of the " +
+                                            std::to_string(model_.State().Affine.Count) +
+                                            " maps no map of weight above 0 to choose"
+                                      : "the choice rule forbids every one of the " +
+                                            std::to_string(model_.State().VertexCount) +
+                                            " vertices placed, so no step could choose one");
     return;
   }
   liveWalk_->Cancel();

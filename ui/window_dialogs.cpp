@@ -156,4 +156,21 @@ bool StandardDialogs::AskStopJob(QWidget& parent, const QString& what) {
                                QMessageBox::Cancel) == QMessageBox::Yes;
 }
 
+std::optional<MapsSettings> StandardDialogs::AskMaps(QWidget& parent, const PlaneState& state,
+                                                     const std::optional<MapWindow>& window) {
+  MapsDialog dialog(state, window, &parent);
+  return SettingsOf(dialog);
+}
+
+bool StandardDialogs::AskReplaceMaps(QWidget& parent) {
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Place a vertex"),
+                  QStringLiteral("Maps are placed. Replace them with vertices?"),
+                  QMessageBox::Yes | QMessageBox::Cancel, &parent);
+  box.setInformativeText(
+      QStringLiteral("The vertex clicked takes the place of the maps; Undo brings them back."));
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("&Replace"));
+  box.setDefaultButton(QMessageBox::Cancel);
+  return box.exec() == QMessageBox::Yes;
+}
+
 }  // namespace chaosplane

@@ -10,6 +10,7 @@
 #include "ui/choice_rule_dialog.h"
 #include "ui/export_estimate.h"
 #include "ui/layout_dialog.h"
+#include "ui/maps_dialog.h"
 #include "ui/sweep_values_dialog.h"
 
 class QWidget;
@@ -79,6 +80,12 @@ class WindowDialogs {
   // The travel sweep's values as typed, starting from the state's; nothing
   // when the user cancels.
   virtual std::optional<SweepValues> AskSweepValues(QWidget& parent, const PlaneState& state) = 0;
+  // The maps to place, starting from the state's and from window, the maps'
+  // window in force (if any); nothing when the user cancels.
+  virtual std::optional<MapsSettings> AskMaps(QWidget& parent, const PlaneState& state,
+                                              const std::optional<MapWindow>& window) = 0;
+  // Whether a vertex clicked may replace the maps placed; false keeps them.
+  virtual bool AskReplaceMaps(QWidget& parent) = 0;
 
  protected:
   WindowDialogs() = default;
@@ -106,6 +113,9 @@ class StandardDialogs final : public WindowDialogs {
   bool AskReplace(QWidget& parent, const QString& path, const QString& why) override;
   bool AskStopJob(QWidget& parent, const QString& what) override;
   std::optional<SweepValues> AskSweepValues(QWidget& parent, const PlaneState& state) override;
+  std::optional<MapsSettings> AskMaps(QWidget& parent, const PlaneState& state,
+                                      const std::optional<MapWindow>& window) override;
+  bool AskReplaceMaps(QWidget& parent) override;
 };
 
 }  // namespace chaosplane

@@ -236,6 +236,44 @@ TEST(SessionMapsTest, AVertexTakesThePlaceOfTheMaps) {
   EXPECT_FALSE(session.CanUndo());
 }
 
+// A snapshot (for Undo) and a fork (for Live and the exports) go on as the
+// session would: a window typed or fitted is not fitted again.
+TEST(SessionMapsTest, SnapshotsAndForksKeepTheWindowSet) {
+  const PlaceMaps fern = MapsOf(FindIfsPreset("fern").value().maps);
+  for (const bool typed : {true, false}) {
+    SessionModel session;
+    session.SetThreads(1);
+    session.PlaceMaps(fern.Maps(), fern.Weights());
+    EXPECT_FALSE(session.MapWindowSet());
+    if (typed) {
+      session.SetMapWindow({-3, -0.5, 11});
+    } else {
+      session.Run();  // fits the window at 0.50
+    }
+    ASSERT_TRUE(session.MapWindowSet()) << typed;
+    SessionModel snapshot = session.Snapshot();
+    SessionModel fork = session.Fork();
+    // At 1.00 a new fit would give another window than the one in force.
+    for (SessionModel* model : {&session, &snapshot, &fork}) {
+      const std::size_t before = model->History().actions.size();
+      model->SetTravelFrom(1.0);
+      model->SetTravelTo(1.0);
+      model->Run();
+      EXPECT_EQ(model->History().actions.size(), before + 3) << typed;  // no window recorded
+    }
+    EXPECT_EQ(snapshot.State().Affine.Window, session.State().Affine.Window) << typed;
+    EXPECT_EQ(fork.State().Affine.Window, session.State().Affine.Window) << typed;
+    EXPECT_EQ(snapshot.State().Hits, session.State().Hits) << typed;
+    EXPECT_EQ(fork.State().Hits, session.State().Hits) << typed;
+  }
+  // A vertex takes the maps and their window away.
+  SessionModel session;
+  session.PlaceMaps(fern.Maps(), fern.Weights());
+  session.SetMapWindow({-3, -0.5, 11});
+  session.PlaceVertex(10, 10);
+  EXPECT_FALSE(session.MapWindowSet());
+}
+
 TEST(SessionMapsTest, RefusesMapsItCannotWalk) {
   SessionModel session;
   EXPECT_THROW(session.PlaceMaps({}, {}), std::invalid_argument);

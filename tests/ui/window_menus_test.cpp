@@ -118,7 +118,7 @@ void WindowMenusTest::MenusListTheCommandsWithTheirShortcuts() {
   for (const QAction* action : window_->menuBar()->actions()) {
     titles << action->text().remove('&');
   }
-  QCOMPARE(titles, (QStringList{"File", "Edit", "View", "Run", "Experiment", "Help"}));
+  QCOMPARE(titles, (QStringList{"File", "Edit", "View", "Place", "Run", "Experiment", "Help"}));
   QCOMPARE(Items(*Menu("File")),
            (QStringList{"Open…|Ctrl+O", "Open Recent|", "Save Picture|Ctrl+S",
                         "Save Picture As…|Ctrl+Shift+S", "Save Recipe…|", "Export Large Picture…|",
@@ -126,6 +126,9 @@ void WindowMenusTest::MenusListTheCommandsWithTheirShortcuts() {
   QCOMPARE(Items(*Menu("Edit")), (QStringList{"Undo|Ctrl+Z", "Redo|Ctrl+Shift+Z",
                                               "Copy Picture|Ctrl+C", "Delete Vertex|Del"}));
   QCOMPARE(Items(*Menu("View")), (QStringList{"Show Vertices|", "Whole Plane|Ctrl+0", "Colour…|"}));
+  QCOMPARE(Items(*Menu("Place")),
+           (QStringList{"Maps…|", "fern|", "sierpinski|", "dragon|", "levy-c|", "maple|", "spiral|",
+                        "tree|", "crystal|", "koch|"}));
   QCOMPARE(Items(*Menu("Run")), (QStringList{"Run|Ctrl+R", "Stop|Esc", "Reset|Ctrl+Shift+R"}));
   QCOMPARE(Items(*Menu("Experiment")),
            (QStringList{"Place Vertices…|", "Vertex Choice…|", "Sweep Values…|", "Live|",

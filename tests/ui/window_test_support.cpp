@@ -153,4 +153,17 @@ bool ScriptedDialogs::AskStopJob(QWidget& /*parent*/, const QString& what) {
   return stopAnswer;
 }
 
+std::optional<MapsSettings> ScriptedDialogs::AskMaps(QWidget& /*parent*/,
+                                                     const PlaneState& /*state*/,
+                                                     const std::optional<MapWindow>& window) {
+  ++mapsAsked;
+  mapsWindow = window;
+  return maps;
+}
+
+bool ScriptedDialogs::AskReplaceMaps(QWidget& /*parent*/) {
+  ++replaceMapsAsked;
+  return replaceMapsAnswer;
+}
+
 }  // namespace chaosplane

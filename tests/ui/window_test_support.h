@@ -59,6 +59,11 @@ class ScriptedDialogs final : public WindowDialogs {
   bool stopAnswer = true;                            // whether to stop a job to close
   std::optional<SweepValues> sweep;                  // the sweep dialog's answer
   QStringList stopAsked;                             // the jobs asked about
+  std::optional<MapsSettings> maps;                  // the maps dialog's answer
+  std::optional<MapWindow> mapsWindow;               // the window the maps dialog was given
+  int mapsAsked = 0;
+  bool replaceMapsAnswer = true;  // whether a click may replace the maps
+  int replaceMapsAsked = 0;
 
   QString AskSaveFile(QWidget& parent, const QString& start) override;
   QString AskSaveRecipe(QWidget& parent, const QString& start) override;
@@ -77,6 +82,9 @@ class ScriptedDialogs final : public WindowDialogs {
   bool AskReplace(QWidget& parent, const QString& path, const QString& why) override;
   bool AskStopJob(QWidget& parent, const QString& what) override;
   std::optional<SweepValues> AskSweepValues(QWidget& parent, const PlaneState& state) override;
+  std::optional<MapsSettings> AskMaps(QWidget& parent, const PlaneState& state,
+                                      const std::optional<MapWindow>& window) override;
+  bool AskReplaceMaps(QWidget& parent) override;
 };
 
 // Records the progress bar's value at each of its paints.

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_run.h"
@@ -76,9 +78,23 @@ class FfmpegStallTest : public ::testing::TestWithParam<Stall> {
 
   std::string Target() const { return scratch_.File("out/v.mp4"); }
 
-  // Whether the stand-in's process group, its sleep included, has ended:
-  // no process of the group but zombies (which their new parent reaps soon).
+  // Whether the stand-in's process group, its sleep included, ends within a
+  // few seconds: a process sent SIGKILL needs a moment to exit, so a check
+  // made at once can still see it running on a busy machine.
   bool GroupGone() const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!GroupEnded()) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
+  // Whether no process of the group is left but zombies (which their new
+  // parent reaps soon).
+  bool GroupEnded() const {
     const std::string group = ReadFile(bin_.File("group"));
     for (const auto& entry : fs::directory_iterator("/proc")) {
       std::error_code missing;

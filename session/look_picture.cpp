@@ -7,6 +7,7 @@
 #include <string>
 
 #include "files/png_writer.h"
+#include "render/tcolor.h"
 #include "session/picture_export.h"
 #include "session/recipe.h"
 
@@ -92,6 +93,24 @@ std::size_t LookGridBytes(const LookValues& look, std::int32_t side) {
   const std::size_t cells = static_cast<std::size_t>(side) * static_cast<std::size_t>(side);
   return cells *
          (CountBytesPerCell + (look.colorBy == LookColorBy::Vertex ? ColorBytesPerCell : 0));
+}
+
+void PaintLookOnPlot(const LookValues& look, const std::int32_t* counts, const std::uint64_t* sums,
+                     ImageSurface& plot) {
+  LookSettings settings = PainterSettings(look);
+  settings.supersample = 1;
+  settings.depth = 8;
+  if (sums == nullptr) {
+    settings.colorBy = ColorBy::Density;
+  }
+  const LookPicture painted = PaintLook(counts, sums, PlaneSize, PaletteOf(look), settings);
+  for (std::int32_t y = 0; y < PlaneSize; ++y) {
+    TColor* row = plot.MutableRow(y);
+    const std::uint16_t* rgb = painted.rgb.data() + static_cast<std::size_t>(y) * PlaneSize * 3;
+    for (std::int32_t x = 0; x < PlaneSize; ++x, rgb += 3) {
+      row[x] = MakeColor(rgb[0], rgb[1], rgb[2]);
+    }
+  }
 }
 
 LookPicture PaintGridLook(const LookValues& look, const CountGrid& grid, const ColorSums* sums) {

@@ -13,6 +13,7 @@
 #include "core/count_grid.h"
 #include "files/file_writer.h"
 #include "files/png_text.h"
+#include "render/image_surface.h"
 #include "render/palette_look.h"
 #include "session/look.h"
 #include "session/picture_export.h"
@@ -37,6 +38,12 @@ std::size_t LookGridBytes(const LookValues& look, std::int32_t side);
 // Paints a fine grid (side K * N, K the look's supersample) and, under
 // colour by vertex, its colour sums in the look: the N x N picture.
 LookPicture PaintGridLook(const LookValues& look, const CountGrid& grid, const ColorSums* sums);
+
+// Paints the plot's counts (side PlaneSize) in the look into the plot, at
+// K = 1 and 8 bits, as the window shows it; without sums, colour by vertex
+// paints by density.
+void PaintLookOnPlot(const LookValues& look, const std::int32_t* counts, const std::uint64_t* sums,
+                     ImageSurface& plot);
 
 // What a run in the palette look counts into: the fine grid of side K * N
 // (K the look's supersample) and, under colour by vertex, its colour sums.

@@ -547,24 +547,9 @@ const std::uint64_t* SessionModel::PaintedSums() const {
 }
 
 void SessionModel::PaintLookPlot() const {
-  LookSettings settings = PainterSettings(*look_);
-  settings.supersample = 1;
-  settings.depth = 8;
   const bool ownGrid = grid_ != nullptr && grid_->Side() == PlaneSize && grid_->View.IsWholePlot();
   const std::int32_t* counts = ownGrid ? grid_->Cells() : state_->Hits.data();
-  const std::uint64_t* sums = PaintedSums();
-  if (sums == nullptr) {
-    settings.colorBy = ColorBy::Density;
-  }
-  const LookPicture painted = PaintLook(counts, sums, PlaneSize, PaletteOf(*look_), settings);
-  ImageSurface& plot = Plot();
-  for (std::int32_t y = 0; y < PlaneSize; ++y) {
-    TColor* row = plot.MutableRow(y);
-    const std::uint16_t* rgb = painted.rgb.data() + static_cast<std::size_t>(y) * PlaneSize * 3;
-    for (std::int32_t x = 0; x < PlaneSize; ++x, rgb += 3) {
-      row[x] = MakeColor(rgb[0], rgb[1], rgb[2]);
-    }
-  }
+  PaintLookOnPlot(*look_, counts, PaintedSums(), Plot());
 }
 
 }  // namespace chaosplane::session

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "render/scheme_renderer.h"
+#include "session/look_picture.h"
 #include "ui/paint_box.h"
 #include "ui/plot_form.h"
 #include "ui/plot_pointer_hold.h"
@@ -151,10 +152,15 @@ bool PlotForm::ShowMapWindow(const MapWindow& window) {
   return true;
 }
 
-// The view's counts in the session's scheme, every cell, then the frame.
+// The view's counts in the session's look (by density: the view's walk
+// keeps no colour sums), or in its scheme, every cell, then the frame.
 const ImageSurface& PlotForm::ShownPicture() const {
   if (!viewGrid_) {
     return model_.Picture();
+  }
+  if (model_.Look()) {
+    session::PaintLookOnPlot(*model_.Look(), viewGrid_->Cells(), nullptr, viewPicture_);
+    return viewPicture_;
   }
   const PlaneState& state = model_.State();
   RenderCounts({viewGrid_->Cells(), viewGrid_->Side(), viewGrid_->MaxHits, state.ColorMultiplier},

@@ -87,6 +87,7 @@ class WindowColourTest final : public QObject {
   void PaletteAndToneRepaintWithoutWalking_data();
   void PaletteAndToneRepaintWithoutWalking();
   void ColourByVertexWalksAgainAsTheRendererDoes();
+  void AViewIsPaintedInTheLook();
   void UndoAndRedoTakeTheLookBack();
   void TheDialogsControlsChangeTheLook();
   void ABadPaletteFileChangesNothing();
@@ -203,6 +204,18 @@ void WindowColourTest::PaletteAndToneRepaintWithoutWalking() {
   QCOMPARE(form_->State().Iterations, iterations);
   QVERIFY(form_->Session().Look() == look);
   QVERIFY(RgbOf(form_->PlotImage()) != first);
+  CheckReplayEqualsPicture();
+}
+
+// A zoomed view in the look shows its counts in the look, as the renderer's
+// replay of the recipe with the view paints them.
+void WindowColourTest::AViewIsPaintedInTheLook() {
+  PlaceTriangleAndRun();
+  QVERIFY(form_->ChangeLook(TwilightLog()));
+  const std::vector<std::uint8_t> whole = RgbOf(form_->PlotImage());
+  form_->ShowView(PlotView{100.0, 150.0, 200.0});
+  QTRY_VERIFY_WITH_TIMEOUT(!form_->LiveWalker().Busy(), 30000);
+  QVERIFY(RgbOf(form_->PlotImage()) != whole);
   CheckReplayEqualsPicture();
 }
 
